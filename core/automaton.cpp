@@ -1,0 +1,55 @@
+#include "core/automaton.h"
+
+#include <algorithm>
+
+namespace brindle {
+
+void Automaton::SetSize(int wide, int high) {
+    cellsWide = static_cast<std::uint16_t>(std::clamp(wide, 1, GridColumns));
+    cellsHigh = static_cast<std::uint16_t>(std::clamp(high, 1, GridRows));
+}
+
+ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue right) const {
+    const int pattern = 4 * (left == LiveColor) + 2 * (centre == LiveColor) + (right == LiveColor);
+    return ruleFlags[pattern] != 0 ? LiveColor : DeadColor;
+}
+
+void Automaton::SeedGrid() {
+    cells.fill(DeadColor);
+    SetCell(SeedColumn, SeedRow, LiveColor);
+}
+
+void Automaton::ResetGrid(ProgressSink& sink) {
+    generation = 0;
+    sink.SetRange(0, 2 * cellsWide);
+    SeedGrid();
+}
+
+void Automaton::ComputeNextGeneration(ProgressSink& sink) {
+    const int source = WrapRow(generation);
+    const int target = WrapRow(generation + 1);
+    // With one row, source and target coincide and the row is rewritten in
+    // place from left to right: column i sees the new value of column i - 1.
+    for (int i = 0; i < cellsWide; ++i) {
+        sink.SetPosition(i);
+        const ColorValue next =
+            NextState(Cell(WrapColumn(i - 1), source), Cell(i, source), Cell(WrapColumn(i + 1), source));
+        SetCell(i, target, next);
+    }
+    ++generation;
+}
+
+void Automaton::RuleNumberFromFlags() {
+    int number = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (ruleFlags[k] != 0) number += 1 << k;
+    }
+    ruleNumber = static_cast<std::int16_t>(number);
+}
+
+void Automaton::FlagsFromRuleNumber() {
+    const auto bits = static_cast<std::uint16_t>(ruleNumber);
+    for (int k = 0; k < 8; ++k) ruleFlags[k] = (bits >> k) & 1;
+}
+
+}  // namespace brindle

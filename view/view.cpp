@@ -1,0 +1,130 @@
+#include "view/view.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace brindle {
+
+namespace {
+
+#if defined(__SSE2__)
+// The grid is column-major and the surface row-major, so drawing at zoom 1
+// is a transposition. It goes four columns by four rows at a time, so that
+// both sides are read and written four cells at once.
+constexpr int TileSide = 4;
+
+__m128i ReplaceDead(__m128i cells) {
+    const __m128i dead = _mm_set1_epi32(static_cast<int>(DeadColor));
+    const __m128i isDead = _mm_cmpeq_epi32(cells, dead);
+    return _mm_or_si128(_mm_and_si128(isDead, _mm_set1_epi32(static_cast<int>(MaskColor))),
+                        _mm_andnot_si128(isDead, cells));
+}
+
+// Rows 0..3 of the four grid columns starting at source become the first four
+// pixels of four surface rows starting at target; rows below maskedRows show
+// dead cells in MaskColor.
+void CopyTile(const ColorValue* source, ColorValue* target, int targetStride, int maskedRows) {
+    const auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k * GridRows)); };
+    const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
+    const __m128i low01 = _mm_unpacklo_epi32(c0, c1), low23 = _mm_unpacklo_epi32(c2, c3);
+    const __m128i high01 = _mm_unpackhi_epi32(c0, c1), high23 = _mm_unpackhi_epi32(c2, c3);
+    const __m128i rows[TileSide] = {_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+                                    _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)};
+    for (int k = 0; k < TileSide; ++k) {
+        const __m128i row = k < maskedRows ? ReplaceDead(rows[k]) : rows[k];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k * targetStride), row);
+    }
+}
+#endif
+
+}  // namespace
+
+void View::CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
+    automaton_.SetSize(areaWidth - 5, areaHeight - 5);
+    viewRect.left = areaLeft + 2;
+    viewRect.top = areaTop + 2;
+    viewRect.right = viewRect.left + Width() - 1;
+    viewRect.bottom = viewRect.top + Height() - 1;
+    surface_.Create(Width(), Height(), InitialSurfaceColor);
+}
+
+ColorValue View::DisplayColorAt(int i, int j) const {
+    const std::int64_t x = std::int64_t{offsetX} + i;
+    const std::int64_t y = std::int64_t{offsetY} + j;
+    if (!Automaton::InGrid(x, y)) return BackgroundColor;
+    const ColorValue cell = automaton_.Cell(static_cast<int>(x), static_cast<int>(y));
+    if (showMask && y <= automaton_.CurrentRow() && cell == DeadColor) return MaskColor;
+    return cell;
+}
+
+void View::DrawCell(int i, int j, ColorValue color) {
+    if (zoom == 1) {
+        surface_.SetPixel(i, j, color);
+        return;
+    }
+    const int z = zoom;
+    surface_.FillRect(i * z, j * z, z, z, color);
+    if (z > LargestUnframedZoom) surface_.FrameRect(i * z, j * z, (i + 1) * z + 1, (j + 1) * z + 1, GridLineColor);
+}
+
+void View::RedrawView(ProgressSink& sink) {
+    if (zoom == 1 && DisplayedCellsInGrid())
+        DrawAtZoomOne(sink);
+    else
+        DrawCellByCell(sink);
+    RequestRepaint();
+}
+
+bool View::DisplayedCellsInGrid() const {
+    return offsetX >= 0 && offsetY >= 0 && offsetX + VisibleColumns() <= GridColumns &&
+           offsetY + VisibleRows() <= GridRows;
+}
+
+// At zoom 1 every pixel is a cell, so no background fill is needed. Each
+// column's position is still reported before any of its pixels is drawn.
+void View::DrawAtZoomOne(ProgressSink& sink) {
+#if defined(__SSE2__)
+    const int width = Width();
+    const int height = Height();
+    const int maskedRows = showMask ? automaton_.CurrentRow() - offsetY + 1 : 0;
+    const int wholeColumns = width - width % TileSide;
+    const int wholeRows = height - height % TileSide;
+    for (int i = 0; i < wholeColumns; i += TileSide) {
+        for (int k = 0; k < TileSide; ++k) sink.SetPosition(width + i + k);
+        const ColorValue* column = &automaton_.cells[static_cast<std::size_t>(offsetX + i) * GridRows + offsetY];
+        for (int j = 0; j < wholeRows; j += TileSide) CopyTile(column + j, surface_.Row(j) + i, width, maskedRows - j);
+        for (int j = wholeRows; j < height; ++j)
+            for (int k = 0; k < TileSide; ++k) surface_.SetPixel(i + k, j, DisplayColorAt(i + k, j));
+    }
+    for (int i = wholeColumns; i < width; ++i) {
+        sink.SetPosition(width + i);
+        for (int j = 0; j < height; ++j) surface_.SetPixel(i, j, DisplayColorAt(i, j));
+    }
+#else
+    DrawCellByCell(sink);
+#endif
+}
+
+void View::DrawCellByCell(ProgressSink& sink) {
+    surface_.Fill(BackgroundColor);
+    const int columns = VisibleColumns();
+    const int rows = VisibleRows();
+    for (int i = 0; i < columns; ++i) {
+        sink.SetPosition(Width() + zoom * i);
+        for (int j = 0; j < rows; ++j) DrawCell(i, j, DisplayColorAt(i, j));
+    }
+}
+
+void View::ClampOffsets() {
+    const int maxX = Width() - VisibleColumns();
+    const int maxY = Height() - VisibleRows();
+    if (offsetX < 0) offsetX = 0;
+    if (offsetX > maxX) offsetX = maxX;
+    if (offsetY < 0) offsetY = 0;
+    if (offsetY > maxY) offsetY = maxY;
+}
+
+}  // namespace brindle

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/automaton.h"
+#include "view/offscreen_surface.h"
+
+namespace brindle {
+
+inline constexpr ColorValue BackgroundColor = 0x00FFFFFF;
+inline constexpr ColorValue InitialSurfaceColor = 0x00800080;
+inline constexpr ColorValue MaskColor = 0x00C0FFFF;
+inline constexpr ColorValue GridLineColor = 0x00FF00FF;
+
+inline constexpr int MinZoom = 1;
+inline constexpr int MaxZoom = 40;
+// Cells get a grid-line frame above this magnification.
+inline constexpr int LargestUnframedZoom = 5;
+
+// Window client coordinates; right and bottom are the last pixel inside.
+struct Rect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// The viewport onto an automaton's grid and the picture drawn from it.
+// Displayed cell (i, j) shows grid cell (offsetX + i, offsetY + j) as the
+// z x z square whose top-left pixel is (i * z, j * z).
+//
+// Not thread-safe: the owner serialises every call together with the calls
+// on the automaton.
+class View {
+public:
+    explicit View(Automaton& automaton) : automaton_(automaton) {}
+
+    // Takes the picture area's outer rectangle (left, top, width, height in
+    // window coordinates): the picture is 5 pixels smaller in each direction,
+    // within the grid's capacity, and starts 2 pixels inside the area. Sets
+    // the automaton's size and fills a new surface with InitialSurfaceColor.
+    void CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight);
+
+    // Rebuilds the whole surface, reporting position W + z * i before drawing
+    // displayed column i, then asks for a repaint.
+    void RedrawView(ProgressSink& sink);
+    ColorValue DisplayColorAt(int i, int j) const;
+    void DrawCell(int i, int j, ColorValue color);
+    void ClampOffsets();
+
+    int VisibleColumns() const { return automaton_.cellsWide / zoom; }
+    int VisibleRows() const { return automaton_.cellsHigh / zoom; }
+    int Width() const { return automaton_.cellsWide; }
+    int Height() const { return automaton_.cellsHigh; }
+
+    const OffscreenSurface& Surface() const { return surface_; }
+    Automaton& GetAutomaton() { return automaton_; }
+    const Automaton& GetAutomaton() const { return automaton_; }
+
+    std::uint8_t zoom = 1;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+    bool showMask = false;
+    Rect viewRect;
+    // Called at the end of every redraw and after a single painted cell; the
+    // window marks itself for repainting. May run on a worker thread.
+    std::function<void()> onRepaintRequested;
+
+private:
+    void DrawAtZoomOne(ProgressSink& sink);
+    void DrawCellByCell(ProgressSink& sink);
+    bool DisplayedCellsInGrid() const;
+    void RequestRepaint() const {
+        if (onRepaintRequested) onRepaintRequested();
+    }
+
+    Automaton& automaton_;
+    OffscreenSurface surface_;
+};
+
+}  // namespace brindle
