@@ -1,0 +1,109 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "window/automaton_dialog.h"
+#include "window/dialog_template.h"
+
+namespace brindle {
+
+// A started window whose questions are answered by the test: messages are
+// recorded, the colour and file choosers return what the test set.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prompts prompts;
+        prompts.message = [this](QWidget*, QMessageBox::Icon icon, const QString& text) {
+            messages.push_back(text);
+            icons.push_back(icon);
+        };
+        prompts.chooseColor = [this](QWidget*, QColor initial) {
+            colorChooserInitial = initial;
+            return colorToChoose;
+        };
+        prompts.chooseSaveFile = [this](QWidget*) { return fileToChoose; };
+        prompts.showAbout = [this](QWidget*) { ++aboutBoxes; };
+        dialog = std::make_unique<AutomatonDialog>(std::move(prompts));
+        dialog->show();
+        WaitIdle();
+    }
+    void TearDown() override { dialog.reset(); }
+
+    // Handles events until pred holds; false after the deadline.
+    static bool WaitUntil(const std::function<bool()>& pred, int milliseconds = 10000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!pred()) {
+            if (timer.elapsed() > milliseconds) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+    // Until no run is active and its last updates have arrived.
+    void WaitIdle() {
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->RunActive() && Button(IdStep)->isEnabled(); }));
+        QCoreApplication::processEvents();
+    }
+
+    QAbstractButton* Button(int id) const { return static_cast<QAbstractButton*>(dialog->Control(id)); }
+    QLineEdit* Field(int id) const { return static_cast<QLineEdit*>(dialog->Control(id)); }
+    QString Text(int id) const {
+        if (auto* label = qobject_cast<QLabel*>(dialog->Control(id))) return label->text();
+        return Field(id)->text();
+    }
+    QAbstractButton* RuleBox(int k) const { return Button(IdRule000 + k); }
+    // The eight rule boxes as "0" and "1", pattern 000 first.
+    std::string RuleBoxes() const {
+        std::string boxes;
+        for (int k = 0; k < 8; ++k) boxes += RuleBox(k)->isChecked() ? '1' : '0';
+        return boxes;
+    }
+    std::int64_t Generation() {
+        return dialog->WithState([](Automaton& a, View&) { return a.generation; });
+    }
+    int RuleNumber() {
+        return dialog->WithState([](Automaton& a, View&) { return int{a.ruleNumber}; });
+    }
+    ColorValue SurfacePixel(int px, int py) {
+        return dialog->WithState([&](Automaton&, View& v) { return v.Surface().Pixel(px, py); });
+    }
+    bool GroupEnabled(bool includingAuto) const {
+        for (const ControlTemplate& c : MainTemplate) {
+            const bool inGroup = c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton ||
+                                 c.kind == ControlKind::Edit || (c.id >= IdRule000 && c.id < IdRule000 + 8);
+            if (c.id == IdSave || !inGroup) continue;
+            if (!dialog->Control(c.id)->isEnabled()) return false;
+        }
+        return !includingAuto || Button(IdAuto)->isEnabled();
+    }
+    bool GroupDisabled() const {
+        for (int id : {IdStep, IdReset, IdZoomIn, IdZoomOut, IdRed, IdGreen, IdBlue, IdColor, IdRuleNumber})
+            if (dialog->Control(id)->isEnabled()) return false;
+        for (int k = 0; k < 8; ++k)
+            if (RuleBox(k)->isEnabled()) return false;
+        return true;
+    }
+
+    std::unique_ptr<AutomatonDialog> dialog;
+    std::vector<QString> messages;
+    std::vector<QMessageBox::Icon> icons;
+    std::optional<QColor> colorToChoose;
+    QColor colorChooserInitial;
+    QString fileToChoose;
+    int aboutBoxes = 0;
+};
+
+}  // namespace brindle

@@ -1,0 +1,346 @@
+#include <QCheckBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/window/dialog_fixture.h"
+
+namespace brindle {
+namespace {
+
+constexpr int W = 372;
+constexpr int H = 297;
+
+TEST_F(DialogTest, StartsWithTheSeededPictureAndEveryControlEnabled) {
+    EXPECT_EQ(dialog->windowTitle(), "Cellular Automaton - 372x297 cells");
+    for (int id : {IdRed, IdGreen, IdBlue, IdRuleNumber}) EXPECT_EQ(Text(id), "0") << id;
+    EXPECT_EQ(RuleBoxes(), "00000000");
+    EXPECT_FALSE(Button(IdShowMask)->isChecked());
+    EXPECT_EQ(Text(IdStepReadout), "0");
+    EXPECT_EQ(Text(IdZoomReadout), "x1");
+    EXPECT_EQ(Text(IdCoordinates), "(?;?)");
+    EXPECT_TRUE(GroupEnabled(true));
+    EXPECT_EQ(dialog->ProgressBar()->minimum(), 0);
+    EXPECT_EQ(dialog->ProgressBar()->maximum(), 2 * W);
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(SurfacePixel(190, 0), LiveColor);
+    EXPECT_EQ(SurfacePixel(189, 0), DeadColor);
+    EXPECT_EQ(SurfacePixel(W - 1, H - 1), DeadColor);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DialogTest, PictureSitsInsideItsFrame) {
+    const Rect r = dialog->WithState([](Automaton&, View& v) { return v.viewRect; });
+    EXPECT_EQ(r.left, 13);
+    EXPECT_EQ(r.top, 13);
+    EXPECT_EQ(r.right, 13 + W - 1);
+    EXPECT_EQ(r.bottom, 13 + H - 1);
+    const QWidget* frame = dialog->Control(IdPicture);
+    EXPECT_EQ(frame->geometry(), QRect(11, 11, 377, 302));
+    EXPECT_EQ(dialog->ProgressBar()->geometry(), dialog->Control(IdProgressPlace)->geometry());
+    EXPECT_FALSE(dialog->Control(IdProgressPlace)->isVisible());
+}
+
+TEST_F(DialogTest, StepDisablesTheGroupUntilTheNewGenerationIsShown) {
+    dialog->WithState([](Automaton& a, View&) {
+        a.ruleNumber = 90;
+        a.FlagsFromRuleNumber();
+    });
+    dialog->WriteControls();
+    Button(IdStep)->click();
+    EXPECT_TRUE(GroupDisabled());
+    EXPECT_FALSE(Button(IdAuto)->isEnabled());
+    WaitIdle();
+    EXPECT_TRUE(GroupEnabled(true));
+    EXPECT_EQ(Text(IdStepReadout), "1");
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+    EXPECT_EQ(SurfacePixel(189, 1), LiveColor);
+    EXPECT_EQ(SurfacePixel(191, 1), LiveColor);
+    EXPECT_EQ(SurfacePixel(190, 1), DeadColor);
+}
+
+TEST_F(DialogTest, ResetKeepsRuleColourAndZoom) {
+    Field(IdRed)->setText("12");
+    Field(IdRuleNumber)->setText("30");
+    for (int s = 0; s < 3; ++s) {
+        Button(IdStep)->click();
+        WaitIdle();
+    }
+    Button(IdZoomIn)->click();
+    Button(IdReset)->click();
+    EXPECT_TRUE(GroupDisabled());
+    WaitIdle();
+    EXPECT_EQ(Text(IdStepReadout), "0");
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(RuleNumber(), 30);
+    EXPECT_EQ(Text(IdRed), "12");
+    EXPECT_EQ(Text(IdZoomReadout), "x2");
+    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(190, 1); }), DeadColor);
+    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return int{v.zoom}; }), 2);
+}
+
+TEST_F(DialogTest, AutoStepsUntilClearedThenEnablesEverything) {
+    Field(IdRuleNumber)->setText("90");
+    Button(IdAuto)->click();
+    EXPECT_TRUE(Button(IdAuto)->isChecked());
+    EXPECT_TRUE(GroupDisabled());
+    EXPECT_TRUE(Button(IdAuto)->isEnabled());
+    EXPECT_TRUE(Button(IdShowMask)->isEnabled());
+    EXPECT_TRUE(Button(IdSave)->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 20; }));
+
+    Button(IdAuto)->click();
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+    EXPECT_FALSE(Button(IdAuto)->isEnabled());
+    WaitIdle();
+    EXPECT_TRUE(GroupEnabled(true));
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+    EXPECT_EQ(Text(IdStepReadout), QString::number(Generation()));
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+}
+
+TEST_F(DialogTest, AutoClearedBeforeItsFirstStepStepsNever) {
+    // Holding the state lock keeps the run from its first step.
+    std::int64_t steps = -1;
+    dialog->WithState([&](Automaton&, View&) {
+        Button(IdAuto)->click();
+        Button(IdAuto)->click();
+        steps = 0;
+    });
+    WaitIdle();
+    EXPECT_EQ(steps, 0);
+    EXPECT_LE(Generation(), 1);  // at most the step that was already under way
+    EXPECT_TRUE(GroupEnabled(true));
+}
+
+TEST_F(DialogTest, RuleNumberFieldAndBoxesFollowEachOther) {
+    QLineEdit* field = Field(IdRuleNumber);
+    field->setFocus();
+    field->setText("1");
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_3);
+    EXPECT_EQ(RuleNumber(), 3);
+    EXPECT_EQ(RuleBoxes(), "11000000");
+    QTest::keyClick(field, Qt::Key_0);
+    EXPECT_EQ(RuleNumber(), 30);
+    EXPECT_EQ(RuleBoxes(), "01111000");
+    EXPECT_EQ(field->text(), "30");
+    EXPECT_TRUE(messages.empty());
+
+    // Emptying the field brings the last number back.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Please enter an integer.");
+    EXPECT_EQ(field->text(), "3");  // "30" less its last digit was 3 before the field emptied
+
+    RuleBox(7)->click();
+    EXPECT_EQ(field->text(), "131");
+    EXPECT_EQ(RuleNumber(), 131);
+}
+
+TEST_F(DialogTest, RuleNumber300ShowsRule44AndKeeps300) {
+    QLineEdit* field = Field(IdRuleNumber);
+    field->selectAll();
+    QTest::keyClicks(field, "300");
+    EXPECT_EQ(messages.back(), "Please enter an integer between 0 and 255.");
+    EXPECT_EQ(RuleNumber(), 300);
+    EXPECT_EQ(RuleBoxes(), "00110100");  // 44 = 4 + 8 + 32
+    EXPECT_EQ(field->text(), "300");
+}
+
+TEST_F(DialogTest, SingleRuleBoxesGiveTheirPowersOfTwo) {
+    RuleBox(0)->click();
+    EXPECT_EQ(Text(IdRuleNumber), "1");
+    RuleBox(0)->click();
+    RuleBox(7)->click();
+    EXPECT_EQ(Text(IdRuleNumber), "128");
+    for (int k = 0; k < 7; ++k) RuleBox(k)->click();
+    EXPECT_EQ(Text(IdRuleNumber), "255");
+}
+
+TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
+    struct Case {
+        const char* red;
+        const char* green;
+        const char* rule;
+        const char* message;  // nullptr: read without complaint
+        int failingField;
+        int red_after, green_after, rule_after;
+    };
+    const char* range = "Please enter an integer between 0 and 255.";
+    const Case cases[] = {
+        {"12", "7", "30", nullptr, 0, 12, 7, 30},
+        {" 12\t", "+7", "007", nullptr, 0, 12, 7, 7},
+        {"256", "7", "30", range, IdRed, 0, 0, 0},
+        {"-1", "7", "30", range, IdRed, 0, 0, 0},
+        {"", "7", "30", range, IdRed, 0, 0, 0},
+        {"1e2", "7", "30", range, IdRed, 0, 0, 0},
+        {"9", "x", "30", range, IdGreen, 9, 0, 0},
+        {"9", "8", "300", range, IdRuleNumber, 9, 8, 300},
+        {"9", "8", "-5", range, IdRuleNumber, 9, 8, -5},
+        {"9", "8", "32768", "Please enter an integer.", IdRuleNumber, 9, 8, 0},
+        {"9", "8", "", "Please enter an integer.", IdRuleNumber, 9, 8, 0},
+    };
+    for (const Case& c : cases) {
+        dialog->paintColor = {};
+        dialog->WithState([](Automaton& a, View&) { a.ruleNumber = 0; });
+        Field(IdRed)->setText(c.red);
+        Field(IdGreen)->setText(c.green);
+        Field(IdBlue)->setText("0");
+        Field(IdRuleNumber)->setText(c.rule);
+        messages.clear();
+
+        const bool read = dialog->ReadControls();
+        EXPECT_EQ(read, c.message == nullptr) << c.red << "|" << c.green << "|" << c.rule;
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.message);
+            EXPECT_EQ(icons[0], QMessageBox::Warning);
+            QLineEdit* failing = Field(c.failingField);
+            EXPECT_EQ(dialog->focusWidget(), failing);
+            EXPECT_EQ(failing->selectedText(), failing->text());
+        }
+        EXPECT_EQ(dialog->paintColor.red, c.red_after);
+        EXPECT_EQ(dialog->paintColor.green, c.green_after);
+        EXPECT_EQ(RuleNumber(), c.rule_after);
+        icons.clear();
+    }
+}
+
+TEST_F(DialogTest, BadColourUndoesARuleBoxClick) {
+    Field(IdRed)->setText("1e2");
+    RuleBox(1)->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Please enter an integer between 0 and 255.");
+    EXPECT_FALSE(RuleBox(1)->isChecked());
+    EXPECT_EQ(Text(IdRuleNumber), "0");
+    EXPECT_EQ(Text(IdRed), "0");
+}
+
+TEST_F(DialogTest, WritingLeavesAnUnchangedFieldAlone) {
+    QLineEdit* red = Field(IdRed);
+    red->setText("7");
+    red->setSelection(0, 1);
+    dialog->paintColor.red = 7;
+    dialog->WriteControls();
+    EXPECT_EQ(red->selectedText(), "7");
+
+    red->setText("007");
+    dialog->WriteControls();
+    EXPECT_EQ(red->text(), "7");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DialogTest, ColourChooserStartsFromTheFieldsAndWritesItsChoice) {
+    Field(IdRed)->setText("255");
+    colorToChoose = QColor(1, 2, 3);
+    Button(IdColor)->click();
+    EXPECT_EQ(colorChooserInitial, QColor(255, 0, 0));
+    EXPECT_EQ(Text(IdRed), "1");
+    EXPECT_EQ(Text(IdGreen), "2");
+    EXPECT_EQ(Text(IdBlue), "3");
+
+    colorToChoose.reset();
+    Button(IdColor)->click();
+    EXPECT_EQ(colorChooserInitial, QColor(1, 2, 3));
+    EXPECT_EQ(Text(IdRed), "1");
+    EXPECT_EQ(dialog->paintColor.blue, 3);
+}
+
+TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
+    dialog->ProgressBar()->setValue(5);
+    Button(IdZoomOut)->click();
+    EXPECT_EQ(Text(IdZoomReadout), "x1");
+    EXPECT_EQ(dialog->ProgressBar()->value(), 5);
+
+    for (int z = 2; z <= 40; ++z) Button(IdZoomIn)->click();
+    EXPECT_EQ(Text(IdZoomReadout), "x40");
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+    dialog->ProgressBar()->setValue(5);
+    Button(IdZoomIn)->click();
+    EXPECT_EQ(Text(IdZoomReadout), "x40");
+    EXPECT_EQ(dialog->ProgressBar()->value(), 5);
+    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return int{v.zoom}; }), 40);
+
+    Button(IdZoomOut)->click();
+    EXPECT_EQ(Text(IdZoomReadout), "x39");
+}
+
+TEST_F(DialogTest, ZoomOutClampsTheOffsetBeforeRedrawing) {
+    dialog->WithState([](Automaton&, View& v) {
+        v.zoom = 4;
+        v.offsetX = 1000;
+    });
+    Button(IdZoomOut)->click();
+    EXPECT_EQ(Text(IdZoomReadout), "x3");
+    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return v.offsetX; }), W - W / 3);
+}
+
+TEST_F(DialogTest, ShowMaskLeavesTheProgressAtTheLastColumnDrawn) {
+    Button(IdShowMask)->click();
+    EXPECT_EQ(dialog->ProgressBar()->value(), 2 * W - 1);
+    EXPECT_EQ(SurfacePixel(0, 0), MaskColor);
+    EXPECT_EQ(SurfacePixel(0, 1), DeadColor);
+
+    Button(IdZoomIn)->click();
+    Button(IdShowMask)->click();
+    EXPECT_EQ(dialog->ProgressBar()->value(), W + 2 * (W / 2 - 1));
+    EXPECT_EQ(SurfacePixel(0, 0), DeadColor);
+}
+
+TEST_F(DialogTest, EnterStepsAndNeverCloses) {
+    QTest::keyClick(Field(IdGreen), Qt::Key_Return);
+    WaitIdle();
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // While the step button is disabled Enter does nothing.
+    dialog->SetControlsEnabled(false, false);
+    QTest::keyClick(Field(IdGreen), Qt::Key_Return);
+    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(DialogTest, EscapeDuringAutoEndsTheRunAndCloses) {
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 5; }));
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    const std::int64_t generation = Generation();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Generation(), generation);
+}
+
+TEST_F(DialogTest, ClosingDuringARunStopsIt) {
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 2; }));
+    dialog.reset();  // must neither hang nor leave the worker running
+    QCoreApplication::processEvents();
+}
+
+TEST_F(DialogTest, HelpMenuOpensTheAboutBoxAndF1TheHelp) {
+    const QList<QAction*> menus = dialog->MenuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), "&Help");
+    const QList<QAction*> items = menus[0]->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "&About Brindle...");
+    items[0]->trigger();
+    EXPECT_EQ(aboutBoxes, 1);
+
+    dialog->HandleSystemCommand(CommandAbout | 0x1);  // only the exact command counts
+    EXPECT_EQ(aboutBoxes, 1);
+
+    QTest::keyClick(dialog.get(), Qt::Key_F1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("Esc"));
+}
+
+}  // namespace
+}  // namespace brindle

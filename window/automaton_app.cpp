@@ -1,0 +1,24 @@
+#include "window/automaton_app.h"
+
+#include <QColorDialog>
+
+#include "window/app_icon.h"
+#include "window/automaton_dialog.h"
+
+namespace brindle {
+
+AutomatonApp::AutomatonApp(int& argc, char** argv) : application_(argc, argv) {
+    QApplication::setApplicationName("brindle");
+    QApplication::setWindowIcon(AppIcon());
+    // The colour chooser's custom colours start white and last as long as
+    // the process.
+    for (int k = 0; k < QColorDialog::customCount(); ++k) QColorDialog::setCustomColor(k, Qt::white);
+}
+
+int AutomatonApp::Run() {
+    AutomatonDialog dialog;
+    dialog.exec();
+    return 0;
+}
+
+}  // namespace brindle

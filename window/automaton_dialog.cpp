@@ -1,0 +1,186 @@
+#include "window/automaton_dialog.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "resources/strings.h"
+#include "window/app_icon.h"
+#include "window/template_widgets.h"
+
+namespace brindle {
+
+namespace {
+
+// The command group in the order it is switched; Auto comes last.
+constexpr int CommandGroup[] = {IdStep,        IdReset,       IdZoomIn,      IdZoomOut,     IdRed,
+                                IdGreen,       IdBlue,        IdColor,       IdRule000 + 0, IdRule000 + 1,
+                                IdRule000 + 2, IdRule000 + 3, IdRule000 + 4, IdRule000 + 5, IdRule000 + 6,
+                                IdRule000 + 7, IdRuleNumber};
+
+// The surface holds 0x00BBGGRR; the screen wants 0xFFRRGGBB.
+QRgb ScreenColor(ColorValue color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+}  // namespace
+
+AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(parent), prompts(std::move(prompts)) {
+    setWindowTitle("Cellular Automaton");
+    setFont(DialogFont());
+    setStyleSheet("QCheckBox { spacing: 3px; }");
+    BuildControls();
+    ConnectCommands();
+    InitializeDialog();
+}
+
+AutomatonDialog::~AutomatonDialog() {
+    autoRequested_.store(false);
+    runs_.Join();
+}
+
+void AutomatonDialog::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+
+    // The area the controls are laid out on; its coordinates are the
+    // window's client coordinates, in which the picture and the pointer live.
+    canvas_ = new QWidget(this);
+    canvas_->setFixedSize(HorizontalPixels(MainWidthUnits), VerticalPixels(MainHeightUnits));
+    canvas_->setMouseTracking(true);
+    canvas_->installEventFilter(this);
+    layout->addWidget(canvas_);
+
+    for (const ControlTemplate& control : MainTemplate) {
+        QWidget* widget = CreateControl(control, canvas_);
+        if (control.id != 0) controls_[control.id] = widget;
+    }
+    stepReadout_ = static_cast<QLabel*>(Control(IdStepReadout));
+    zoomReadout_ = static_cast<QLabel*>(Control(IdZoomReadout));
+    coordinatesLabel_ = static_cast<QLabel*>(Control(IdCoordinates));
+    colorFields_[0] = static_cast<QLineEdit*>(Control(IdRed));
+    colorFields_[1] = static_cast<QLineEdit*>(Control(IdGreen));
+    colorFields_[2] = static_cast<QLineEdit*>(Control(IdBlue));
+    ruleNumberField_ = static_cast<QLineEdit*>(Control(IdRuleNumber));
+    showMaskBox_ = static_cast<QCheckBox*>(Control(IdShowMask));
+    for (int k = 0; k < 8; ++k) ruleBoxes_[k] = static_cast<QCheckBox*>(Control(IdRule000 + k));
+    autoButton_ = static_cast<QPushButton*>(Control(IdAuto));
+}
+
+void AutomatonDialog::BuildMenu() {
+    const QString about = QString::fromUtf8(LoadString(StringAbout));
+    if (about.isEmpty()) return;
+    QMenu* help = menuBar_->addMenu("&Help");
+    help->addAction(about, this, [this] { HandleSystemCommand(CommandAbout); });
+}
+
+void AutomatonDialog::ConnectCommands() {
+    const auto onClick = [this](int id, void (AutomatonDialog::*command)()) {
+        connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, command);
+    };
+    onClick(IdStep, &AutomatonDialog::StartStep);
+    onClick(IdReset, &AutomatonDialog::StartReset);
+    onClick(IdAuto, &AutomatonDialog::ToggleAuto);
+    onClick(IdColor, &AutomatonDialog::PickPaintColor);
+    onClick(IdZoomIn, &AutomatonDialog::ZoomIn);
+    onClick(IdZoomOut, &AutomatonDialog::ZoomOut);
+    onClick(IdShowMask, &AutomatonDialog::ApplyShowMask);
+    for (int k = 0; k < 8; ++k) onClick(IdRule000 + k, &AutomatonDialog::ApplyRuleFlags);
+    // Only edits by the user: a text written by WriteControls sends nothing.
+    connect(ruleNumberField_, &QLineEdit::textEdited, this, &AutomatonDialog::ApplyRuleNumber);
+}
+
+void AutomatonDialog::InitializeDialog() {
+    WriteControls();
+    BuildMenu();
+    setWindowIcon(AppIcon());
+
+    view_.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    presented_ = QImage(view_.Width(), view_.Height(), QImage::Format_RGB32);
+    presented_.fill(ScreenColor(InitialSurfaceColor));
+    setWindowTitle(windowTitle() + QString(" - %1x%2 cells").arg(view_.Width()).arg(view_.Height()));
+
+    const PixelRect place = ToPixels(FindControl(IdProgressPlace));
+    progressBar_ = new QProgressBar(canvas_);
+    progressBar_->setObjectName(QString::number(IdProgressBar));
+    progressBar_->setGeometry(place.x, place.y, place.width, place.height);
+    progressBar_->setTextVisible(false);
+    progressBar_->show();
+
+    direct_.emplace(progressBar_, stepReadout_, canvas_);
+    queued_.emplace(progressBar_, stepReadout_, canvas_);
+    view_.onRepaintRequested = [this] {
+        if (QThread::currentThread() == thread())
+            canvas_->update();
+        else
+            queued_->RequestRepaint();
+    };
+
+    StartReset();
+}
+
+QWidget* AutomatonDialog::Control(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
+    for (int id : CommandGroup) Control(id)->setEnabled(enable);
+    if (!keepAuto) autoButton_->setEnabled(enable);
+}
+
+// Copies the surface for the screen under the lock, then draws it outside.
+void AutomatonDialog::PresentView() {
+    Rect where;
+    {
+        std::lock_guard<FairMutex> guard(stateLock_);
+        const OffscreenSurface& surface = view_.Surface();
+        for (int py = 0; py < surface.Height(); ++py) {
+            const ColorValue* from = surface.Row(py);
+            auto* to = reinterpret_cast<QRgb*>(presented_.scanLine(py));
+            for (int px = 0; px < surface.Width(); ++px) to[px] = ScreenColor(from[px]);
+        }
+        where = view_.viewRect;
+    }
+    QPainter painter(canvas_);
+    painter.drawImage(where.left, where.top, presented_);
+}
+
+bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas_ && event->type() == QEvent::Paint) PresentView();
+    return QDialog::eventFilter(watched, event);
+}
+
+void AutomatonDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Esc and the close box end here: the run stops before the state goes.
+void AutomatonDialog::done(int result) {
+    StopRun();
+    QDialog::done(result);
+}
+
+void AutomatonDialog::StopRun() {
+    autoRequested_.store(false);
+    if (autoButton_->isChecked()) autoButton_->setChecked(false);
+    runs_.Join();
+    queued_->Deliver();
+}
+
+}  // namespace brindle

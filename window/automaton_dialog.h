@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "core/automaton.h"
+#include "view/view.h"
+#include "window/fair_mutex.h"
+#include "window/prompts.h"
+#include "window/run_controller.h"
+#include "window/run_updates.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+
+namespace brindle {
+
+// The main window. It owns the whole state: the automaton, the view of it,
+// the pointer state and the paint colour, and the background run that steps
+// the automaton.
+//
+// Threads: every public operation runs on the window's thread. A run's work
+// happens on a worker thread under stateLock_, the lock around every piece of
+// work on the automaton and the view; the worker reports back by queued
+// calls and never waits for the window's thread.
+class AutomatonDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AutomatonDialog(Prompts prompts = DesktopPrompts(), QWidget* parent = nullptr);
+    ~AutomatonDialog() override;
+
+    // The data exchange between the fields and the controls.
+    bool ReadControls();
+    bool WriteControls();
+
+    // The commands.
+    void StartReset();
+    void StartStep();
+    void ToggleAuto();
+    void PickPaintColor();
+    void ApplyRuleFlags();
+    void ApplyRuleNumber();
+    void ZoomIn();
+    void ZoomOut();
+    void ApplyShowMask();
+    void HandleSystemCommand(unsigned id);
+    void ShowHelp();
+
+    // Enables or disables the command group; with keepAuto the Auto button is
+    // left as it is.
+    void SetControlsEnabled(bool enable, bool keepAuto);
+
+    // Ends a continuous run as if Auto had been cleared, waits for any run to
+    // end and applies its last updates.
+    void StopRun();
+    bool RunActive() const { return runs_.Active(); }
+
+    // Calls f(automaton, view) under the state lock.
+    template <class F>
+    auto WithState(F&& f) {
+        std::lock_guard<FairMutex> guard(stateLock_);
+        return f(automaton_, view_);
+    }
+
+    QWidget* Control(int id) const;
+    QWidget* Canvas() const { return canvas_; }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    QProgressBar* ProgressBar() const { return progressBar_; }
+
+    struct PaintColor {
+        std::uint8_t red = 0, green = 0, blue = 0;
+    };
+    PaintColor paintColor;
+
+    Prompts prompts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void ConnectCommands();
+    void InitializeDialog();
+    void PresentView();
+
+    // A reset run and a step run, each reporting through updates.
+    void ResetRun(RunUpdates& updates);
+    void StepRun(RunUpdates& updates);
+    // The announcement that ends a run on the worker: enable the group.
+    void AnnounceRunEnd();
+    void Zoom(int delta);
+    // Shows a validation message, then focuses and selects the field.
+    void FailField(QLineEdit* field, const QString& message);
+
+    Automaton automaton_;
+    View view_{automaton_};
+    FairMutex stateLock_;
+
+    bool painting_ = false;
+    bool dragging_ = false;
+    std::optional<QPoint> dragStart_;
+
+    RunController runs_;
+    std::atomic<bool> autoRequested_{false};
+
+    std::map<int, QWidget*> controls_;
+    QWidget* canvas_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* stepReadout_ = nullptr;
+    QLabel* zoomReadout_ = nullptr;
+    QLabel* coordinatesLabel_ = nullptr;
+    QLineEdit* colorFields_[3] = {};
+    QLineEdit* ruleNumberField_ = nullptr;
+    QCheckBox* showMaskBox_ = nullptr;
+    QCheckBox* ruleBoxes_[8] = {};
+    QPushButton* autoButton_ = nullptr;
+
+    // The surface as the screen wants it, redone by every paint.
+    QImage presented_;
+    std::optional<DirectRunUpdates> direct_;
+    std::optional<QueuedRunUpdates> queued_;
+};
+
+}  // namespace brindle

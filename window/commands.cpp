@@ -1,0 +1,133 @@
+// The commands behind the buttons, and the runs they start.
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "window/automaton_dialog.h"
+#include "window/dialog_template.h"
+
+namespace brindle {
+
+namespace {
+constexpr const char* HelpText =
+    "Brindle steps an elementary cellular automaton: a ring of cells, each row "
+    "of the picture one generation, the newest below the last.\n\n"
+    "Step (Enter): one generation.  Auto: step until cleared.  Reset: one live "
+    "cell again.\n"
+    "000 ... 111 or the number field: the rule, 0 to 255.\n"
+    "+ and -: magnify from 1 to 40.  Show mask: highlight the rows computed "
+    "since the history last wrapped.\n"
+    "R, G, B or Color...: the paint colour.  Save...: the picture as PNG.\n\n"
+    "Left button on the picture: paint cells of the current generation.\n"
+    "Right button: drag to pan a magnified picture.\n"
+    "Esc: quit.";
+}  // namespace
+
+void AutomatonDialog::ResetRun(RunUpdates& updates) {
+    {
+        std::lock_guard<FairMutex> guard(stateLock_);
+        automaton_.ResetGrid(updates);
+        view_.RedrawView(updates);
+    }
+    updates.SetStepReadout(0);
+    updates.SetPosition(0);
+}
+
+void AutomatonDialog::StepRun(RunUpdates& updates) {
+    std::int64_t generation = 0;
+    {
+        std::lock_guard<FairMutex> guard(stateLock_);
+        automaton_.ComputeNextGeneration(updates);
+        view_.RedrawView(updates);
+        generation = automaton_.generation;
+    }
+    updates.SetStepReadout(generation);
+    updates.SetPosition(0);
+}
+
+void AutomatonDialog::AnnounceRunEnd() {
+    queued_->Queue([this] { SetControlsEnabled(true, false); });
+}
+
+void AutomatonDialog::StartReset() {
+    SetControlsEnabled(false, false);
+    runs_.Start([this] { ResetRun(*queued_); }, [this] { AnnounceRunEnd(); });
+}
+
+void AutomatonDialog::StartStep() {
+    ReadControls();
+    SetControlsEnabled(false, false);
+    runs_.Start([this] { StepRun(*queued_); }, [this] { AnnounceRunEnd(); });
+}
+
+// The button has already changed its check state.
+void AutomatonDialog::ToggleAuto() {
+    if (!autoButton_->isChecked()) {
+        // The run ends after the step under way and enables the group.
+        autoButton_->setEnabled(false);
+        autoRequested_.store(false);
+        return;
+    }
+    SetControlsEnabled(false, true);
+    autoRequested_.store(true);
+    runs_.Start(
+        [this] {
+            while (autoRequested_.load()) StepRun(*queued_);
+        },
+        [this] { AnnounceRunEnd(); });
+}
+
+void AutomatonDialog::PickPaintColor() {
+    ReadControls();
+    const auto chosen = prompts.chooseColor(this, QColor(paintColor.red, paintColor.green, paintColor.blue));
+    if (!chosen) return;
+    paintColor = {static_cast<std::uint8_t>(chosen->red()), static_cast<std::uint8_t>(chosen->green()),
+                  static_cast<std::uint8_t>(chosen->blue())};
+    WriteControls();
+}
+
+void AutomatonDialog::ApplyRuleFlags() {
+    ReadControls();
+    WithState([](Automaton& automaton, View&) { automaton.RuleNumberFromFlags(); });
+    WriteControls();
+}
+
+void AutomatonDialog::ApplyRuleNumber() {
+    ReadControls();
+    WithState([](Automaton& automaton, View&) { automaton.FlagsFromRuleNumber(); });
+    WriteControls();
+}
+
+void AutomatonDialog::ZoomIn() { Zoom(+1); }
+void AutomatonDialog::ZoomOut() { Zoom(-1); }
+
+// Beyond a limit nothing changes: no read-out, no redraw, no progress.
+void AutomatonDialog::Zoom(int delta) {
+    int zoom = 0;
+    {
+        std::lock_guard<FairMutex> guard(stateLock_);
+        zoom = view_.zoom + delta;
+        if (zoom < MinZoom || zoom > MaxZoom) return;
+        view_.zoom = static_cast<std::uint8_t>(zoom);
+        view_.ClampOffsets();
+    }
+    zoomReadout_->setText(QString("x%1").arg(zoom));
+    WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
+    direct_->SetPosition(0);
+    direct_->Flush();
+}
+
+// The progress bar keeps the position of the last column drawn.
+void AutomatonDialog::ApplyShowMask() {
+    ReadControls();
+    WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
+    direct_->Flush();
+}
+
+void AutomatonDialog::HandleSystemCommand(unsigned id) {
+    if (id == CommandAbout) prompts.showAbout(this);
+}
+
+void AutomatonDialog::ShowHelp() { prompts.message(this, QMessageBox::Information, HelpText); }
+
+}  // namespace brindle

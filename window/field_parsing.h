@@ -1,0 +1,29 @@
+#pragma once
+
+// How the window reads the numbers typed into its edit fields. Pure
+// functions of the text, so they can be tested without widgets.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace brindle {
+
+inline constexpr const char* ColorMessage = "Please enter an integer between 0 and 255.";
+inline constexpr const char* IntegerMessage = "Please enter an integer.";
+inline constexpr const char* RangeMessageTemplate = "Please enter an integer between %1 and %2.";
+inline constexpr int RuleMin = 0;
+inline constexpr int RuleMax = 255;
+
+// Only this many characters of a field are looked at.
+inline constexpr std::size_t FieldCharacters = 31;
+
+// Blanks and tabs, an optional sign, decimal digits, blanks and tabs. A value
+// that reads as zero counts only when its first non-blank character is the
+// digit 0, so "", "+0" and "-0" are refused. Colour fields refuse a minus
+// sign and values above 255.
+std::optional<std::uint8_t> ParseColorField(std::string_view text);
+// A signed 16-bit value; anything outside -32768..32767 is unreadable.
+std::optional<std::int16_t> ParseRuleNumberField(std::string_view text);
+
+}  // namespace brindle

@@ -1,0 +1,44 @@
+#include "window/prompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+
+#include "window/about_dialog.h"
+
+namespace brindle {
+
+namespace {
+
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<QColor> ChooseColor(QWidget* parent, QColor initial) {
+    QColorDialog chooser(initial, parent);
+    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+    return chooser.selectedColor();
+}
+
+QString ChooseSaveFile(QWidget* parent) {
+    QFileDialog chooser(parent);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setNameFilters({"Portable Network Graphics Files (*.png)", "All Files (*.*)"});
+    chooser.setDefaultSuffix("png");
+    chooser.selectFile("Picture");
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+    return chooser.selectedFiles().first();
+}
+
+void ShowAbout(QWidget* parent) {
+    AboutDialog about(parent);
+    about.exec();
+}
+
+}  // namespace
+
+Prompts DesktopPrompts() { return {ShowMessage, ChooseColor, ChooseSaveFile, ShowAbout}; }
+
+}  // namespace brindle

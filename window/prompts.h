@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace brindle {
+
+// Every modal question the window asks, behind replaceable functions so
+// that tests can see and answer each one without a real dialog.
+struct Prompts {
+    // A message box with an OK button; the caption is the application's name.
+    std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& text)> message;
+    // The colour chooser; nothing when cancelled.
+    std::function<std::optional<QColor>(QWidget* parent, QColor initial)> chooseColor;
+    // The save-file chooser; an empty path when cancelled.
+    std::function<QString(QWidget* parent)> chooseSaveFile;
+    std::function<void(QWidget* parent)> showAbout;
+};
+
+// The real dialogs.
+Prompts DesktopPrompts();
+
+}  // namespace brindle

@@ -1,0 +1,30 @@
+#include "window/run_controller.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace brindle {
+
+namespace {
+// Runs ask for a little more than normal priority; the system may refuse.
+void RaisePriority() { (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1); }
+}  // namespace
+
+bool RunController::Start(std::function<void()> work, std::function<void()> announce) {
+    if (active_.load()) return false;
+    Join();
+    active_.store(true);
+    thread_ = std::thread([this, work = std::move(work), announce = std::move(announce)] {
+        RaisePriority();
+        work();
+        active_.store(false);
+        announce();
+    });
+    return true;
+}
+
+void RunController::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace brindle

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace brindle {
+
+// The one background thread that resets or steps the automaton. Owned and
+// called by the window's thread only; the body runs on the worker.
+class RunController {
+public:
+    RunController() = default;
+    RunController(const RunController&) = delete;
+    RunController& operator=(const RunController&) = delete;
+    ~RunController() { Join(); }
+
+    // Unless a run is active, starts a thread that runs work, marks the run
+    // inactive, then runs announce (which tells the window the run is over)
+    // and returns true. A thread that has finished is joined here first.
+    bool Start(std::function<void()> work, std::function<void()> announce);
+    bool Active() const { return active_.load(); }
+    // Waits for the current thread, if any, to end. The caller has first told
+    // a continuous run to stop.
+    void Join();
+
+private:
+    std::thread thread_;
+    std::atomic<bool> active_{false};
+};
+
+}  // namespace brindle

@@ -1,0 +1,69 @@
+#include "window/template_widgets.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace brindle {
+
+namespace {
+
+QPushButton* MakeButton(const ControlTemplate& control, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(control.text), parent);
+    button->setDefault(control.kind == ControlKind::DefaultButton);
+    button->setAutoDefault(control.kind != ControlKind::PushLikeCheckBox);
+    button->setCheckable(control.kind == ControlKind::PushLikeCheckBox);
+    return button;
+}
+
+QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
+    const QString text = QString::fromUtf8(control.text);
+    switch (control.kind) {
+        case ControlKind::DefaultButton:
+        case ControlKind::Button:
+        case ControlKind::PushLikeCheckBox:
+            return MakeButton(control, parent);
+        case ControlKind::Placeholder: {
+            auto* placeholder = new QWidget(parent);
+            placeholder->hide();
+            return placeholder;
+        }
+        case ControlKind::Label:
+            return new QLabel(text, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, parent);
+        case ControlKind::Edit:
+            return new QLineEdit(text, parent);
+        case ControlKind::EtchedFrame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            // The picture under the frame belongs to the window: pointer
+            // events pass through to it.
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return frame;
+        }
+        case ControlKind::Icon:
+            return new QLabel(parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QFont DialogFont() {
+    QFont font;
+    font.setPixelSize(11);
+    return font;
+}
+
+QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
+    QWidget* widget = MakeWidget(control, parent);
+    const PixelRect place = ToPixels(control);
+    widget->setGeometry(place.x, place.y, place.width, place.height);
+    if (control.id != 0) widget->setObjectName(QString::number(control.id));
+    return widget;
+}
+
+}  // namespace brindle
