@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -158,8 +159,41 @@ void AutomatonDialog::PresentView() {
 }
 
 bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == canvas_ && event->type() == QEvent::Paint) PresentView();
+    if (watched == canvas_) {
+        switch (event->type()) {
+            case QEvent::Paint:
+                PresentView();
+                break;
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+                HandlePointer(static_cast<QMouseEvent*>(event));
+                break;
+            default:
+                break;
+        }
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void AutomatonDialog::HandlePointer(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const auto color = [this] { return MakeColor(paintColor.red, paintColor.green, paintColor.blue); };
+    if (event->type() == QEvent::MouseMove) {
+        const std::string readout = WithState(
+            [&](Automaton&, View& view) { return pointer_.UpdatePointerReadout(view, at.x(), at.y(), color()); });
+        coordinatesLabel_->setText(QString::fromStdString(readout));
+    } else if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
+        ReadControls();  // the paint colour as the fields hold it now
+        WithState([&](Automaton&, View& view) { pointer_.StartPainting(view, at.x(), at.y(), color()); });
+    } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
+        pointer_.StopPainting();
+    } else if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton) {
+        pointer_.StartPan(at.x(), at.y());
+    } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::RightButton) {
+        WithState([&](Automaton&, View& view) { pointer_.FinishPan(view, at.x(), at.y(), *direct_); });
+        direct_->Flush();
+    }
 }
 
 void AutomatonDialog::keyPressEvent(QKeyEvent* event) {

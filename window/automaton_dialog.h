@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPoint>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "core/automaton.h"
+#include "view/pointer.h"
 #include "view/view.h"
 #include "window/fair_mutex.h"
 #include "window/prompts.h"
@@ -96,6 +96,8 @@ private:
     void ConnectCommands();
     void InitializeDialog();
     void PresentView();
+    // The pointer on the picture, in the window's client coordinates.
+    void HandlePointer(QMouseEvent* event);
 
     // A reset run and a step run, each reporting through updates.
     void ResetRun(RunUpdates& updates);
@@ -110,9 +112,7 @@ private:
     View view_{automaton_};
     FairMutex stateLock_;
 
-    bool painting_ = false;
-    bool dragging_ = false;
-    std::optional<QPoint> dragStart_;
+    Pointer pointer_;
 
     RunController runs_;
     std::atomic<bool> autoRequested_{false};

@@ -1,0 +1,120 @@
+// The pointer on the real window: events over the picture reach the window,
+// which reads out, paints and pans.
+#include <QTest>
+
+#include "tests/window/dialog_fixture.h"
+
+namespace brindle {
+namespace {
+
+constexpr ColorValue Red = MakeColor(255, 0, 0);
+
+class PointerEventsTest : public DialogTest {
+protected:
+    // Window position of the top-left pixel of displayed cell (sx, sy).
+    QPoint Cell(int sx, int sy) {
+        return dialog->WithState(
+            [&](Automaton&, View& v) { return QPoint(v.viewRect.left + sx * v.zoom, v.viewRect.top + sy * v.zoom); });
+    }
+    QWidget* Canvas() const { return dialog->Canvas(); }
+    void Move(QPoint at) { QTest::mouseMove(Canvas(), at); }
+    void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(Canvas(), button, {}, at);
+        QTest::mouseRelease(Canvas(), button, {}, at);
+    }
+    ColorValue GridCell(int x, int y) {
+        return dialog->WithState([&](Automaton& a, View&) { return a.Cell(x, y); });
+    }
+    void SetOffsets(int zoom, int x, int y) {
+        dialog->WithState([&](Automaton&, View& v) {
+            v.zoom = static_cast<std::uint8_t>(zoom);
+            v.offsetX = x;
+            v.offsetY = y;
+        });
+    }
+    int OffsetX() {
+        return dialog->WithState([](Automaton&, View& v) { return v.offsetX; });
+    }
+};
+
+TEST_F(PointerEventsTest, ReadoutFollowsThePointerOverThePicture) {
+    Move(Cell(12, 34) + QPoint(0, 0));
+    EXPECT_EQ(Text(IdCoordinates), "(12;34)");
+    const Rect r = dialog->WithState([](Automaton&, View& v) { return v.viewRect; });
+    Move(QPoint(r.right - 1, r.top));
+    EXPECT_EQ(Text(IdCoordinates), "(370;0)");
+    Move(QPoint(r.right, r.top));  // the last pixel column counts as outside
+    EXPECT_EQ(Text(IdCoordinates), "(?;?)");
+}
+
+TEST_F(PointerEventsTest, LeftButtonPaintsOnlyTheCurrentRow) {
+    Field(IdRed)->setText("255");
+    Click(Cell(100, 1));
+    EXPECT_EQ(GridCell(100, 1), DeadColor);
+    Click(Cell(100, 0));
+    EXPECT_EQ(GridCell(100, 0), Red);
+    EXPECT_EQ(SurfacePixel(100, 0), Red);
+
+    for (int s = 0; s < 5; ++s) {
+        Button(IdStep)->click();
+        WaitIdle();
+    }
+    Click(Cell(101, 0));
+    Click(Cell(101, 4));
+    Click(Cell(101, 5));
+    EXPECT_EQ(GridCell(101, 0), DeadColor);
+    EXPECT_EQ(GridCell(101, 4), DeadColor);
+    EXPECT_EQ(GridCell(101, 5), Red);
+}
+
+TEST_F(PointerEventsTest, PaintedRedCellIsDeadForTheNextStep) {
+    Field(IdRed)->setText("255");
+    Field(IdRuleNumber)->setText("4");  // "010": a live cell stays live
+    Click(Cell(190, 0));
+    EXPECT_EQ(GridCell(190, 0), Red);
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_EQ(GridCell(190, 1), DeadColor);
+}
+
+TEST_F(PointerEventsTest, StrokeEndsWhenThePointerLeavesTheView) {
+    Field(IdRed)->setText("255");
+    QTest::mousePress(Canvas(), Qt::LeftButton, {}, Cell(10, 0));
+    Move(Cell(11, 0));
+    const Rect r = dialog->WithState([](Automaton&, View& v) { return v.viewRect; });
+    Move(QPoint(r.right + 2, r.top));
+    Move(Cell(12, 0));
+    QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, Cell(12, 0));
+    EXPECT_EQ(GridCell(10, 0), Red);
+    EXPECT_EQ(GridCell(11, 0), Red);
+    EXPECT_EQ(GridCell(12, 0), DeadColor);
+}
+
+TEST_F(PointerEventsTest, RightDragPansByWholeCells) {
+    SetOffsets(4, 20, 0);
+    QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(10, 10));
+    Move(Cell(10, 10) + QPoint(3, 0));
+    EXPECT_EQ(Text(IdCoordinates), "(30;10)Drag");
+    dialog->ProgressBar()->setValue(9);
+    QTest::mouseRelease(Canvas(), Qt::RightButton, {}, Cell(10, 10) + QPoint(7, 0));
+    EXPECT_EQ(OffsetX(), 19);  // -7 pixels at zoom 4 is one cell
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+
+    SetOffsets(1, 0, 0);
+    Click(Cell(10, 10), Qt::RightButton);
+    QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(50, 50));
+    QTest::mouseRelease(Canvas(), Qt::RightButton, {}, Cell(10, 10));
+    EXPECT_EQ(OffsetX(), 0);
+}
+
+TEST_F(PointerEventsTest, ReleaseLessThanACellAwayStillRedraws) {
+    SetOffsets(4, 0, 0);
+    dialog->WithState([](Automaton& a, View&) { a.SetCell(1, 0, Red); });  // not drawn yet
+    QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(5, 5));
+    QTest::mouseRelease(Canvas(), Qt::RightButton, {}, Cell(5, 5) + QPoint(2, 2));
+    EXPECT_EQ(OffsetX(), 0);
+    EXPECT_EQ(SurfacePixel(4, 0), Red);
+}
+
+}  // namespace
+}  // namespace brindle
