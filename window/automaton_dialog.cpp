@@ -79,11 +79,14 @@ void AutomatonDialog::BuildControls() {
     autoButton_ = static_cast<QPushButton*>(Control(IdAuto));
 }
 
+// The menu bar takes the place of the window menu's extra entries: both
+// strings are needed, or neither entry appears.
 void AutomatonDialog::BuildMenu() {
+    const QString generate = QString::fromUtf8(LoadString(StringGenerate));
     const QString about = QString::fromUtf8(LoadString(StringAbout));
-    if (about.isEmpty()) return;
-    QMenu* help = menuBar_->addMenu("&Help");
-    help->addAction(about, this, [this] { HandleSystemCommand(CommandAbout); });
+    if (generate.isEmpty() || about.isEmpty()) return;
+    menuBar_->addMenu("&File")->addAction(generate, this, [this] { HandleSystemCommand(CommandGenerate); });
+    menuBar_->addMenu("&Help")->addAction(about, this, [this] { HandleSystemCommand(CommandAbout); });
 }
 
 void AutomatonDialog::ConnectCommands() {
@@ -97,6 +100,7 @@ void AutomatonDialog::ConnectCommands() {
     onClick(IdZoomIn, &AutomatonDialog::ZoomIn);
     onClick(IdZoomOut, &AutomatonDialog::ZoomOut);
     onClick(IdShowMask, &AutomatonDialog::ApplyShowMask);
+    onClick(IdSave, &AutomatonDialog::SavePicture);
     for (int k = 0; k < 8; ++k) onClick(IdRule000 + k, &AutomatonDialog::ApplyRuleFlags);
     // Only edits by the user: a text written by WriteControls sends nothing.
     connect(ruleNumberField_, &QLineEdit::textEdited, this, &AutomatonDialog::ApplyRuleNumber);

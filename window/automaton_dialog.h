@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -55,6 +56,10 @@ public:
     void ZoomOut();
     void ApplyShowMask();
     void HandleSystemCommand(unsigned id);
+    // Writes the catalogue of all 256 rules into "Pics"; ends any run first.
+    void GenerateCatalogue();
+    // Asks for a file name and saves the picture there as PNG.
+    void SavePicture();
     void ShowHelp();
 
     // Enables or disables the command group; with keepAuto the Auto button is
@@ -91,6 +96,17 @@ protected:
     void done(int result) override;
 
 private:
+    class CatalogueSteps;
+
+    // The fields that WriteControls shows; the caller holds the state lock.
+    struct FieldSnapshot {
+        bool showMask;
+        std::array<std::int32_t, 8> ruleFlags;
+        std::int16_t ruleNumber;
+    };
+    FieldSnapshot FieldValues() const;
+    void WriteControlsFrom(const FieldSnapshot& fields);
+
     void BuildControls();
     void BuildMenu();
     void ConnectCommands();
@@ -132,6 +148,8 @@ private:
 
     // The surface as the screen wants it, redone by every paint.
     QImage presented_;
+    // The picture as "&Save..." last copied it; kept to copy without allocating.
+    OffscreenSurface savedSurface_;
     std::optional<DirectRunUpdates> direct_;
     std::optional<QueuedRunUpdates> queued_;
 };

@@ -125,7 +125,10 @@ void AutomatonDialog::ApplyShowMask() {
 }
 
 void AutomatonDialog::HandleSystemCommand(unsigned id) {
-    if (id == CommandAbout) prompts.showAbout(this);
+    if (id == CommandAbout)
+        prompts.showAbout(this);
+    else if (id == CommandGenerate)
+        GenerateCatalogue();
 }
 
 void AutomatonDialog::ShowHelp() { prompts.message(this, QMessageBox::Information, HelpText); }

@@ -61,23 +61,25 @@ bool AutomatonDialog::ReadControls() {
     return true;
 }
 
+AutomatonDialog::FieldSnapshot AutomatonDialog::FieldValues() const {
+    return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber};
+}
+
 bool AutomatonDialog::WriteControls() {
-    bool showMask = false;
-    std::array<std::int32_t, 8> flags{};
-    std::int16_t ruleNumber = 0;
-    {
-        std::lock_guard<FairMutex> guard(stateLock_);
-        showMask = view_.showMask;
-        flags = automaton_.ruleFlags;
-        ruleNumber = automaton_.ruleNumber;
-    }
+    std::unique_lock<FairMutex> guard(stateLock_);
+    const FieldSnapshot fields = FieldValues();
+    guard.unlock();
+    WriteControlsFrom(fields);
+    return true;
+}
+
+void AutomatonDialog::WriteControlsFrom(const FieldSnapshot& fields) {
     SetTextIfChanged(colorFields_[0], QString::number(paintColor.red));
     SetTextIfChanged(colorFields_[1], QString::number(paintColor.green));
     SetTextIfChanged(colorFields_[2], QString::number(paintColor.blue));
-    showMaskBox_->setChecked(showMask);
-    for (int k = 0; k < 8; ++k) ruleBoxes_[k]->setChecked(flags[k] != 0);
-    SetTextIfChanged(ruleNumberField_, QString::number(ruleNumber));
-    return true;
+    showMaskBox_->setChecked(fields.showMask);
+    for (int k = 0; k < 8; ++k) ruleBoxes_[k]->setChecked(fields.ruleFlags[k] != 0);
+    SetTextIfChanged(ruleNumberField_, QString::number(fields.ruleNumber));
 }
 
 }  // namespace brindle

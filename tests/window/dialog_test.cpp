@@ -324,18 +324,23 @@ TEST_F(DialogTest, ClosingDuringARunStopsIt) {
     QCoreApplication::processEvents();
 }
 
-TEST_F(DialogTest, HelpMenuOpensTheAboutBoxAndF1TheHelp) {
+TEST_F(DialogTest, MenusOpenTheAboutBoxAndF1TheHelp) {
     const QList<QAction*> menus = dialog->MenuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(menus[0]->text(), "&Help");
-    const QList<QAction*> items = menus[0]->menu()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
+    EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), "&Generate");
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    const QList<QAction*> items = menus[1]->menu()->actions();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->text(), "&About Brindle...");
     items[0]->trigger();
     EXPECT_EQ(aboutBoxes, 1);
 
-    dialog->HandleSystemCommand(CommandAbout | 0x1);  // only the exact command counts
+    for (unsigned near : {CommandAbout | 0x2, CommandAbout | 0x8, CommandGenerate | 0x4, 0x1Fu})
+        dialog->HandleSystemCommand(near);  // only the exact commands count
     EXPECT_EQ(aboutBoxes, 1);
+    EXPECT_TRUE(messages.empty());
 
     QTest::keyClick(dialog.get(), Qt::Key_F1);
     ASSERT_EQ(messages.size(), 1u);

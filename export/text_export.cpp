@@ -1,0 +1,51 @@
+#include "export/text_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "export/file_error.h"
+
+namespace brindle {
+
+namespace {
+
+// An inclusive range of grid indices; empty when first > last.
+struct IndexRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+IndexRange ClipToGrid(std::uint32_t first, std::uint32_t last, int capacity) {
+    return {first, std::min(last, static_cast<std::uint32_t>(capacity - 1))};
+}
+
+}  // namespace
+
+void ExportRegionText(const Automaton& automaton, const RegionSpec& region) {
+    const auto x = static_cast<std::uint32_t>(region.x);
+    const IndexRange columns = ClipToGrid(x, x + static_cast<std::uint32_t>(region.width), GridColumns);
+    const IndexRange rows =
+        ClipToGrid(static_cast<std::uint32_t>(region.y), static_cast<std::uint32_t>(region.height), GridRows);
+
+    std::FILE* file = std::fopen(region.fileName.c_str(), "wb");
+    if (file == nullptr) throw FileError(errno, region.fileName);
+
+    char line[GridColumns + 2];
+    int cause = 0;
+    for (std::uint32_t r = rows.first; r <= rows.last && cause == 0; ++r) {
+        std::size_t length = 0;
+        for (std::uint32_t c = columns.first; c <= columns.last; ++c) {
+            const bool dead = automaton.Cell(static_cast<int>(c), static_cast<int>(r)) == DeadColor;
+            line[length++] = dead ? '0' : '1';
+        }
+        line[length++] = '\r';
+        line[length++] = '\n';
+        if (std::fwrite(line, 1, length, file) != length) cause = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(file) != 0 && cause == 0) cause = errno;
+    if (cause != 0) throw FileError(cause, region.fileName);
+}
+
+}  // namespace brindle

@@ -1,0 +1,309 @@
+#include "export/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "export/file_error.h"
+#include "tests/export/png_reader.h"
+#include "tests/export/temp_folder.h"
+
+namespace brindle {
+namespace {
+
+using test::ReadPng;
+
+constexpr ColorValue White = MakeColor(255, 255, 255);
+constexpr ColorValue Black = MakeColor(0, 0, 0);
+
+std::string RuleName(int rule) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%03d", rule);
+    return name;
+}
+
+// The catalogue's files in the order they are written.
+std::vector<std::string> WritingOrder() {
+    std::vector<std::string> names;
+    for (int rule = 0; rule < 256; ++rule) {
+        names.push_back(RuleName(rule) + ".png");
+        names.push_back(RuleName(rule) + ".txt");
+    }
+    for (int rule = 0; rule < 256; ++rule) names.push_back(RuleName(rule) + ".zoom.png");
+    return names;
+}
+
+bool FlagsShowRule(const Automaton& automaton) {
+    for (int k = 0; k < 8; ++k) {
+        if (automaton.ruleFlags[k] != ((automaton.ruleNumber >> k) & 1)) return false;
+    }
+    return true;
+}
+
+// A plain host that notes, as each rule's run finishes, the state the
+// catalogue has set up and whether exactly the files due by then exist.
+class RecordingHost final : public CatalogueHost {
+public:
+    struct Run {
+        int ruleNumber;
+        int zoom;
+        int offsetX;
+        bool controlsShowRule;
+        int steps;
+        bool filesDueExist;
+    };
+
+    RecordingHost(View& view, const test::TempFolder& folder) : view_(view), plain_(view), folder_(folder) {}
+
+    void WriteControls() override { controlsShowRule_ = FlagsShowRule(view_.GetAutomaton()); }
+    void ResetRun() override {
+        steps_ = 0;
+        plain_.ResetRun();
+    }
+    void StepRun() override {
+        ++steps_;
+        plain_.StepRun();
+    }
+    void FinishRun() override {
+        static const std::vector<std::string> order = WritingOrder();
+        const std::size_t k = runs.size();
+        std::vector<std::string> due(order.begin(), order.begin() + (k < 256 ? 2 * k : 256 + k));
+        std::sort(due.begin(), due.end());
+        runs.push_back({view_.GetAutomaton().ruleNumber, view_.zoom, view_.offsetX, controlsShowRule_, steps_,
+                        folder_.Names() == due});
+        controlsShowRule_ = false;
+        steps_ = -1;
+        plain_.FinishRun();
+    }
+
+    std::vector<Run> runs;
+
+private:
+    View& view_;
+    PlainCatalogueHost plain_;
+    const test::TempFolder& folder_;
+    bool controlsShowRule_ = false;
+    int steps_ = -1;  // -1 until the run is reset
+};
+
+// Draws every step, as the window does.
+class DrawingHost final : public CatalogueHost {
+public:
+    explicit DrawingHost(View& view) : view_(view) {}
+    void WriteControls() override {}
+    void ResetRun() override {
+        view_.GetAutomaton().ResetGrid(sink_);
+        view_.RedrawView(sink_);
+    }
+    void StepRun() override {
+        view_.GetAutomaton().ComputeNextGeneration(sink_);
+        view_.RedrawView(sink_);
+    }
+
+private:
+    View& view_;
+    NullProgress sink_;
+};
+
+// One catalogue of the window's 372 x 297 picture, shared by the suite.
+struct Catalogue {
+    explicit Catalogue(bool showMask) {
+        view.CreateView(0, 0, 377, 302);
+        view.showMask = showMask;
+    }
+    std::string File(int rule, const char* suffix) const { return folder.File(RuleName(rule) + suffix); }
+
+    test::TempFolder folder;
+    Automaton automaton;
+    View view{automaton};
+};
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        catalogue = new Catalogue(false);
+        host = new RecordingHost(catalogue->view, catalogue->folder);
+        GenerateCatalogue(catalogue->view, *host, catalogue->folder.Path());
+    }
+    static void TearDownTestSuite() {
+        delete host;
+        delete catalogue;
+    }
+
+    // The picture's black pixels in rows 0..rows-1, as (x, y); the others
+    // must be white.
+    static std::vector<std::pair<int, int>> BlackPixels(const test::PngPicture& picture, int rows) {
+        std::vector<std::pair<int, int>> black;
+        int neither = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < static_cast<int>(picture.width); ++x) {
+                const ColorValue pixel = picture.Pixel(x, y);
+                if (pixel == Black) black.emplace_back(x, y);
+                neither += pixel != Black && pixel != White;
+            }
+        EXPECT_EQ(neither, 0) << "pixels neither black nor white";
+        return black;
+    }
+
+    static inline Catalogue* catalogue = nullptr;
+    static inline RecordingHost* host = nullptr;
+};
+
+TEST_F(CatalogueTest, DrivesEachRuleThroughTheHostAndWritesItsFilesInOrder) {
+    const std::vector<RecordingHost::Run>& runs = host->runs;
+    ASSERT_EQ(runs.size(), 512u);
+    for (int k = 0; k < 512; ++k) {
+        SCOPED_TRACE("run " + std::to_string(k));
+        const bool zoomed = k >= 256;
+        EXPECT_EQ(runs[k].ruleNumber, k % 256);
+        EXPECT_EQ(runs[k].zoom, zoomed ? 4 : 1);
+        EXPECT_EQ(runs[k].offsetX, zoomed ? 174 : 0);
+        EXPECT_TRUE(runs[k].controlsShowRule);
+        EXPECT_EQ(runs[k].steps, zoomed ? 16 : 64);
+        EXPECT_TRUE(runs[k].filesDueExist);
+    }
+    std::vector<std::string> all = WritingOrder();
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(catalogue->folder.Names(), all);
+}
+
+TEST_F(CatalogueTest, LeavesTheLastRuleZoomedIn) {
+    const Automaton& automaton = catalogue->automaton;
+    EXPECT_EQ(catalogue->view.zoom, 4);
+    EXPECT_EQ(catalogue->view.offsetX, 174);
+    EXPECT_EQ(catalogue->view.offsetY, 0);
+    EXPECT_EQ(automaton.ruleNumber, 256);
+    EXPECT_EQ(automaton.ruleFlags, (std::array<std::int32_t, 8>{1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(automaton.generation, 16);
+}
+
+TEST_F(CatalogueTest, PicturesShowTheFirst64Generations) {
+    const struct {
+        int rule;
+        std::vector<std::pair<int, int>> blackInFirstRows;
+    } cases[] = {
+        {0, {{63, 0}}},
+        {90, {{63, 0}, {62, 1}, {64, 1}, {61, 2}, {65, 2}, {60, 3}, {62, 3}, {64, 3}, {66, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rule " + std::to_string(c.rule));
+        const auto picture = ReadPng(catalogue->File(c.rule, ".png"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 127u);
+        EXPECT_EQ(picture->height, 64u);
+        EXPECT_EQ(BlackPixels(*picture, c.rule == 0 ? 64 : 4), c.blackInFirstRows);
+    }
+
+    const auto rule255 = ReadPng(catalogue->File(255, ".png"));
+    ASSERT_TRUE(rule255);
+    const std::vector<std::pair<int, int>> black = BlackPixels(*rule255, 64);
+    EXPECT_EQ(black.size(), 1u + 127u * 63u);
+    EXPECT_EQ(black.front(), std::make_pair(63, 0));
+}
+
+TEST_F(CatalogueTest, ZoomedPicturesShowTheFirst16GenerationsFourTimesLarger) {
+    const auto picture = ReadPng(catalogue->File(255, ".zoom.png"));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 124u);
+    ASSERT_EQ(picture->height, 64u);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 124; ++x) {
+            const bool black = y >= 4 || (x >= 60 && x <= 63);
+            ASSERT_EQ(picture->Pixel(x, y), black ? Black : White) << x << "," << y;
+        }
+
+    const auto rule0 = ReadPng(catalogue->File(0, ".zoom.png"));
+    ASSERT_TRUE(rule0);
+    std::vector<std::pair<int, int>> seed;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 60; x < 64; ++x) seed.emplace_back(x, y);
+    EXPECT_EQ(BlackPixels(*rule0, 64), seed);
+}
+
+TEST_F(CatalogueTest, TextsHoldRows0To64OfColumns127To254) {
+    std::string seedLine = std::string(63, '0') + "1" + std::string(64, '0') + "\r\n";
+    const std::string dead = std::string(128, '0') + "\r\n";
+    const std::string live = std::string(128, '1') + "\r\n";
+    std::string rule0 = seedLine, rule255 = seedLine;
+    for (int r = 1; r <= 64; ++r) {
+        rule0 += dead;
+        rule255 += live;
+    }
+    EXPECT_EQ(test::ReadBytes(catalogue->File(0, ".txt")), rule0);
+    EXPECT_EQ(test::ReadBytes(catalogue->File(255, ".txt")), rule255);
+}
+
+// With the mask on, every dead pixel of every picture is drawn in MaskColor;
+// the texts read cells, not pixels, so they do not change. This catalogue
+// is drawn at every step, so it also shows that the plain host's pictures
+// are those the window would save.
+TEST_F(CatalogueTest, MaskColoursDeadPixelsButNotTexts) {
+    Catalogue masked(true);
+    DrawingHost drawing(masked.view);
+    GenerateCatalogue(masked.view, drawing, masked.folder.Path());
+
+    for (int rule = 0; rule < 256; ++rule) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        for (const char* suffix : {".png", ".zoom.png"}) {
+            const auto expected = ReadPng(catalogue->File(rule, suffix));
+            const auto actual = ReadPng(masked.File(rule, suffix));
+            ASSERT_TRUE(expected && actual);
+            ASSERT_EQ(actual->width, expected->width);
+            ASSERT_EQ(actual->height, expected->height);
+            for (std::uint32_t y = 0; y < expected->height; ++y)
+                for (std::uint32_t x = 0; x < expected->width; ++x) {
+                    const ColorValue normal = expected->Pixel(x, y);
+                    ASSERT_EQ(actual->Pixel(x, y), normal == White ? MaskColor : normal)
+                        << suffix << " " << x << "," << y;
+                }
+        }
+        ASSERT_EQ(test::ReadBytes(masked.File(rule, ".txt")), test::ReadBytes(catalogue->File(rule, ".txt")));
+    }
+}
+
+// The first failing file ends the catalogue at once, with the files before it
+// written and the automaton as that file's rule left it.
+TEST(CatalogueFailure, FirstFileErrorEndsTheCatalogue) {
+    const struct {
+        const char* name;
+        const char* folderInTheWay;  // in the catalogue's folder
+        const char* failingFile;     // relative to the catalogue's folder
+        int cause;
+        std::vector<std::string> filesAfter;
+        int rule;
+    } cases[] = {
+        {"missing folder", nullptr, "000.png", ENOENT, {}, 0},
+        {"text blocked", "000.txt", "000.txt", EISDIR, {"000.png", "000.txt"}, 0},
+        {"second picture blocked", "001.png", "001.png", EISDIR, {"000.png", "000.txt", "001.png"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder parent;
+        const std::string folder = c.folderInTheWay ? parent.Path() : parent.File("missing");
+        if (c.folderInTheWay) std::filesystem::create_directory(parent.File(c.folderInTheWay));
+        Automaton automaton;
+        View view(automaton);
+        view.CreateView(0, 0, 377, 302);
+        PlainCatalogueHost host(view);
+        try {
+            GenerateCatalogue(view, host, folder);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.FileName(), folder + "/" + c.failingFile);
+            EXPECT_EQ(error.Cause(), c.cause);
+            if (c.cause == ENOENT) {
+                EXPECT_EQ(error.Message(), folder + "/000.png contains an invalid path.");
+            }
+        }
+        EXPECT_EQ(parent.Names(), c.filesAfter);
+        EXPECT_EQ(automaton.ruleNumber, c.rule);
+        EXPECT_EQ(automaton.generation, 64);
+    }
+}
+
+}  // namespace
+}  // namespace brindle

@@ -1,0 +1,127 @@
+// "&Save..." and "&Generate" in the window, each in a working directory of
+// its own.
+#include <png.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/window/dialog_fixture.h"
+
+namespace brindle {
+namespace {
+
+class ExportCommandsTest : public DialogTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        DialogTest::SetUp();
+    }
+    void TearDown() override {
+        DialogTest::TearDown();
+        QDir::setCurrent(previous);
+    }
+    QStringList FilesIn(const QString& path) const { return QDir(path).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir folder;
+    QString previous;
+};
+
+// Width, height and the RGB of pixel (x, y) of a PNG file.
+struct PngPixel {
+    png_uint_32 width = 0, height = 0;
+    int red = -1, green = -1, blue = -1;
+};
+PngPixel ReadPixel(const QString& path, int x, int y) {
+    PngPixel result;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, QFile::encodeName(path).constData())) return result;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return result;
+    const png_byte* p = &pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+    return {image.width, image.height, p[0], p[1], p[2]};
+}
+
+TEST_F(ExportCommandsTest, SaveWritesTheWholePictureAndMovesToItsFolder) {
+    QDir(folder.path()).mkdir("shots");
+    fileToChoose = folder.path() + "/shots/Picture.png";
+    Button(IdSave)->click();
+    const PngPixel seed = ReadPixel(fileToChoose, 190, 0);
+    EXPECT_EQ(seed.width, 372u);
+    EXPECT_EQ(seed.height, 297u);
+    EXPECT_EQ(seed.red, 0);
+    EXPECT_EQ(seed.blue, 0);
+    const PngPixel dead = ReadPixel(fileToChoose, 0, 0);
+    EXPECT_EQ(dead.red, 255);
+    EXPECT_EQ(dead.green, 255);
+    EXPECT_EQ(dead.blue, 255);
+    EXPECT_EQ(QDir::currentPath(), QDir(folder.path() + "/shots").canonicalPath());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(FilesIn(folder.path() + "/shots"), QStringList{"Picture.png"});
+}
+
+TEST_F(ExportCommandsTest, FailedSaveSaysWhyAndCancelWritesNothing) {
+    fileToChoose = folder.path() + "/missing/Picture.png";
+    Button(IdSave)->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], fileToChoose + " contains an invalid path.");
+    EXPECT_EQ(icons[0], QMessageBox::Critical);
+
+    fileToChoose.clear();
+    Button(IdSave)->click();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
+}
+
+TEST_F(ExportCommandsTest, GenerateWritesAllRulesAndLeavesRule255Zoomed) {
+    QDir(folder.path()).mkdir("Pics");
+    dialog->HandleSystemCommand(CommandGenerate);
+    EXPECT_TRUE(messages.empty());
+    const QStringList files = FilesIn(folder.path() + "/Pics");
+    EXPECT_EQ(files.size(), 768);
+    EXPECT_TRUE(files.contains("007.zoom.png"));
+    EXPECT_TRUE(files.contains("042.txt"));
+    const PngPixel seed = ReadPixel(folder.path() + "/Pics/090.png", 63, 0);
+    EXPECT_EQ(seed.width, 127u);
+    EXPECT_EQ(seed.red, 0);
+
+    EXPECT_EQ(Text(IdRuleNumber), "255");
+    EXPECT_EQ(RuleBoxes(), "11111111");
+    EXPECT_EQ(Text(IdStepReadout), "16");
+    EXPECT_EQ(Generation(), 16);
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+    EXPECT_TRUE(GroupEnabled(true));
+    Button(IdZoomIn)->click();
+    EXPECT_EQ(Text(IdZoomReadout), "x5");
+}
+
+TEST_F(ExportCommandsTest, GenerateWithoutPicsStopsAtTheFirstFile) {
+    dialog->HandleSystemCommand(CommandGenerate);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Pics/000.png contains an invalid path.");
+    EXPECT_EQ(icons[0], QMessageBox::Critical);
+    EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
+    EXPECT_EQ(RuleNumber(), 0);
+    EXPECT_EQ(Generation(), 64);
+    EXPECT_EQ(Text(IdStepReadout), "64");
+}
+
+TEST_F(ExportCommandsTest, GenerateDuringAutoEndsTheRunFirst) {
+    QDir(folder.path()).mkdir("Pics");
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
+    dialog->HandleSystemCommand(CommandGenerate);
+    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+    EXPECT_EQ(FilesIn(folder.path() + "/Pics").size(), 768);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(IdStepReadout), "16");
+    EXPECT_TRUE(GroupEnabled(true));
+}
+
+}  // namespace
+}  // namespace brindle
