@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "window/automaton_dialog.h"
-#include "window/dialog_template.h"
+#include "resources/dialog_templates.h"
 
 namespace brindle {
 namespace {

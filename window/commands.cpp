@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "window/automaton_dialog.h"
-#include "window/dialog_template.h"
+#include "resources/dialog_templates.h"
 
 namespace brindle {
 

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "window/dialog_template.h"
+#include "resources/dialog_templates.h"
 
 class QWidget;
 

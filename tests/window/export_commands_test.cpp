@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 
 #include "tests/window/dialog_fixture.h"
 
@@ -97,6 +98,21 @@ TEST_F(ExportCommandsTest, GenerateWritesAllRulesAndLeavesRule255Zoomed) {
     EXPECT_TRUE(GroupEnabled(true));
     Button(IdZoomIn)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x5");
+}
+
+TEST_F(ExportCommandsTest, CommandLineCatalogueHasTheSameBytes) {
+    QDir(folder.path()).mkdir("Pics");
+    dialog->HandleSystemCommand(CommandGenerate);
+    const QString command = QString("'%1' cli").arg(BRINDLE_CATALOGUE_PATH);
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+    const QStringList files = FilesIn(folder.path() + "/Pics");
+    ASSERT_EQ(files.size(), 768);
+    EXPECT_EQ(FilesIn(folder.path() + "/cli"), files);
+    for (const QString& name : files) {
+        QFile window(folder.path() + "/Pics/" + name), cli(folder.path() + "/cli/" + name);
+        ASSERT_TRUE(window.open(QIODevice::ReadOnly) && cli.open(QIODevice::ReadOnly));
+        ASSERT_EQ(window.readAll(), cli.readAll()) << name.toStdString();
+    }
 }
 
 TEST_F(ExportCommandsTest, GenerateWithoutPicsStopsAtTheFirstFile) {

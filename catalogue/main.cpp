@@ -1,0 +1,97 @@
+// brindle-catalogue: the catalogue of all 256 rules without a window. It
+// writes exactly what "Generate" writes from a freshly started window.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/catalogue.h"
+#include "export/file_error.h"
+#include "resources/dialog_templates.h"
+
+namespace brindle {
+namespace {
+
+constexpr const char* Usage =
+    "Usage: brindle-catalogue [DIR]\n"
+    "Writes the catalogue of all 256 elementary cellular automata into DIR\n"
+    "(default: Pics), creating it when missing: for each rule NNN, NNN.png\n"
+    "(64 generations), NNN.txt (their cells as 0 and 1) and NNN.zoom.png\n"
+    "(16 generations, 4 pixels a cell).\n"
+    "\n"
+    "  --help  show this text\n";
+
+// The plain steps, and the rule being written on one line of a terminal.
+class ReportingHost final : public CatalogueHost {
+public:
+    ReportingHost(View& view, bool report) : plain_(view), view_(view), report_(report) {}
+    ~ReportingHost() override {
+        if (report_ && reported_) std::fputs("\n", stderr);
+    }
+    void WriteControls() override {
+        if (!report_) return;
+        const int rule = view_.GetAutomaton().ruleNumber;
+        pass_ += rule == 0 ? 1 : 0;
+        std::fprintf(stderr, "\rpass %d of 2: rule %03d, %3d of 256", pass_, rule, rule + 1);
+        reported_ = true;
+    }
+    void ResetRun() override { plain_.ResetRun(); }
+    void StepRun() override { plain_.StepRun(); }
+    void FinishRun() override { plain_.FinishRun(); }
+
+private:
+    PlainCatalogueHost plain_;
+    View& view_;
+    bool report_;
+    bool reported_ = false;
+    int pass_ = 0;
+};
+
+int Run(const std::string& folder) {
+    std::error_code ignored;  // a folder that cannot be made shows in the first file's error
+    std::filesystem::create_directories(folder, ignored);
+
+    Automaton automaton;
+    View view(automaton);
+    view.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    ReportingHost host(view, isatty(STDERR_FILENO) != 0);
+    try {
+        GenerateCatalogue(view, host, folder);
+    } catch (const FileError& error) {
+        std::fprintf(stderr, "%s%s\n", isatty(STDERR_FILENO) ? "\n" : "", error.Message().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace brindle
+
+int main(int argc, char** argv) {
+    std::vector<std::string> folders;
+    bool optionsEnd = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (!optionsEnd && arg == "--help") {
+            std::fputs(brindle::Usage, stdout);
+            return 0;
+        }
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "brindle-catalogue: unknown option %s\n%s", arg.c_str(), brindle::Usage);
+            return 2;
+        } else {
+            folders.push_back(arg);
+        }
+    }
+    if (folders.size() > 1) {
+        std::fprintf(stderr, "brindle-catalogue: one folder at most\n%s", brindle::Usage);
+        return 2;
+    }
+    return brindle::Run(folders.empty() ? "Pics" : folders.front());
+}
