@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Drives the real program on an X server the way a person does: xdotool for
+# the mouse and keys, screenshots for what shows. Every wait polls with a
+# deadline.
+#   window_e2e.sh BRINDLE
+set -euo pipefail
+brindle=$(realpath "$1")
+convert=/usr/bin/convert
+import=/usr/bin/import
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+xvfb_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0 failed=0
+check() {  # check NAME COMMAND...: one verdict line per check
+  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
+}
+wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
+  local deadline=$((SECONDS + $1))
+  until "${@:2}" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+# A display of our own, on a free number that the server picks.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+
+mkdir "$work/cwd"
+(cd "$work/cwd" && exec "$brindle") >"$work/brindle.log" 2>&1 &
+app_pid=$!
+find_window() { wid=$(xdotool search --onlyvisible --name '^Cellular Automaton - 372x297 cells$' | head -n 1) && [ -n "$wid" ]; }
+wait_for 20 find_window
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+win_x=$X win_y=$Y
+menu=$((HEIGHT - 348))  # the controls' area is 480 x 348 below the menu bar
+# Window-relative positions of controls, from their places in dialog units.
+step_at=(435 $((menu + 23)))
+auto_at=(435 $((menu + 53)))
+reset_at=(435 $((menu + 84)))
+plus_at=(447 $((menu + 149)))
+mask_at=(400 $((menu + 190)))
+red_at=(440 $((menu + 215)))
+save_at=(430 $((menu + 324)))
+rule_at=(373 $((menu + 324)))
+picture=(13 $((menu + 13)))  # the picture's top-left pixel
+
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+type_into() {  # type_into X Y TEXT: replaces a field's text
+  click "$1" "$2"
+  xdotool key ctrl+a
+  xdotool type "$3"
+}
+shoot() { "$import" -window root "png24:$work/$1.png"; }
+# shows SHOT COMMAND...: takes screenshots until the command, which looks at
+# SHOT, succeeds; what shows on screen follows the program's work a little.
+shows() {
+  local deadline=$((SECONDS + 10))
+  until shoot "$1" && "${@:2}"; do
+    [ $SECONDS -lt $deadline ] || return 1
+  done
+}
+# pixel SHOT PX PY: the colour of picture pixel (PX, PY) as "r,g,b"
+pixel() {
+  local at="$((win_x + picture[0] + $2)),$((win_y + picture[1] + $3))"
+  "$convert" "$work/$1.png" -format "%[fx:int(255*p{$at}.r)],%[fx:int(255*p{$at}.g)],%[fx:int(255*p{$at}.b)]" info:
+}
+is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
+black=0,0,0 white=255,255,255 yellow=255,255,192 magenta=255,0,255 red=255,0,0
+
+# After start: the seed alone.
+check "seed cell is black"            shows start is start 190 0 $black
+check "its neighbours are white"      is start 189 0 $white
+check "the rest of row 0 is white"    is start 0 0 $white
+
+# Rule 90 and three steps, each waited for: the Sierpinski rows.
+type_into "${rule_at[@]}" 90
+for row in 1 2 3; do
+  click "${step_at[@]}"
+  shows steps is steps $((190 - row)) "$row" $black
+done
+row1() { is steps 189 1 $black && is steps 191 1 $black && is steps 190 1 $white; }
+row3() { is steps 187 3 $black && is steps 189 3 $black && is steps 191 3 $black && is steps 193 3 $black; }
+check "rule 90 row 1 at 189 and 191"  row1
+check "rule 90 row 3"                 row3
+check "rule 90 row 4 not yet drawn"   is steps 186 4 $white
+
+# Auto for about a second: the picture moves on; Reset brings the seed back.
+# The number of picture pixels that differ between two screenshots.
+differing() {
+  local area="372x297+$((win_x + picture[0]))+$((win_y + picture[1]))"
+  "$convert" "$work/$1.png" -crop "$area" "$work/$1-picture.png"
+  "$convert" "$work/$2.png" -crop "$area" "$work/$2-picture.png"
+  /usr/bin/compare -metric AE "$work/$1-picture.png" "$work/$2-picture.png" null: 2>&1 || true
+}
+moved_on() { [ "$(differing steps auto)" -gt 100 ]; }
+click "${auto_at[@]}"
+check "auto runs on"                  shows auto moved_on
+sleep 1  # about a second of running
+click "${auto_at[@]}"
+click "${reset_at[@]}"
+reset_shown() { is reset 190 0 $black && is reset 189 1 $white && is reset 186 4 $white; }
+check "reset shows the seed alone"    shows reset reset_shown
+
+# Zoom to 8 and the mask: the magenta grid, yellow masked row 0.
+for _ in 1 2 3 4 5 6 7; do click "${plus_at[@]}"; done
+click "${mask_at[@]}"
+check "masked dead cell is yellow"    shows mask is mask 4 4 $yellow
+check "grid line at x = 8"            is mask 8 3 $magenta
+check "grid line at y = 8"            is mask 3 8 $magenta
+check "unmasked row 1 is white"       is mask 4 12 $white
+
+# Paint: the current row takes the red, the next row refuses it; then pan
+# left by ten cells.
+type_into "${red_at[@]}" 255
+xdotool mousemove --window "$wid" $((picture[0] + 3 * 8 + 4)) $((picture[1] + 12)) click 1
+xdotool mousemove --window "$wid" $((picture[0] + 3 * 8 + 4)) $((picture[1] + 4)) click 1
+check "painted cell is red"           shows painted is painted $((3 * 8 + 4)) 4 $red
+check "row 1 refuses paint"           is painted $((3 * 8 + 4)) 12 $white
+xdotool mousemove --window "$wid" $((picture[0] + 200)) $((picture[1] + 100)) mousedown 3
+xdotool mousemove --window "$wid" $((picture[0] + 150)) $((picture[1] + 100))
+xdotool mousemove --window "$wid" $((picture[0] + 120)) $((picture[1] + 100)) mouseup 3
+check "pan moved the red cell away"   shows panned is panned $((3 * 8 + 4)) 4 $yellow
+check "the grid stays after the pan"  is panned 8 3 $magenta
+
+# The catalogue from the menu into a new Pics folder.
+mkdir "$work/cwd/Pics"
+xdotool mousemove --window "$wid" 20 $((menu / 2)) click 1
+menu_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" | wc -l)" -ge 2 ]; }
+wait_for 10 menu_open
+xdotool mousemove --window "$wid" 50 $((menu + 9)) click 1
+count_pics() { [ "$(ls "$work/cwd/Pics" | wc -l)" -eq 768 ]; }
+check "Generate writes 768 files"     wait_for 60 count_pics
+rule90_text() {
+  [ "$(sed -n 2p "$work/cwd/Pics/090.txt")" = "$(printf '%062d101%063d\r' 0 0)" ] &&
+    [ "$(stat -c %s "$work/cwd/Pics/090.txt")" = 8450 ]
+}
+check "rule 90 text holds generation 1" rule90_text
+
+# Save: the chooser, a typed name, the PNG.
+click "${save_at[@]}"
+chooser() { xdotool search --onlyvisible --name '^Save' | head -n 1 | grep -q .; }
+wait_for 10 chooser
+xdotool type "saved"
+xdotool key Return
+saved() { [ -s "$work/cwd/saved.png" ]; }
+check "Save writes the picture"       wait_for 10 saved
+saved_size() { [ "$("$convert" "$work/cwd/saved.png" -format '%wx%h' info:)" = 372x297 ]; }
+check "saved picture is 372 x 297"    saved_size
+
+# Esc ends the program.
+click "${rule_at[@]}"
+xdotool key Escape
+gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+check "Esc ends the program"          wait_for 10 gone
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

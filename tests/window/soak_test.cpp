@@ -1,0 +1,87 @@
+// A long continuous run while the window's thread does everything a user can
+// do meanwhile; closing the window mid-run ends it. Run under
+// ThreadSanitizer, it shows that nothing races; it also checks that memory
+// stays flat. BRINDLE_SOAK_SECONDS sets its length (default 20).
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/window/dialog_fixture.h"
+
+namespace brindle {
+namespace {
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+    }
+    return 0;
+}
+
+double SoakSeconds() {
+    const QByteArray setting = qgetenv("BRINDLE_SOAK_SECONDS");
+    return setting.isEmpty() ? 20.0 : setting.toDouble();
+}
+
+class SoakTest : public DialogTest {
+protected:
+    void SetAuto(bool on) {
+        if (Button(IdAuto)->isChecked() != on) Button(IdAuto)->click();
+        if (!on) WaitIdle();
+    }
+    void RightDrag(QPoint from, QPoint to) {
+        QTest::mousePress(dialog->Canvas(), Qt::RightButton, {}, from);
+        QTest::mouseMove(dialog->Canvas(), to);
+        QTest::mouseRelease(dialog->Canvas(), Qt::RightButton, {}, to);
+    }
+};
+
+TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
+    Field(IdRuleNumber)->setText("30");
+    Field(IdRed)->setText("255");
+    const double seconds = SoakSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    long settledKilobytes = 0;
+    std::int64_t steps = 0;
+    for (int round = 0; timer.elapsed() < seconds * 1000; ++round) {
+        SetAuto(true);
+        for (int k = 0; k < 20; ++k) {
+            RightDrag(QPoint(200, 150), QPoint(200 - 9 * (k % 5 - 2), 150 - 5 * (k % 3 - 1)));
+            Button(IdShowMask)->click();
+            const QPoint cell(13 + 8 * k, 13 + 8 * (k % 3));
+            QTest::mouseClick(dialog->Canvas(), Qt::LeftButton, {}, cell);
+            QTest::mouseMove(dialog->Canvas(), cell + QPoint(3, 3));
+            dialog->WithState([](Automaton&, View& view) { return view.Surface(); });  // as a save copies it
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const std::int64_t before = Generation();
+        SetAuto(false);
+        steps = Generation();
+        EXPECT_GE(steps, before);
+        Button(round % 2 == 0 ? IdZoomIn : IdZoomOut)->click();
+        Button(IdZoomIn)->click();
+        if (settledKilobytes == 0 && timer.elapsed() > 3000) settledKilobytes = ResidentKilobytes();
+    }
+    const long endKilobytes = ResidentKilobytes();
+    std::printf("soak: %.1f s, %lld generations, resident %ld kB after 3 s, %ld kB at the end\n",
+                timer.elapsed() / 1000.0, static_cast<long long>(steps), settledKilobytes, endKilobytes);
+    EXPECT_GT(steps, 0);
+    if (settledKilobytes > 0) EXPECT_LT(endKilobytes - settledKilobytes, 8 * 1024);
+
+    SetAuto(true);
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > steps + 10; }));
+    dialog->reject();  // Esc mid-run
+    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+}  // namespace
+}  // namespace brindle
