@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/recording_sink.h"
+
 namespace brindle {
 namespace {
-
-constexpr ColorValue Red = MakeColor(255, 0, 0);
-
-struct RecordingSink : ProgressSink {
-    void SetRange(std::int32_t low, std::int32_t high) override { ranges.push_back({low, high}); }
-    void SetPosition(std::int32_t position) override { positions.push_back(position); }
-    std::vector<std::pair<int, int>> ranges;
-    std::vector<int> positions;
-};
 
 class AutomatonTest : public ::testing::Test {
 protected:

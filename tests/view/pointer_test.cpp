@@ -4,16 +4,10 @@
 
 #include <vector>
 
+#include "tests/support/recording_sink.h"
+
 namespace brindle {
 namespace {
-
-constexpr ColorValue Red = MakeColor(255, 0, 0);
-
-struct RecordingSink : ProgressSink {
-    void SetRange(std::int32_t, std::int32_t) override {}
-    void SetPosition(std::int32_t position) override { positions.push_back(position); }
-    std::vector<int> positions;
-};
 
 // The window's picture: 372 x 297 cells whose top-left pixel is (13, 13).
 class PointerTest : public ::testing::Test {

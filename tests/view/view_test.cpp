@@ -5,16 +5,10 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/recording_sink.h"
+
 namespace brindle {
 namespace {
-
-constexpr ColorValue Red = MakeColor(255, 0, 0);
-
-struct RecordingSink : ProgressSink {
-    void SetRange(std::int32_t, std::int32_t) override {}
-    void SetPosition(std::int32_t position) override { positions.push_back(position); }
-    std::vector<int> positions;
-};
 
 // A picture of W x H = 100 x 60 over a grid of dead, live and painted cells.
 class ViewTest : public ::testing::Test {
