@@ -29,8 +29,11 @@ constexpr const char* Usage =
 class ReportingHost final : public CatalogueHost {
 public:
     ReportingHost(View& view, bool report) : plain_(view), view_(view), report_(report) {}
-    ~ReportingHost() override {
-        if (report_ && reported_) std::fputs("\n", stderr);
+    ~ReportingHost() override { EndLine(); }
+    // Ends the progress line, so that what follows starts a line of its own.
+    void EndLine() {
+        if (reported_) std::fputs("\n", stderr);
+        reported_ = false;
     }
     void WriteControls() override {
         if (!report_) return;
@@ -62,7 +65,8 @@ int Run(const std::string& folder) {
     try {
         GenerateCatalogue(view, host, folder);
     } catch (const FileError& error) {
-        std::fprintf(stderr, "%s%s\n", isatty(STDERR_FILENO) ? "\n" : "", error.Message().c_str());
+        host.EndLine();
+        std::fprintf(stderr, "%s\n", error.Message().c_str());
         return 1;
     }
     return 0;

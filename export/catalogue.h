@@ -14,10 +14,9 @@ public:
     virtual ~CatalogueHost() = default;
     // Shows the automaton's rule in the controls.
     virtual void WriteControls() = 0;
-    // Automaton::ResetGrid; a window also redraws the view and its read-outs.
+    // Automaton::ResetGrid; a window also updates its read-outs.
     virtual void ResetRun() = 0;
-    // Automaton::ComputeNextGeneration; a window also redraws the view and its
-    // read-outs.
+    // Automaton::ComputeNextGeneration; a window also updates its read-outs.
     virtual void StepRun() = 0;
     // Called after a rule's last step, before its files are written from the
     // view's surface and the automaton's cells; on return the surface must

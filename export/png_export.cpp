@@ -79,12 +79,15 @@ int EncodePng(PngOutput* output, int width, int height, const PngRowSource& rows
     return 0;
 }
 
-// Opens a new file next to fileName, with the permissions any new file gets
-// under the process's umask; its name goes to temporaryName.
+// Opens a new file in fileName's folder, with the permissions any new file
+// gets under the process's umask; its name, short whatever fileName's
+// length, goes to temporaryName.
 int CreateTemporary(const std::string& fileName, std::string& temporaryName) {
     static std::atomic<unsigned> counter{0};
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = fileName + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        temporaryName = folder + "/.brindle-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
         const int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -94,7 +97,7 @@ int CreateTemporary(const std::string& fileName, std::string& temporaryName) {
 
 // Writes the picture into the temporary file behind fd and closes it.
 // Returns 0 or the cause of the failure.
-int WriteTemporary(int fd, int width, int height, const PngRowSource& rows) {
+int WriteTemporary(int fd, int width, int height, const PngRowSource& rows, Durability durability) {
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
         const int cause = errno;
@@ -105,6 +108,7 @@ int WriteTemporary(int fd, int width, int height, const PngRowSource& rows) {
     PngOutput output{file, 0};
     int cause = EncodePng(&output, width, height, rows, rgbRow.data());
     if (cause == 0 && std::fflush(file) != 0) cause = errno;
+    if (cause == 0 && durability == Durability::Synced && fsync(fileno(file)) != 0) cause = errno;
     if (std::fclose(file) != 0 && cause == 0) cause = errno;
     return cause;
 }
@@ -116,19 +120,19 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const std::string
 
 }  // namespace
 
-void WritePng(const std::string& fileName, int width, int height, const PngRowSource& rows) {
+void WritePng(const std::string& fileName, int width, int height, const PngRowSource& rows, Durability durability) {
     CheckPictureSize(width, height, fileName);
     std::string temporaryName;
     const int fd = CreateTemporary(fileName, temporaryName);
     if (fd < 0) throw FileError(errno, fileName);
-    int cause = WriteTemporary(fd, width, height, rows);
+    int cause = WriteTemporary(fd, width, height, rows, durability);
     if (cause == 0 && std::rename(temporaryName.c_str(), fileName.c_str()) != 0) cause = errno;
     if (cause == 0) return;
     unlink(temporaryName.c_str());
     throw FileError(cause, fileName);
 }
 
-void ExportRegionPng(const OffscreenSurface& surface, const RegionSpec& region) {
+void ExportRegionPng(const OffscreenSurface& surface, const RegionSpec& region, Durability durability) {
     CheckPictureSize(region.width, region.height, region.fileName);
     const std::int64_t left = region.x;
     const std::int64_t right = left + region.width;
@@ -148,7 +152,7 @@ void ExportRegionPng(const OffscreenSurface& surface, const RegionSpec& region) 
         }
         return padded.data();
     };
-    WritePng(region.fileName, region.width, region.height, rows);
+    WritePng(region.fileName, region.width, region.height, rows, durability);
 }
 
 }  // namespace brindle

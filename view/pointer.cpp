@@ -40,7 +40,7 @@ bool Pointer::PaintCellAt(View& view, int x, int y, ColorValue paintColor) {
     if (row != automaton.CurrentRow() || !Automaton::InGrid(column, row)) return false;
     automaton.SetCell(static_cast<int>(column), static_cast<int>(row), paintColor);
     view.DrawCell(sx, sy, paintColor);
-    if (view.onRepaintRequested) view.onRepaintRequested();
+    view.RequestRepaint();
     return true;
 }
 

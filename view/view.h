@@ -48,6 +48,10 @@ public:
     ColorValue DisplayColorAt(int i, int j) const;
     void DrawCell(int i, int j, ColorValue color);
     void ClampOffsets();
+    // Asks the owner to show the surface again (onRepaintRequested).
+    void RequestRepaint() const {
+        if (onRepaintRequested) onRepaintRequested();
+    }
 
     int VisibleColumns() const { return automaton_.cellsWide / zoom; }
     int VisibleRows() const { return automaton_.cellsHigh / zoom; }
@@ -71,9 +75,6 @@ private:
     void DrawAtZoomOne(ProgressSink& sink);
     void DrawCellByCell(ProgressSink& sink);
     bool DisplayedCellsInGrid() const;
-    void RequestRepaint() const {
-        if (onRepaintRequested) onRepaintRequested();
-    }
 
     Automaton& automaton_;
     OffscreenSurface surface_;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -145,6 +146,12 @@ void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
     if (!keepAuto) autoButton_->setEnabled(enable);
 }
 
+// Fixed once the view exists, so the window's thread reads it without the lock.
+QRect AutomatonDialog::PictureRect() const {
+    const Rect r = view_.viewRect;
+    return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+}
+
 // Copies the surface for the screen under the lock, then draws it outside.
 void AutomatonDialog::PresentView() {
     Rect where;
@@ -166,7 +173,7 @@ bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_) {
         switch (event->type()) {
             case QEvent::Paint:
-                PresentView();
+                if (static_cast<QPaintEvent*>(event)->rect().intersects(PictureRect())) PresentView();
                 break;
             case QEvent::MouseMove:
             case QEvent::MouseButtonPress:
@@ -180,8 +187,16 @@ bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool AutomatonDialog::ControlAt(QPoint at) const {
+    const QWidget* child = canvas_->childAt(at);
+    return child != nullptr && qobject_cast<const QLabel*>(child) == nullptr && child != Control(IdPicture);
+}
+
 void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    // Controls pass on the buttons they ignore, and a held button keeps
+    // sending to the window; neither reaches the window over a control.
+    if (ControlAt(at)) return;
     const auto color = [this] { return MakeColor(paintColor.red, paintColor.green, paintColor.blue); };
     if (event->type() == QEvent::MouseMove) {
         const std::string readout = WithState(

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -112,12 +114,18 @@ private:
     void ConnectCommands();
     void InitializeDialog();
     void PresentView();
+    QRect PictureRect() const;
     // The pointer on the picture, in the window's client coordinates.
     void HandlePointer(QMouseEvent* event);
+    // Whether a control that takes the pointer itself lies under at; pointer
+    // events there are the control's, not the window's.
+    bool ControlAt(QPoint at) const;
 
-    // A reset run and a step run, each reporting through updates.
+    // A reset run and a step run, each reporting through updates. A step run
+    // given stillWanted skips its step when the flag is clear by the time it
+    // holds the lock, so clearing Auto stops a run waiting for the lock.
     void ResetRun(RunUpdates& updates);
-    void StepRun(RunUpdates& updates);
+    void StepRun(RunUpdates& updates, const std::atomic<bool>* stillWanted = nullptr);
     // The announcement that ends a run on the worker: enable the group.
     void AnnounceRunEnd();
     void Zoom(int delta);

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "window/automaton_dialog.h"
 #include "resources/dialog_templates.h"
+#include "window/automaton_dialog.h"
 
 namespace brindle {
 
@@ -33,10 +33,11 @@ void AutomatonDialog::ResetRun(RunUpdates& updates) {
     updates.SetPosition(0);
 }
 
-void AutomatonDialog::StepRun(RunUpdates& updates) {
+void AutomatonDialog::StepRun(RunUpdates& updates, const std::atomic<bool>* stillWanted) {
     std::int64_t generation = 0;
     {
         std::lock_guard<FairMutex> guard(stateLock_);
+        if (stillWanted != nullptr && !stillWanted->load()) return;
         automaton_.ComputeNextGeneration(updates);
         view_.RedrawView(updates);
         generation = automaton_.generation;
@@ -72,7 +73,7 @@ void AutomatonDialog::ToggleAuto() {
     autoRequested_.store(true);
     runs_.Start(
         [this] {
-            while (autoRequested_.load()) StepRun(*queued_);
+            while (autoRequested_.load()) StepRun(*queued_, &autoRequested_);
         },
         [this] { AnnounceRunEnd(); });
 }

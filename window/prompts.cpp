@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "window/about_dialog.h"
 
@@ -28,8 +30,15 @@ QString ChooseSaveFile(QWidget* parent) {
     chooser.setNameFilters({"Portable Network Graphics Files (*.png)", "All Files (*.*)"});
     chooser.setDefaultSuffix("png");
     chooser.selectFile("Picture");
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
-    return chooser.selectedFiles().first();
+    // Only names in folders that exist are taken; the chooser asks again.
+    while (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
+        const QFileInfo chosen(chooser.selectedFiles().first());
+        if (chosen.absoluteDir().exists()) return chosen.filePath();
+        QMessageBox::warning(&chooser, chooser.windowTitle(),
+                             QString("%1\nThe folder does not exist. Check the name and try again.")
+                                 .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+    }
+    return {};
 }
 
 void ShowAbout(QWidget* parent) {

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <system_error>
+
 namespace brindle {
 
 namespace {
@@ -14,12 +16,17 @@ bool RunController::Start(std::function<void()> work, std::function<void()> anno
     if (active_.load()) return false;
     Join();
     active_.store(true);
-    thread_ = std::thread([this, work = std::move(work), announce = std::move(announce)] {
-        RaisePriority();
-        work();
+    try {
+        thread_ = std::thread([this, work = std::move(work), announce = std::move(announce)] {
+            RaisePriority();
+            work();
+            active_.store(false);
+            announce();
+        });
+    } catch (const std::system_error&) {
         active_.store(false);
-        announce();
-    });
+        return false;
+    }
     return true;
 }
 

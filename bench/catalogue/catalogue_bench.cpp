@@ -23,12 +23,6 @@
 namespace brindle {
 namespace {
 
-struct Program {
-    Program() { view.CreateView(0, 0, 377, 302); }
-    Automaton automaton;
-    View view{automaton};
-};
-
 const PreparedCatalogue& Prepared() {
     static const PreparedCatalogue* prepared = new PreparedCatalogue(PrepareCatalogue());
     return *prepared;

@@ -29,13 +29,6 @@ std::string RuleName(int rule) {
     return name;
 }
 
-// The window's picture, 372 x 297, as a catalogue starts it.
-struct Program {
-    Program() { view.CreateView(0, 0, 377, 302); }
-    Automaton automaton;
-    View view{automaton};
-};
-
 // A plain host that keeps the pixels and cells of each finished run, which
 // are what the catalogue then saves.
 class CapturingHost final : public CatalogueHost {
@@ -99,8 +92,6 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-// Runs the catalogue once, keeping its outputs, and checks that the bound
-// writes the very same bytes.
 }  // namespace
 
 Folder::Folder() {
@@ -112,24 +103,22 @@ Folder::Folder() {
 Folder::~Folder() { std::filesystem::remove_all(path); }
 
 PreparedCatalogue PrepareCatalogue() {
-    {
-        PreparedCatalogue result;
-        Program program;
-        CapturingHost host(program.view, result);
-        const Folder catalogue;
-        GenerateCatalogue(program.view, host, catalogue.path);
+    PreparedCatalogue result;
+    Program program;
+    CapturingHost host(program.view, result);
+    const Folder catalogue;
+    GenerateCatalogue(program.view, host, catalogue.path);
 
-        const Folder bound;
-        Automaton scratch;
-        WritePrepared(result, scratch, bound.path);
-        for (const auto& entry : std::filesystem::directory_iterator(catalogue.path)) {
-            if (ReadBytes(entry.path()) != ReadBytes(bound.path + "/" + entry.path().filename().string())) {
-                std::fprintf(stderr, "bound differs from the catalogue in %s\n", entry.path().c_str());
-                std::abort();
-            }
+    const Folder bound;
+    Automaton scratch;
+    WritePrepared(result, scratch, bound.path);
+    for (const auto& entry : std::filesystem::directory_iterator(catalogue.path)) {
+        if (ReadBytes(entry.path()) != ReadBytes(bound.path + "/" + entry.path().filename().string())) {
+            std::fprintf(stderr, "bound differs from the catalogue in %s\n", entry.path().c_str());
+            std::abort();
         }
-        return result;
     }
+    return result;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/automaton.h"
+#include "view/view.h"
 
 namespace brindle {
 
@@ -21,6 +22,13 @@ struct Picture {
 struct PreparedCatalogue {
     std::vector<Picture> pictures;
     std::vector<std::vector<ColorValue>> textCells;
+};
+
+// The window's picture, 372 x 297, as a catalogue starts it.
+struct Program {
+    Program() { view.CreateView(0, 0, 377, 302); }
+    Automaton automaton;
+    View view{automaton};
 };
 
 // A fresh empty folder, removed with its files when the object goes.

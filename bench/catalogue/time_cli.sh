@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 
 "$build/bench/catalogue/catalogue_bound" --prepare "$work/prepared.bin"
 
-milliseconds() {  # the wall time of one run of "$@"
+microseconds() {  # the wall time of one run of "$@"
   local start end
   start=$(date +%s%N)
   "$@" >/dev/null
@@ -22,9 +22,9 @@ median() { sort -n | awk '{ a[NR] = $1 } END { printf "%.1f", a[int((NR + 1) / 2
 
 cli=() bound=()
 for run in $(seq "$runs"); do
-  cli+=("$(milliseconds "$build/brindle-catalogue" "$work/cli-$run")")
+  cli+=("$(microseconds "$build/brindle-catalogue" "$work/cli-$run")")
   mkdir "$work/bound-$run"
-  bound+=("$(milliseconds "$build/bench/catalogue/catalogue_bound" "$work/prepared.bin" "$work/bound-$run")")
+  bound+=("$(microseconds "$build/bench/catalogue/catalogue_bound" "$work/prepared.bin" "$work/bound-$run")")
   cmp -s <(cd "$work/cli-$run" && cat $(ls)) <(cd "$work/bound-$run" && cat $(ls)) || { echo "outputs differ"; exit 1; }
   rm -rf "$work/cli-$run" "$work/bound-$run"
 done

@@ -79,6 +79,16 @@ pixel() {
   "$convert" "$work/$1.png" -format "%[fx:int(255*p{$at}.r)],%[fx:int(255*p{$at}.g)],%[fx:int(255*p{$at}.b)]" info:
 }
 is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
+# step_enabled SHOT: whether "Step" shows its black, enabled text; disabled
+# it is grey. While it is disabled a run is under way and clicks on the
+# command group are lost.
+step_enabled() {
+  local text="30x10+$((win_x + 417))+$((win_y + menu + 17))"
+  local dark
+  dark=$("$convert" "$work/$1.png" -crop "$text" -colorspace gray -threshold 40% -format '%[fx:int((1-mean)*w*h+0.5)]' info:)
+  [ "$dark" -gt 5 ]
+}
+wait_idle() { shows idle step_enabled idle; }
 black=0,0,0 white=255,255,255 yellow=255,255,192 magenta=255,0,255 red=255,0,0
 
 # After start: the seed alone.
@@ -87,8 +97,10 @@ check "its neighbours are white"      is start 189 0 $white
 check "the rest of row 0 is white"    is start 0 0 $white
 
 # Rule 90 and three steps, each waited for: the Sierpinski rows.
+check "controls enabled after start"  wait_idle
 type_into "${rule_at[@]}" 90
 for row in 1 2 3; do
+  wait_idle
   click "${step_at[@]}"
   shows steps is steps $((190 - row)) "$row" $black
 done
@@ -107,15 +119,20 @@ differing() {
   /usr/bin/compare -metric AE "$work/$1-picture.png" "$work/$2-picture.png" null: 2>&1 || true
 }
 moved_on() { [ "$(differing steps auto)" -gt 100 ]; }
+wait_idle
 click "${auto_at[@]}"
 check "auto runs on"                  shows auto moved_on
+step_disabled() { ! step_enabled "$1"; }
+check "Step is disabled during Auto"  step_disabled auto
 sleep 1  # about a second of running
 click "${auto_at[@]}"
+wait_idle
 click "${reset_at[@]}"
 reset_shown() { is reset 190 0 $black && is reset 189 1 $white && is reset 186 4 $white; }
 check "reset shows the seed alone"    shows reset reset_shown
 
 # Zoom to 8 and the mask: the magenta grid, yellow masked row 0.
+wait_idle
 for _ in 1 2 3 4 5 6 7; do click "${plus_at[@]}"; done
 click "${mask_at[@]}"
 check "masked dead cell is yellow"    shows mask is mask 4 4 $yellow

@@ -90,7 +90,7 @@ private:
     int steps_ = -1;  // -1 until the run is reset
 };
 
-// Draws every step, as the window does.
+// Draws after every reset and step, as the Reset and Step commands do.
 class DrawingHost final : public CatalogueHost {
 public:
     explicit DrawingHost(View& view) : view_(view) {}

@@ -155,6 +155,15 @@ TEST_F(PngExportTest, SaveReplacesAnExistingFileWithANewFilesPermissions) {
     EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 }
 
+// The temporary name does not grow with the target's, synced or not.
+TEST_F(PngExportTest, LongestFileNameSaves) {
+    const std::string name = std::string(251, 'p') + ".png";  // 255 bytes, the most a name may have
+    for (Durability durability : {Durability::Cached, Durability::Synced}) {
+        ExportRegionPng(surface, {0, 0, 6, 4, folder.File(name)}, durability);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+    }
+}
+
 // A target that is a folder cannot be replaced: the folder stays and no
 // temporary file is left next to it.
 TEST_F(PngExportTest, FolderInTheWayThrowsAndSurvives) {

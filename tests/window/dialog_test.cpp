@@ -103,15 +103,13 @@ TEST_F(DialogTest, AutoStepsUntilClearedThenEnablesEverything) {
 
 TEST_F(DialogTest, AutoClearedBeforeItsFirstStepStepsNever) {
     // Holding the state lock keeps the run from its first step.
-    std::int64_t steps = -1;
     dialog->WithState([&](Automaton&, View&) {
         Button(IdAuto)->click();
         Button(IdAuto)->click();
-        steps = 0;
     });
     WaitIdle();
-    EXPECT_EQ(steps, 0);
-    EXPECT_LE(Generation(), 1);  // at most the step that was already under way
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(Text(IdStepReadout), "0");
     EXPECT_TRUE(GroupEnabled(true));
 }
 

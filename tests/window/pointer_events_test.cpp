@@ -107,6 +107,22 @@ TEST_F(PointerEventsTest, RightDragPansByWholeCells) {
     EXPECT_EQ(OffsetX(), 0);
 }
 
+TEST_F(PointerEventsTest, EventsOverOtherControlsAreTheirs) {
+    SetOffsets(4, 20, 0);
+    QWidget* plus = dialog->Control(IdZoomIn);
+    const QPoint overPlus = plus->geometry().center();
+    dialog->ProgressBar()->setValue(9);
+    QTest::mouseClick(plus, Qt::RightButton);  // a button passes on the right button
+    EXPECT_EQ(dialog->ProgressBar()->value(), 9);
+
+    QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(10, 10));
+    QTest::mouseMove(Canvas(), overPlus);
+    QTest::mouseRelease(Canvas(), Qt::RightButton, {}, overPlus);  // the release is the button's
+    EXPECT_EQ(OffsetX(), 20);
+    EXPECT_EQ(dialog->ProgressBar()->value(), 9);
+    EXPECT_EQ(Text(IdZoomReadout), "x1");  // nothing clicked "+" either
+}
+
 TEST_F(PointerEventsTest, ReleaseLessThanACellAwayStillRedraws) {
     SetOffsets(4, 0, 0);
     dialog->WithState([](Automaton& a, View&) { a.SetCell(1, 0, Red); });  // not drawn yet

@@ -3,26 +3,28 @@
 // ThreadSanitizer, it shows that nothing races; it also checks that memory
 // stays flat. BRINDLE_SOAK_SECONDS sets its length (default 20).
 #include <QTest>
+#include <malloc.h>
+
 #include <cstdio>
-#include <fstream>
-#include <string>
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
 namespace {
 
-long ResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-    }
-    return 0;
+// The heap in use, as the allocator counts it; a sanitizer's allocator under
+// sanitizers, whose own bookkeeping would blur the resident size.
+long HeapKilobytes() {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
 }
 
 double SoakSeconds() {
@@ -68,13 +70,13 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
         EXPECT_GE(steps, before);
         Button(round % 2 == 0 ? IdZoomIn : IdZoomOut)->click();
         Button(IdZoomIn)->click();
-        if (settledKilobytes == 0 && timer.elapsed() > 3000) settledKilobytes = ResidentKilobytes();
+        if (settledKilobytes == 0 && timer.elapsed() > 3000) settledKilobytes = HeapKilobytes();
     }
-    const long endKilobytes = ResidentKilobytes();
-    std::printf("soak: %.1f s, %lld generations, resident %ld kB after 3 s, %ld kB at the end\n",
+    const long endKilobytes = HeapKilobytes();
+    std::printf("soak: %.1f s, %lld generations, heap in use %ld kB after 3 s, %ld kB at the end\n",
                 timer.elapsed() / 1000.0, static_cast<long long>(steps), settledKilobytes, endKilobytes);
     EXPECT_GT(steps, 0);
-    if (settledKilobytes > 0) EXPECT_LT(endKilobytes - settledKilobytes, 8 * 1024);
+    if (settledKilobytes > 0) EXPECT_LT(endKilobytes - settledKilobytes, 1024);
 
     SetAuto(true);
     ASSERT_TRUE(WaitUntil([&] { return Generation() > steps + 10; }));
