@@ -99,7 +99,7 @@ inline constexpr int AboutHeightUnits = 55;
 inline constexpr std::array<ControlTemplate, 4> AboutTemplate{{
     {0, ControlKind::Icon, "", 11, 17, 20, 20},
     {0, ControlKind::Label, "Brindle Version 1.0", 40, 10, 119, 8},
-    {0, ControlKind::Label, "Elementary cellular automata, rule 0 to 255.", 40, 25, 119, 8},
+    {0, ControlKind::Label, "Elementary cellular automata", 40, 25, 119, 8},
     {IdOk, ControlKind::DefaultButton, "OK", 178, 7, 50, 14},
 }};
 

@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "tests/window/dialog_fixture.h"
+#include "window/about_dialog.h"
+#include "window/app_icon.h"
 
 namespace brindle {
 namespace {
@@ -28,6 +30,25 @@ TEST_F(DialogTest, StartsWithTheSeededPictureAndEveryControlEnabled) {
     EXPECT_EQ(SurfacePixel(189, 0), DeadColor);
     EXPECT_EQ(SurfacePixel(W - 1, H - 1), DeadColor);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DialogTest, IconAndAboutBoxShowTheTriangle) {
+    const QIcon icon = AppIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+
+    AboutDialog about;
+    EXPECT_EQ(about.windowTitle(), "About Brindle");
+    QStringList texts;
+    bool iconShown = false;
+    for (const QLabel* label : about.findChildren<QLabel*>()) {
+        texts << label->text();
+        iconShown = iconShown || !label->pixmap().isNull();
+    }
+    EXPECT_TRUE(iconShown);
+    EXPECT_TRUE(texts.contains("Brindle Version 1.0"));
 }
 
 TEST_F(DialogTest, PictureSitsInsideItsFrame) {
