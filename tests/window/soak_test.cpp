@@ -5,10 +5,12 @@
 #include <QTest>
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstdio>
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's runtime; g++ ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "tests/window/dialog_fixture.h"
