@@ -25,6 +25,12 @@ QueuedRunUpdates::QueuedRunUpdates(QProgressBar* bar, QLabel* readout, QWidget* 
     : direct_(bar, readout, canvas), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     notifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, canvas, [this] { Deliver(); });
+    repaintTimer_.setSingleShot(true);
+    QObject::connect(&repaintTimer_, &QTimer::timeout, canvas, [this] {
+        direct_.RequestRepaint();
+        sinceRepaint_.start();
+    });
+    sinceRepaint_.start();
 }
 
 QueuedRunUpdates::~QueuedRunUpdates() {
@@ -82,8 +88,20 @@ void QueuedRunUpdates::Deliver() {
         direct_.SetPosition(position);
     if (const std::int64_t generation = readout_.exchange(NoReadout); generation != NoReadout)
         direct_.SetStepReadout(generation);
-    if (repaint_.exchange(false)) direct_.RequestRepaint();
+    if (repaint_.exchange(false)) RepaintSoon();
     direct_.Flush();
+}
+
+void QueuedRunUpdates::RepaintSoon() {
+    constexpr qint64 FrameMilliseconds = 16;
+    const qint64 wait = FrameMilliseconds - sinceRepaint_.elapsed();
+    if (wait <= 0) {
+        repaintTimer_.stop();
+        direct_.RequestRepaint();
+        sinceRepaint_.start();
+    } else if (!repaintTimer_.isActive()) {
+        repaintTimer_.start(static_cast<int>(wait));
+    }
 }
 
 }  // namespace brindle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -77,8 +79,13 @@ private:
     static constexpr std::int32_t NoPosition = std::numeric_limits<std::int32_t>::min();
     static constexpr std::int64_t NoReadout = -1;
     void Wake();
+    // Repaints at most once a frame: the picture cannot be seen faster, and
+    // every repaint copies the surface under the state lock the run needs.
+    void RepaintSoon();
 
     DirectRunUpdates direct_;
+    QElapsedTimer sinceRepaint_;
+    QTimer repaintTimer_;
     int wakeFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::atomic<bool> woken_{false};
