@@ -71,10 +71,12 @@ void View::DrawCell(int i, int j, ColorValue color) {
 }
 
 void View::RedrawView(ProgressSink& sink) {
-    if (zoom == 1 && DisplayedCellsInGrid())
+    if (!DisplayedCellsInGrid())
+        DrawCellByCell(sink);
+    else if (zoom == 1)
         DrawAtZoomOne(sink);
     else
-        DrawCellByCell(sink);
+        DrawMagnified(sink);
     RequestRepaint();
 }
 
@@ -106,6 +108,52 @@ void View::DrawAtZoomOne(ProgressSink& sink) {
 #else
     DrawCellByCell(sink);
 #endif
+}
+
+// The picture that drawing cell by cell leaves at zoom 2 and above, built a
+// pixel row at a time: each displayed row's first row of cell pixels is
+// drawn once and copied to the rows below it. Above zoom 5 the grid lines lie
+// at every multiple of z up to and including the closing lines C * z and
+// R * z; the rest of the surface is background. All positions are reported
+// before any cell is drawn.
+void View::DrawMagnified(ProgressSink& sink) {
+    const int z = zoom;
+    const int width = Width();
+    const int height = Height();
+    const int columns = VisibleColumns();
+    const int rows = VisibleRows();
+    const bool framed = z > LargestUnframedZoom;
+    const int cellsEnd = columns * z;  // the first pixel column right of the cells
+    for (int i = 0; i < columns; ++i) sink.SetPosition(width + z * i);
+    if (columns == 0 || rows == 0) {  // no cell, so no frame either
+        surface_.Fill(BackgroundColor);
+        return;
+    }
+
+    const auto drawLine = [&](int py) {  // a horizontal grid line, closing line included
+        ColorValue* row = surface_.Row(py);
+        const int lineEnd = std::min(cellsEnd + 1, width);
+        std::fill(row, row + lineEnd, GridLineColor);
+        std::fill(row + lineEnd, row + width, BackgroundColor);
+    };
+    for (int j = 0; j < rows; ++j) {
+        const int top = j * z;
+        const int firstInner = framed ? top + 1 : top;
+        ColorValue* row = surface_.Row(firstInner);
+        for (int i = 0; i < columns; ++i) {
+            ColorValue* cell = row + i * z;
+            if (framed) *cell++ = GridLineColor;
+            std::fill(cell, row + (i + 1) * z, DisplayColorAt(i, j));
+        }
+        int rest = cellsEnd;
+        if (framed && rest < width) row[rest++] = GridLineColor;
+        std::fill(row + rest, row + width, BackgroundColor);
+        for (int py = firstInner + 1; py < top + z; ++py) std::copy(row, row + width, surface_.Row(py));
+        if (framed) drawLine(top);
+    }
+    int py = rows * z;
+    if (framed && py < height) drawLine(py++);
+    for (; py < height; ++py) std::fill(surface_.Row(py), surface_.Row(py) + width, BackgroundColor);
 }
 
 void View::DrawCellByCell(ProgressSink& sink) {

@@ -73,6 +73,7 @@ public:
 
 private:
     void DrawAtZoomOne(ProgressSink& sink);
+    void DrawMagnified(ProgressSink& sink);
     void DrawCellByCell(ProgressSink& sink);
     bool DisplayedCellsInGrid() const;
 

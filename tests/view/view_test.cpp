@@ -190,19 +190,29 @@ TEST_F(ViewTest, RedrawReportsEachDisplayedColumnAndAsksForARepaint) {
     EXPECT_EQ(repaints, 4);
 }
 
-TEST(ViewZoomBeyondWidth, LeavesTheSurfaceWhiteAndReportsNothing) {
-    Automaton automaton;
-    View view(automaton);
-    view.CreateView(0, 0, 35, 65);  // W = 30
-    NullProgress none;
-    automaton.ResetGrid(none);
-    automaton.SetCell(0, 0, LiveColor);
-    view.zoom = 31;
-    RecordingSink recorder;
-    view.RedrawView(recorder);
-    EXPECT_TRUE(recorder.positions.empty());
-    for (int py = 0; py < 60; ++py)
-        for (int px = 0; px < 30; ++px) ASSERT_EQ(view.Surface().Pixel(px, py), BackgroundColor);
+TEST(ViewZoomBeyondThePicture, LeavesTheSurfaceWhiteWithoutFrames) {
+    struct Case {
+        int areaWidth, areaHeight, zoom;
+        std::size_t positions;  // one per displayed column, rows or not
+    };
+    const Case cases[] = {
+        {35, 65, 31, 0},   // W = 30: no displayed column
+        {105, 35, 31, 3},  // H = 30: three columns of no displayed row
+    };
+    for (const Case& c : cases) {
+        Automaton automaton;
+        View view(automaton);
+        view.CreateView(0, 0, c.areaWidth, c.areaHeight);
+        NullProgress none;
+        automaton.ResetGrid(none);
+        automaton.SetCell(0, 0, LiveColor);
+        view.zoom = static_cast<std::uint8_t>(c.zoom);
+        RecordingSink recorder;
+        view.RedrawView(recorder);
+        EXPECT_EQ(recorder.positions.size(), c.positions) << c.areaWidth;
+        for (int py = 0; py < view.Height(); ++py)
+            for (int px = 0; px < view.Width(); ++px) ASSERT_EQ(view.Surface().Pixel(px, py), BackgroundColor);
+    }
 }
 
 TEST_F(ViewTest, ClampKeepsEveryDisplayedCellInsideThePicture) {
