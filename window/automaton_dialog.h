@@ -34,8 +34,9 @@ namespace brindle {
 //
 // Threads: every public operation runs on the window's thread. A run's work
 // happens on a worker thread under stateLock_, the lock around every piece of
-// work on the automaton and the view; the worker reports back by queued
-// calls and never waits for the window's thread.
+// work on the automaton and the view; the worker hands its updates over
+// through QueuedRunUpdates and never waits for the window's thread. Closing
+// the window stops and joins the run before any state goes.
 class AutomatonDialog : public QDialog {
     Q_OBJECT
 
