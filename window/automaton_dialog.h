@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/automaton.h"
+#include "export/file_error.h"
 #include "view/pointer.h"
 #include "view/view.h"
 #include "window/fair_mutex.h"
@@ -130,6 +131,10 @@ private:
     // The announcement that ends a run on the worker: enable the group.
     void AnnounceRunEnd();
     void Zoom(int delta);
+    // The zoom read-out, "x" and the magnification.
+    void ShowZoom(int zoom);
+    // The stop box for a file that could not be written: the cause and the name.
+    void ShowFileError(const FileError& error);
     // Shows a validation message, then focuses and selects the field.
     void FailField(QLineEdit* field, const QString& message);
 

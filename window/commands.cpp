@@ -99,6 +99,8 @@ void AutomatonDialog::ApplyRuleNumber() {
     WriteControls();
 }
 
+void AutomatonDialog::ShowZoom(int zoom) { zoomReadout_->setText(QString("x%1").arg(zoom)); }
+
 void AutomatonDialog::ZoomIn() { Zoom(+1); }
 void AutomatonDialog::ZoomOut() { Zoom(-1); }
 
@@ -112,7 +114,7 @@ void AutomatonDialog::Zoom(int delta) {
         view_.zoom = static_cast<std::uint8_t>(zoom);
         view_.ClampOffsets();
     }
-    zoomReadout_->setText(QString("x%1").arg(zoom));
+    ShowZoom(zoom);
     WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
     direct_->SetPosition(0);
     direct_->Flush();

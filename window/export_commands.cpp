@@ -46,6 +46,10 @@ private:
     AutomatonDialog& dialog_;
 };
 
+void AutomatonDialog::ShowFileError(const FileError& error) {
+    prompts.message(this, QMessageBox::Critical, QString::fromStdString(error.Message()));
+}
+
 void AutomatonDialog::GenerateCatalogue() {
     StopRun();
     CatalogueSteps steps(*this);
@@ -57,10 +61,10 @@ void AutomatonDialog::GenerateCatalogue() {
         } catch (const FileError& error) {
             failure = error;
         }
-        zoomReadout_->setText(QString("x%1").arg(view_.zoom));
+        ShowZoom(view_.zoom);
     }
     direct_->Flush();
-    if (failure) prompts.message(this, QMessageBox::Critical, QString::fromStdString(failure->Message()));
+    if (failure) ShowFileError(*failure);
 }
 
 // The picture is copied under the lock and written outside it, so a running
@@ -75,7 +79,7 @@ void AutomatonDialog::SavePicture() {
         ExportRegionPng(savedSurface_,
                         {0, 0, savedSurface_.Width(), savedSurface_.Height(), QFile::encodeName(path).toStdString()});
     } catch (const FileError& error) {
-        prompts.message(this, QMessageBox::Critical, QString::fromStdString(error.Message()));
+        ShowFileError(error);
     }
 }
 
