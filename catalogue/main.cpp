@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "export/catalogue.h"
 #include "export/file_error.h"
+#include "export/whole_file.h"
 #include "resources/dialog_templates.h"
 
 namespace brindle {
@@ -23,7 +26,7 @@ constexpr const char* Usage =
     "(64 generations), NNN.txt (their cells as 0 and 1) and NNN.zoom.png\n"
     "(16 generations, 4 pixels a cell).\n"
     "\n"
-    "  --help  show this text\n";
+    "  -h, --help  show this text\n";
 
 // The plain steps, and the rule being written on one line of a terminal.
 class ReportingHost final : public CatalogueHost {
@@ -54,9 +57,36 @@ private:
     int pass_ = 0;
 };
 
+// An interrupted run leaves only whole files: the one being written goes.
+extern "C" void OnStopSignal(int signal) {
+    RemovePendingTemporary();
+    _exit(128 + signal);
+}
+
+void RemoveTemporaryOnStop() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// The folder, made when missing; throws FileError naming it when it cannot
+// be made or is not a folder.
+void MakeFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder)) return;
+    throw FileError(error && error.value() != EEXIST ? error.value() : ENOTDIR, folder);
+}
+
 int Run(const std::string& folder) {
-    std::error_code ignored;  // a folder that cannot be made shows in the first file's error
-    std::filesystem::create_directories(folder, ignored);
+    RemoveTemporaryOnStop();
+    try {
+        MakeFolder(folder);
+    } catch (const FileError& error) {
+        std::fprintf(stderr, "%s\n", error.Message().c_str());
+        return 1;
+    }
 
     Automaton automaton;
     View view(automaton);
@@ -80,9 +110,9 @@ int main(int argc, char** argv) {
     bool optionsEnd = false;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
-        if (!optionsEnd && arg == "--help") {
-            std::fputs(brindle::Usage, stdout);
-            return 0;
+        if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            const bool written = std::fputs(brindle::Usage, stdout) >= 0 && std::fflush(stdout) == 0;
+            return written ? 0 : 1;
         }
         if (!optionsEnd && arg == "--") {
             optionsEnd = true;
@@ -95,6 +125,10 @@ int main(int argc, char** argv) {
     }
     if (folders.size() > 1) {
         std::fprintf(stderr, "brindle-catalogue: one folder at most\n%s", brindle::Usage);
+        return 2;
+    }
+    if (!folders.empty() && folders.front().empty()) {
+        std::fprintf(stderr, "brindle-catalogue: the folder name is empty\n%s", brindle::Usage);
         return 2;
     }
     return brindle::Run(folders.empty() ? "Pics" : folders.front());

@@ -1,15 +1,11 @@
 #include "export/png_export.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,40 +75,6 @@ int EncodePng(PngOutput* output, int width, int height, const PngRowSource& rows
     return 0;
 }
 
-// Opens a new file in fileName's folder, with the permissions any new file
-// gets under the process's umask; its name, short whatever fileName's
-// length, goes to temporaryName.
-int CreateTemporary(const std::string& fileName, std::string& temporaryName) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = folder + "/.brindle-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        const int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Writes the picture into the temporary file behind fd and closes it.
-// Returns 0 or the cause of the failure.
-int WriteTemporary(int fd, int width, int height, const PngRowSource& rows, Durability durability) {
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int cause = errno;
-        close(fd);
-        return cause;
-    }
-    std::vector<png_byte> rgbRow(3 * static_cast<std::size_t>(width));
-    PngOutput output{file, 0};
-    int cause = EncodePng(&output, width, height, rows, rgbRow.data());
-    if (cause == 0 && std::fflush(file) != 0) cause = errno;
-    if (cause == 0 && durability == Durability::Synced && fsync(fileno(file)) != 0) cause = errno;
-    if (std::fclose(file) != 0 && cause == 0) cause = errno;
-    return cause;
-}
-
 void CheckPictureSize(std::int64_t width, std::int64_t height, const std::string& fileName) {
     if (width < 1 || height < 1) throw FileError(EINVAL, fileName);
     if (width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX) throw FileError(EFBIG, fileName);
@@ -120,19 +82,16 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const std::string
 
 }  // namespace
 
-void WritePng(const std::string& fileName, int width, int height, const PngRowSource& rows, Durability durability) {
+void WritePng(const std::string& fileName, int width, int height, const PngRowSource& rows, FileKind kind) {
     CheckPictureSize(width, height, fileName);
-    std::string temporaryName;
-    const int fd = CreateTemporary(fileName, temporaryName);
-    if (fd < 0) throw FileError(errno, fileName);
-    int cause = WriteTemporary(fd, width, height, rows, durability);
-    if (cause == 0 && std::rename(temporaryName.c_str(), fileName.c_str()) != 0) cause = errno;
-    if (cause == 0) return;
-    unlink(temporaryName.c_str());
-    throw FileError(cause, fileName);
+    std::vector<png_byte> rgbRow(3 * static_cast<std::size_t>(width));
+    WriteWholeFile(fileName, kind, [&](std::FILE* file) {
+        PngOutput output{file, 0};
+        return EncodePng(&output, width, height, rows, rgbRow.data());
+    });
 }
 
-void ExportRegionPng(const OffscreenSurface& surface, const RegionSpec& region, Durability durability) {
+void ExportRegionPng(const OffscreenSurface& surface, const RegionSpec& region, FileKind kind) {
     CheckPictureSize(region.width, region.height, region.fileName);
     const std::int64_t left = region.x;
     const std::int64_t right = left + region.width;
@@ -152,7 +111,7 @@ void ExportRegionPng(const OffscreenSurface& surface, const RegionSpec& region, 
         }
         return padded.data();
     };
-    WritePng(region.fileName, region.width, region.height, rows, durability);
+    WritePng(region.fileName, region.width, region.height, rows, kind);
 }
 
 }  // namespace brindle

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "export/file_error.h"
+#include "export/whole_file.h"
 
 namespace brindle {
 
@@ -29,23 +29,20 @@ void ExportRegionText(const Automaton& automaton, const RegionSpec& region) {
     const IndexRange rows =
         ClipToGrid(static_cast<std::uint32_t>(region.y), static_cast<std::uint32_t>(region.height), GridRows);
 
-    std::FILE* file = std::fopen(region.fileName.c_str(), "wb");
-    if (file == nullptr) throw FileError(errno, region.fileName);
-
-    char line[GridColumns + 2];
-    int cause = 0;
-    for (std::uint32_t r = rows.first; r <= rows.last && cause == 0; ++r) {
-        std::size_t length = 0;
-        for (std::uint32_t c = columns.first; c <= columns.last; ++c) {
-            const bool dead = automaton.Cell(static_cast<int>(c), static_cast<int>(r)) == DeadColor;
-            line[length++] = dead ? '0' : '1';
+    WriteWholeFile(region.fileName, FileKind::Batch, [&](std::FILE* file) {
+        char line[GridColumns + 2];
+        for (std::uint32_t r = rows.first; r <= rows.last; ++r) {
+            std::size_t length = 0;
+            for (std::uint32_t c = columns.first; c <= columns.last; ++c) {
+                const bool dead = automaton.Cell(static_cast<int>(c), static_cast<int>(r)) == DeadColor;
+                line[length++] = dead ? '0' : '1';
+            }
+            line[length++] = '\r';
+            line[length++] = '\n';
+            if (std::fwrite(line, 1, length, file) != length) return errno != 0 ? errno : EIO;
         }
-        line[length++] = '\r';
-        line[length++] = '\n';
-        if (std::fwrite(line, 1, length, file) != length) cause = errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(file) != 0 && cause == 0) cause = errno;
-    if (cause != 0) throw FileError(cause, region.fileName);
+        return 0;
+    });
 }
 
 }  // namespace brindle

@@ -13,9 +13,8 @@ namespace brindle {
 // and columns beyond the grid's capacity are not written; with y above
 // height the file is empty.
 //
-// Throws FileError(cause, region.fileName): when the file cannot be created
-// nothing is made; after a failed write or close the lines already written
-// stay and the file is closed.
+// The file is written whole or not at all (WriteWholeFile, FileKind::Batch);
+// a failure throws FileError(cause, region.fileName).
 void ExportRegionText(const Automaton& automaton, const RegionSpec& region);
 
 }  // namespace brindle

@@ -68,8 +68,9 @@ void AutomatonDialog::GenerateCatalogue() {
 }
 
 // The picture is copied under the lock and written outside it, so a running
-// step goes on meanwhile. A failed save says why and leaves any file of that
-// name as it was.
+// step goes on meanwhile. The file is the user's document: written through a
+// link, keeping its permissions, synced. A failed save says why and leaves
+// any file of that name as it was.
 void AutomatonDialog::SavePicture() {
     const QString path = prompts.chooseSaveFile(this);
     if (path.isEmpty()) return;
@@ -77,7 +78,8 @@ void AutomatonDialog::SavePicture() {
     WithState([this](Automaton&, View& view) { savedSurface_ = view.Surface(); });
     try {
         ExportRegionPng(savedSurface_,
-                        {0, 0, savedSurface_.Width(), savedSurface_.Height(), QFile::encodeName(path).toStdString()});
+                        {0, 0, savedSurface_.Width(), savedSurface_.Height(), QFile::encodeName(path).toStdString()},
+                        FileKind::Document);
     } catch (const FileError& error) {
         ShowFileError(error);
     }

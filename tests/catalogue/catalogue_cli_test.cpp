@@ -1,12 +1,19 @@
 // brindle-catalogue as a script would run it: its exit codes, what it prints
 // and what it writes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/export/png_reader.h"
 
 namespace brindle {
 namespace {
@@ -28,9 +35,11 @@ protected:
     ~CatalogueCliTest() override { fs::remove_all(folder_); }
 
     // Runs the program in the test's folder with stdout and stderr in files.
-    Outcome Run(const std::string& arguments) const {
-        const std::string command =
-            "cd '" + folder_.string() + "' && '" BRINDLE_CATALOGUE_PATH "' " + arguments + " >stdout.txt 2>stderr.txt";
+    // Runs the program in the test's folder with stdout and stderr in files,
+    // after prefix (a command that runs it as another user, say).
+    Outcome Run(const std::string& arguments, const std::string& prefix = "") const {
+        const std::string command = "cd '" + folder_.string() + "' && " + prefix + "'" BRINDLE_CATALOGUE_PATH "' " +
+                                    arguments + " >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
         return {WEXITSTATUS(status), Read(folder_ / "stdout.txt"), Read(folder_ / "stderr.txt")};
     }
@@ -72,7 +81,9 @@ TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
     };
     const Case cases[] = {
         {"--help", 0, true, false},
+        {"-h", 0, true, false},
         {"-x", 2, false, true},
+        {"''", 2, false, true},
         {"--zoom=3 out", 2, false, true},
         {"one two", 2, false, true},
     };
@@ -85,12 +96,68 @@ TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
     EXPECT_EQ(FileCount("."), 2u);  // stdout.txt and stderr.txt only
 }
 
-TEST_F(CatalogueCliTest, FileErrorSaysWhatTheWindowSaysAndExits1) {
+TEST_F(CatalogueCliTest, HelpThatCannotBeWrittenExits1) {
+    const int status = std::system("'" BRINDLE_CATALOGUE_PATH "' --help >/dev/full 2>/dev/null");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// A folder that cannot be made is named with the cause; nothing is written.
+// Root may write anywhere, so the locked folder is tried as nobody.
+TEST_F(CatalogueCliTest, FolderThatCannotBeMadeIsReportedAndExits1) {
     std::ofstream(folder_ / "plain") << "a file, not a folder";
-    const Outcome outcome = Run("plain/out");
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "plain/out/000.png contains an invalid path.\n");
-    EXPECT_EQ(outcome.out, "");
+    fs::create_directory(folder_ / "locked");
+    fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"plain", "plain contains an invalid path.\n"},
+        {"plain/out", "plain/out contains an invalid path.\n"},
+        {"locked/out", "Access to locked/out was denied.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(c.arguments, asNobody);
+        EXPECT_EQ(outcome.exitCode, 1) << c.arguments;
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_EQ(FileCount("locked"), 0u);
+}
+
+// Stopped at any moment, the program leaves only whole files behind: no
+// temporary file, every text complete, every picture readable.
+TEST_F(CatalogueCliTest, StoppedBySignalLeavesOnlyWholeFiles) {
+    const struct {
+        int signal;
+        int milliseconds;
+    } stops[] = {{SIGTERM, 40}, {SIGINT, 150}, {SIGTERM, 300}, {SIGINT, 450}};
+    for (const auto& stop : stops) {
+        const fs::path out = folder_ / ("stopped-" + std::to_string(stop.milliseconds));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(BRINDLE_CATALOGUE_PATH, BRINDLE_CATALOGUE_PATH, out.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(stop.milliseconds));
+        kill(child, stop.signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_TRUE(WEXITSTATUS(status) == 128 + stop.signal || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+        if (!fs::exists(out)) continue;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".txt")) {
+                EXPECT_EQ(entry.file_size(), 8450u) << name;
+            } else {
+                EXPECT_TRUE(name.ends_with(".png") && test::ReadPng(entry.path().string())) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

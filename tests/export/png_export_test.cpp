@@ -158,8 +158,8 @@ TEST_F(PngExportTest, SaveReplacesAnExistingFileWithANewFilesPermissions) {
 // The temporary name does not grow with the target's, synced or not.
 TEST_F(PngExportTest, LongestFileNameSaves) {
     const std::string name = std::string(251, 'p') + ".png";  // 255 bytes, the most a name may have
-    for (Durability durability : {Durability::Cached, Durability::Synced}) {
-        ExportRegionPng(surface, {0, 0, 6, 4, folder.File(name)}, durability);
+    for (FileKind kind : {FileKind::Batch, FileKind::Document}) {
+        ExportRegionPng(surface, {0, 0, 6, 4, folder.File(name)}, kind);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
     }
 }

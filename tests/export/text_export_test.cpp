@@ -121,34 +121,22 @@ TEST_F(TextExportTest, MissingFolderThrowsInvalidPathAndCreatesNothing) {
 }
 
 // A short text fails when the file is closed, a long one while lines are
-// written; either way the file is closed and the cause reported.
-TEST_F(TextExportTest, WriteFailureIsReportedWithItsCauseAndTheFileClosed) {
+// written; either way no file is left and no descriptor stays open.
+TEST_F(TextExportTest, FailedWriteLeavesNoFileAndNoDescriptor) {
     const int descriptors = OpenDescriptors();
     for (const std::int32_t height : {0, 309}) {
+        const std::string file = folder.File("partial.txt");
         try {
-            ExportRegionText(automaton, {0, 0, 379, height, "/dev/full"});
+            const test::FileSizeLimit limit(height == 0 ? 0 : 1000);
+            ExportRegionText(automaton, {0, 0, 379, height, file});
             ADD_FAILURE() << "no error for height " << height;
         } catch (const FileError& error) {
-            EXPECT_EQ(error.Cause(), ENOSPC);
-            EXPECT_EQ(error.Message(), "Disk full while accessing /dev/full.");
+            EXPECT_EQ(error.Cause(), EFBIG);
+            EXPECT_EQ(error.FileName(), file);
         }
+        EXPECT_TRUE(folder.Names().empty());
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
-}
-
-TEST_F(TextExportTest, LinesWrittenBeforeAFailureStay) {
-    const std::string complete = Export(0, 0, 379, 309);
-    const std::string file = folder.File("partial.txt");
-    try {
-        const test::FileSizeLimit limit(1000);
-        ExportRegionText(automaton, {0, 0, 379, 309, file});
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Cause(), EFBIG);
-    }
-    const std::string partial = test::ReadBytes(file);
-    EXPECT_EQ(partial.size(), 1000u);
-    EXPECT_EQ(partial, complete.substr(0, partial.size()));
 }
 
 }  // namespace

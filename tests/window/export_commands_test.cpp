@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -63,6 +64,31 @@ TEST_F(ExportCommandsTest, SaveWritesTheWholePictureAndMovesToItsFolder) {
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path() + "/shots").canonicalPath());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(FilesIn(folder.path() + "/shots"), QStringList{"Picture.png"});
+}
+
+// The user's file: a link is written through, the mode stays; a file made
+// read-only is refused and kept.
+TEST_F(ExportCommandsTest, SaveWritesThroughALinkKeepsTheModeAndRefusesReadOnly) {
+    const QString target = folder.path() + "/target.png";
+    const QString link = folder.path() + "/link.png";
+    QFile(target).open(QIODevice::WriteOnly);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::link(target, link);
+    fileToChoose = link;
+    Button(IdSave)->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadPixel(target, 190, 0).width, 372u);
+    EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+    const QString readOnly = folder.path() + "/read-only.png";
+    QFile(readOnly).open(QIODevice::WriteOnly);
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    fileToChoose = readOnly;
+    Button(IdSave)->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Access to " + readOnly + " was denied.");
+    EXPECT_EQ(QFileInfo(readOnly).size(), 0);
 }
 
 TEST_F(ExportCommandsTest, FailedSaveSaysWhyAndCancelWritesNothing) {
