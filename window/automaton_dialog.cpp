@@ -63,6 +63,7 @@ void AutomatonDialog::BuildControls() {
     canvas_->setMouseTracking(true);
     canvas_->installEventFilter(this);
     layout->addWidget(canvas_);
+    focus_.emplace(canvas_);
 
     for (const ControlTemplate& control : MainTemplate) {
         QWidget* widget = CreateControl(control, canvas_);
@@ -141,9 +142,14 @@ QWidget* AutomatonDialog::Control(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
+// The focus stays with the control that had it, as the user left it.
 void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
-    for (int id : CommandGroup) Control(id)->setEnabled(enable);
-    if (!keepAuto) autoButton_->setEnabled(enable);
+    std::vector<QWidget*> group;
+    for (int id : CommandGroup) group.push_back(Control(id));
+    if (!keepAuto) group.push_back(autoButton_);
+    if (!enable) focus_->Park(group);
+    for (QWidget* control : group) control->setEnabled(enable);
+    if (enable) focus_->Restore();
 }
 
 // Fixed once the view exists, so the window's thread reads it without the lock.
@@ -189,13 +195,18 @@ bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
 
 bool AutomatonDialog::ControlAt(QPoint at) const {
     const QWidget* child = canvas_->childAt(at);
-    return child != nullptr && qobject_cast<const QLabel*>(child) == nullptr && child != Control(IdPicture);
+    return child != nullptr && child->isEnabled() && qobject_cast<const QLabel*>(child) == nullptr &&
+           child != Control(IdPicture);
 }
 
 void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    // A held button keeps sending to the window after the pointer has left
+    // it; the window sees nothing out there, a release included.
+    if (!canvas_->rect().contains(at)) return;
     // Controls pass on the buttons they ignore, and a held button keeps
-    // sending to the window; neither reaches the window over a control.
+    // sending to the window; neither reaches the window over an enabled
+    // control.
     if (ControlAt(at)) return;
     const auto color = [this] { return MakeColor(paintColor.red, paintColor.green, paintColor.blue); };
     if (event->type() == QEvent::MouseMove) {

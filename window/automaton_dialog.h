@@ -16,6 +16,7 @@
 #include "view/pointer.h"
 #include "view/view.h"
 #include "window/fair_mutex.h"
+#include "window/focus_keeper.h"
 #include "window/prompts.h"
 #include "window/run_controller.h"
 #include "window/run_updates.h"
@@ -74,6 +75,7 @@ public:
     // end and applies its last updates.
     void StopRun();
     bool RunActive() const { return runs_.Active(); }
+    RunController& Runs() { return runs_; }
 
     // Calls f(automaton, view) under the state lock.
     template <class F>
@@ -119,8 +121,8 @@ private:
     QRect PictureRect() const;
     // The pointer on the picture, in the window's client coordinates.
     void HandlePointer(QMouseEvent* event);
-    // Whether a control that takes the pointer itself lies under at; pointer
-    // events there are the control's, not the window's.
+    // Whether an enabled control that takes the pointer itself lies under
+    // at; pointer events there are the control's, not the window's.
     bool ControlAt(QPoint at) const;
 
     // A reset run and a step run, each reporting through updates. A step run
@@ -130,6 +132,8 @@ private:
     void StepRun(RunUpdates& updates, const std::atomic<bool>* stillWanted = nullptr);
     // The announcement that ends a run on the worker: enable the group.
     void AnnounceRunEnd();
+    // Starts work on the run's thread; see commands.cpp for a failed start.
+    void Launch(std::function<void()> work);
     void Zoom(int delta);
     // The zoom read-out, "x" and the magnification.
     void ShowZoom(int zoom);
@@ -145,6 +149,7 @@ private:
     Pointer pointer_;
 
     RunController runs_;
+    std::optional<FocusKeeper> focus_;
     std::atomic<bool> autoRequested_{false};
 
     std::map<int, QWidget*> controls_;

@@ -21,6 +21,7 @@ constexpr const char* HelpText =
     "Left button on the picture: paint cells of the current generation.\n"
     "Right button: drag to pan a magnified picture.\n"
     "Esc: quit.";
+constexpr const char* RunNotStartedMessage = "The run could not start: the system has no thread to spare.";
 }  // namespace
 
 void AutomatonDialog::ResetRun(RunUpdates& updates) {
@@ -50,32 +51,40 @@ void AutomatonDialog::AnnounceRunEnd() {
     queued_->Queue([this] { SetControlsEnabled(true, false); });
 }
 
+// A run that cannot start gives the controls back, Auto cleared, and says so.
+void AutomatonDialog::Launch(std::function<void()> work) {
+    if (runs_.Start(std::move(work), [this] { AnnounceRunEnd(); })) return;
+    autoRequested_.store(false);
+    autoButton_->setChecked(false);
+    SetControlsEnabled(true, false);
+    prompts.message(this, QMessageBox::Critical, RunNotStartedMessage);
+}
+
 void AutomatonDialog::StartReset() {
     SetControlsEnabled(false, false);
-    runs_.Start([this] { ResetRun(*queued_); }, [this] { AnnounceRunEnd(); });
+    Launch([this] { ResetRun(*queued_); });
 }
 
 void AutomatonDialog::StartStep() {
     ReadControls();
     SetControlsEnabled(false, false);
-    runs_.Start([this] { StepRun(*queued_); }, [this] { AnnounceRunEnd(); });
+    Launch([this] { StepRun(*queued_); });
 }
 
 // The button has already changed its check state.
 void AutomatonDialog::ToggleAuto() {
     if (!autoButton_->isChecked()) {
         // The run ends after the step under way and enables the group.
+        focus_->Park({autoButton_});
         autoButton_->setEnabled(false);
         autoRequested_.store(false);
         return;
     }
     SetControlsEnabled(false, true);
     autoRequested_.store(true);
-    runs_.Start(
-        [this] {
-            while (autoRequested_.load()) StepRun(*queued_, &autoRequested_);
-        },
-        [this] { AnnounceRunEnd(); });
+    Launch([this] {
+        while (autoRequested_.load()) StepRun(*queued_, &autoRequested_);
+    });
 }
 
 void AutomatonDialog::PickPaintColor() {

@@ -17,7 +17,7 @@ bool RunController::Start(std::function<void()> work, std::function<void()> anno
     Join();
     active_.store(true);
     try {
-        thread_ = std::thread([this, work = std::move(work), announce = std::move(announce)] {
+        thread_ = startThread([this, work = std::move(work), announce = std::move(announce)] {
             RaisePriority();
             work();
             active_.store(false);

@@ -25,6 +25,12 @@ public:
     // a continuous run to stop.
     void Join();
 
+    // Starts the thread that runs body; tests replace it to see a start fail
+    // (by throwing std::system_error, as std::thread does).
+    std::function<std::thread(std::function<void()> body)> startThread = [](std::function<void()> body) {
+        return std::thread(std::move(body));
+    };
+
 private:
     std::thread thread_;
     std::atomic<bool> active_{false};

@@ -33,7 +33,10 @@ protected:
             colorChooserInitial = initial;
             return colorToChoose;
         };
-        prompts.chooseSaveFile = [this](QWidget*) { return fileToChoose; };
+        prompts.chooseSaveFile = [this](QWidget*) {
+            ++saveChoosers;
+            return fileToChoose;
+        };
         prompts.showAbout = [this](QWidget*) { ++aboutBoxes; };
         dialog = std::make_unique<AutomatonDialog>(std::move(prompts));
         dialog->show();
@@ -103,6 +106,7 @@ protected:
     std::optional<QColor> colorToChoose;
     QColor colorChooserInitial;
     QString fileToChoose;
+    int saveChoosers = 0;
     int aboutBoxes = 0;
 };
 

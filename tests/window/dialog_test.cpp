@@ -2,6 +2,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <system_error>
 
 #include "tests/window/dialog_fixture.h"
 #include "window/about_dialog.h"
@@ -308,6 +309,23 @@ TEST_F(DialogTest, ShowMaskLeavesTheProgressAtTheLastColumnDrawn) {
     Button(IdShowMask)->click();
     EXPECT_EQ(dialog->ProgressBar()->value(), W + 2 * (W / 2 - 1));
     EXPECT_EQ(SurfacePixel(0, 0), DeadColor);
+}
+
+TEST_F(DialogTest, RunThatCannotStartGivesTheControlsBackAndSaysSo) {
+    dialog->Runs().startThread = [](std::function<void()>) -> std::thread {
+        throw std::system_error(EAGAIN, std::generic_category());
+    };
+    for (int id : {IdStep, IdReset, IdAuto}) {
+        messages.clear();
+        icons.clear();
+        Button(id)->click();
+        EXPECT_TRUE(GroupEnabled(true)) << id;
+        EXPECT_FALSE(Button(IdAuto)->isChecked());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "The run could not start: the system has no thread to spare.");
+        EXPECT_EQ(icons[0], QMessageBox::Critical);
+    }
+    EXPECT_EQ(Generation(), 0);
 }
 
 TEST_F(DialogTest, EnterStepsAndNeverCloses) {

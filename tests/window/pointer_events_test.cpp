@@ -123,6 +123,29 @@ TEST_F(PointerEventsTest, EventsOverOtherControlsAreTheirs) {
     EXPECT_EQ(Text(IdZoomReadout), "x1");  // nothing clicked "+" either
 }
 
+// A held button keeps sending to the window once the pointer has left it;
+// the window takes nothing from out there: no read-out, no pan.
+TEST_F(PointerEventsTest, ReleaseOutsideTheWindowDoesNotPan) {
+    SetOffsets(4, 20, 0);
+    QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(10, 10));
+    const QPoint outside(Canvas()->width() + 40, Cell(10, 10).y());
+    Move(outside);
+    QTest::mouseRelease(Canvas(), Qt::RightButton, {}, outside);
+    EXPECT_EQ(OffsetX(), 20);
+    Move(Cell(12, 10));
+    EXPECT_EQ(Text(IdCoordinates), "(32;10)Drag");
+}
+
+TEST_F(PointerEventsTest, EventsOverADisabledControlAreTheWindows) {
+    SetOffsets(2, 0, 0);
+    dialog->SetControlsEnabled(false, false);
+    const QPoint overPlus = dialog->Control(IdZoomIn)->geometry().center();
+    QTest::mousePress(Canvas(), Qt::RightButton, {}, overPlus);
+    QTest::mouseRelease(Canvas(), Qt::RightButton, {}, Cell(100, 10));
+    EXPECT_EQ(OffsetX(), (overPlus.x() - Cell(100, 10).x()) / 2);
+    dialog->SetControlsEnabled(true, false);
+}
+
 TEST_F(PointerEventsTest, ReleaseLessThanACellAwayStillRedraws) {
     SetOffsets(4, 0, 0);
     dialog->WithState([](Automaton& a, View&) { a.SetCell(1, 0, Red); });  // not drawn yet

@@ -1,0 +1,103 @@
+// The keyboard focus across runs: the control the user left it on has it
+// again, as they left it, once the run is over.
+#include <QApplication>
+#include <QTest>
+
+#include "tests/window/dialog_fixture.h"
+
+namespace brindle {
+namespace {
+
+class KeyboardFocusTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    // A key as the user presses it: to whatever has the focus.
+    static void Press(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+    }
+    void PressAndWait(Qt::Key key) {
+        Press(key);
+        WaitIdle();
+    }
+};
+
+TEST_F(KeyboardFocusTest, EnterInAColourFieldStepsEachTimeAndKeepsItsSelection) {
+    QLineEdit* green = Field(IdGreen);
+    green->setFocus();
+    green->setText("12");
+    green->setSelection(0, 1);
+    for (int press = 1; press <= 3; ++press) {
+        PressAndWait(Qt::Key_Return);
+        EXPECT_EQ(Generation(), press);
+        EXPECT_TRUE(green->hasFocus());
+        EXPECT_EQ(green->selectedText(), "1");
+    }
+    EXPECT_EQ(saveChoosers, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(KeyboardFocusTest, SpaceAfterAClickOnStepStepsAgainAndLeavesTheMaskAlone) {
+    for (int id : {IdStep, IdReset}) {
+        QTest::mouseClick(Button(id), Qt::LeftButton);
+        WaitIdle();
+        EXPECT_TRUE(Button(id)->hasFocus()) << id;
+    }
+    PressAndWait(Qt::Key_Space);  // Reset again
+    EXPECT_EQ(Generation(), 0);
+    QTest::mouseClick(Button(IdStep), Qt::LeftButton);
+    WaitIdle();
+    PressAndWait(Qt::Key_Space);
+    EXPECT_EQ(Generation(), 2);
+    EXPECT_FALSE(Button(IdShowMask)->isChecked());
+}
+
+// During the run the keys reach the window: Enter finds "Step" disabled and
+// does nothing; nothing else takes it.
+TEST_F(KeyboardFocusTest, KeysDuringARunReachNoOtherControl) {
+    Field(IdGreen)->setFocus();
+    dialog->SetControlsEnabled(false, false);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(saveChoosers, 0);
+    EXPECT_FALSE(Button(IdShowMask)->isChecked());
+    dialog->SetControlsEnabled(true, false);
+    EXPECT_TRUE(Field(IdGreen)->hasFocus());
+}
+
+TEST_F(KeyboardFocusTest, AFailedReadStillSelectsTheBadFieldAfterTheStep) {
+    QLineEdit* green = Field(IdGreen);
+    Field(IdRuleNumber)->setFocus();
+    green->setText("abc");
+    PressAndWait(Qt::Key_Return);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_TRUE(green->hasFocus());
+    EXPECT_EQ(green->selectedText(), "abc");
+}
+
+TEST_F(KeyboardFocusTest, FocusMovedDuringARunStaysWhereTheUserPutIt) {
+    Field(IdGreen)->setFocus();
+    dialog->SetControlsEnabled(false, false);
+    Button(IdShowMask)->setFocus();
+    dialog->SetControlsEnabled(true, false);
+    EXPECT_TRUE(Button(IdShowMask)->hasFocus());
+}
+
+TEST_F(KeyboardFocusTest, ClearingAutoKeepsItsFocus) {
+    QTest::mouseClick(Button(IdAuto), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
+    QTest::mouseClick(Button(IdAuto), Qt::LeftButton);
+    WaitIdle();
+    EXPECT_TRUE(Button(IdAuto)->hasFocus());
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+}
+
+}  // namespace
+}  // namespace brindle
