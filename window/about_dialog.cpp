@@ -14,7 +14,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setFixedSize(HorizontalPixels(AboutWidthUnits), VerticalPixels(AboutHeightUnits));
     for (const ControlTemplate& control : AboutTemplate) {
         QWidget* widget = CreateControl(control, this);
-        if (control.kind == ControlKind::Icon) static_cast<QLabel*>(widget)->setPixmap(AppIcon().pixmap(32, 32));
+        if (control.kind == ControlKind::Icon) {
+            // An icon control takes the icon's size, whatever its place says.
+            static_cast<QLabel*>(widget)->setPixmap(AppIcon().pixmap(32, 32));
+            widget->resize(widget->sizeHint().expandedTo(widget->size()));
+        }
         if (control.id == IdOk)
             connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, &QDialog::accept);
     }

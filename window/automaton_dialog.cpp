@@ -17,6 +17,7 @@
 
 #include "resources/strings.h"
 #include "window/app_icon.h"
+#include "window/picture_widget.h"
 #include "window/template_widgets.h"
 
 namespace brindle {
@@ -114,8 +115,9 @@ void AutomatonDialog::InitializeDialog() {
     setWindowIcon(AppIcon());
 
     view_.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    presented_ = QImage(view_.Width(), view_.Height(), QImage::Format_RGB32);
-    presented_.fill(ScreenColor(InitialSurfaceColor));
+    picture_ = new PictureWidget(canvas_, [this](QImage& cells) { PresentView(cells); });
+    picture_->setGeometry(PictureRect());
+    picture_->show();
     setWindowTitle(windowTitle() + QString(" - %1x%2 cells").arg(view_.Width()).arg(view_.Height()));
 
     const PixelRect place = ToPixels(FindControl(IdProgressPlace));
@@ -125,11 +127,11 @@ void AutomatonDialog::InitializeDialog() {
     progressBar_->setTextVisible(false);
     progressBar_->show();
 
-    direct_.emplace(progressBar_, stepReadout_, canvas_);
-    queued_.emplace(progressBar_, stepReadout_, canvas_);
+    direct_.emplace(progressBar_, stepReadout_, picture_);
+    queued_.emplace(progressBar_, stepReadout_, picture_);
     view_.onRepaintRequested = [this] {
         if (QThread::currentThread() == thread())
-            canvas_->update();
+            picture_->update();
         else
             queued_->RequestRepaint();
     };
@@ -158,29 +160,20 @@ QRect AutomatonDialog::PictureRect() const {
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
-// Copies the surface for the screen under the lock, then draws it outside.
-void AutomatonDialog::PresentView() {
-    Rect where;
-    {
-        std::lock_guard<FairMutex> guard(stateLock_);
-        const OffscreenSurface& surface = view_.Surface();
-        for (int py = 0; py < surface.Height(); ++py) {
-            const ColorValue* from = surface.Row(py);
-            auto* to = reinterpret_cast<QRgb*>(presented_.scanLine(py));
-            for (int px = 0; px < surface.Width(); ++px) to[px] = ScreenColor(from[px]);
-        }
-        where = view_.viewRect;
+// Copies the surface for the screen under the lock.
+void AutomatonDialog::PresentView(QImage& cells) {
+    std::lock_guard<FairMutex> guard(stateLock_);
+    const OffscreenSurface& surface = view_.Surface();
+    for (int py = 0; py < surface.Height(); ++py) {
+        const ColorValue* from = surface.Row(py);
+        auto* to = reinterpret_cast<QRgb*>(cells.scanLine(py));
+        for (int px = 0; px < surface.Width(); ++px) to[px] = ScreenColor(from[px]);
     }
-    QPainter painter(canvas_);
-    painter.drawImage(where.left, where.top, presented_);
 }
 
 bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_) {
         switch (event->type()) {
-            case QEvent::Paint:
-                if (static_cast<QPaintEvent*>(event)->rect().intersects(PictureRect())) PresentView();
-                break;
             case QEvent::MouseMove:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:

@@ -117,7 +117,7 @@ private:
     void BuildMenu();
     void ConnectCommands();
     void InitializeDialog();
-    void PresentView();
+    void PresentView(QImage& cells);
     QRect PictureRect() const;
     // The pointer on the picture, in the window's client coordinates.
     void HandlePointer(QMouseEvent* event);
@@ -154,6 +154,7 @@ private:
 
     std::map<int, QWidget*> controls_;
     QWidget* canvas_ = nullptr;
+    class PictureWidget* picture_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* stepReadout_ = nullptr;
@@ -165,8 +166,6 @@ private:
     QCheckBox* ruleBoxes_[8] = {};
     QPushButton* autoButton_ = nullptr;
 
-    // The surface as the screen wants it, redone by every paint.
-    QImage presented_;
     // The picture as "&Save..." last copied it; kept to copy without allocating.
     OffscreenSurface savedSurface_;
     std::optional<DirectRunUpdates> direct_;

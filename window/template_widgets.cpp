@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace brindle {
 
@@ -58,10 +59,21 @@ QFont DialogFont() {
     return font;
 }
 
+// A text wider than its place is given room to the right, as far as the
+// parent's edge: the fonts here run wider than those the dialog units were
+// measured with.
+void FitText(QWidget* widget, const ControlTemplate& control) {
+    if (control.kind != ControlKind::CheckBox && control.kind != ControlKind::Label) return;
+    const int room = widget->parentWidget()->width() - widget->x();
+    const int wanted = std::min(widget->sizeHint().width(), room);
+    if (wanted > widget->width()) widget->resize(wanted, widget->height());
+}
+
 QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
     QWidget* widget = MakeWidget(control, parent);
     const PixelRect place = ToPixels(control);
     widget->setGeometry(place.x, place.y, place.width, place.height);
+    FitText(widget, control);
     if (control.id != 0) widget->setObjectName(QString::number(control.id));
     return widget;
 }

@@ -105,6 +105,25 @@ for row in 1 2 3; do
   shows steps is steps $((190 - row)) "$row" $black
 done
 row1() { is steps 189 1 $black && is steps 191 1 $black && is steps 190 1 $white; }
+# Enter in a colour field steps each time: the focus comes back to the field
+# after each run, and no other window opens.
+green_at=(440 $((menu + 235)))
+click "${green_at[@]}"
+for row in 4 5 6; do
+  wait_idle
+  xdotool key Return
+  shows enter is enter $((190 - row)) "$row" $black
+done
+windows() { xdotool search --onlyvisible --pid "$app_pid" | wc -l; }
+check "Enter three times in G steps three times" is enter 184 6 $black
+check "and opens no other window"     test "$(windows)" -eq 1
+# A click on Step, then Space: Step again, the mask left alone.
+wait_idle
+click "${step_at[@]}"
+wait_idle
+xdotool key space
+check "Space after a click on Step steps" shows space is space 183 7 $black
+check "and leaves the mask off"       is space 0 0 $white
 row3() { is steps 187 3 $black && is steps 189 3 $black && is steps 191 3 $black && is steps 193 3 $black; }
 check "rule 90 row 1 at 189 and 191"  row1
 check "rule 90 row 3"                 row3
@@ -152,6 +171,14 @@ xdotool mousemove --window "$wid" $((picture[0] + 150)) $((picture[1] + 100))
 xdotool mousemove --window "$wid" $((picture[0] + 120)) $((picture[1] + 100)) mouseup 3
 check "pan moved the red cell away"   shows panned is panned $((3 * 8 + 4)) 4 $yellow
 check "the grid stays after the pan"  is panned 8 3 $magenta
+# A right drag released outside the window pans nothing.
+xdotool mousemove --window "$wid" $((picture[0] + 100)) $((picture[1] + 100)) mousedown 3
+xdotool mousemove --window "$wid" $((picture[0] + 40)) $((picture[1] + 100))
+xdotool mousemove $((win_x + WIDTH + 60)) $((win_y + picture[1] + 100)) mouseup 3
+sleep 0.3
+shoot outside
+unchanged() { [ "$(differing panned outside)" -eq 0 ]; }
+check "a release outside the window does not pan" unchanged
 
 # The catalogue from the menu into a new Pics folder.
 mkdir "$work/cwd/Pics"
@@ -183,6 +210,40 @@ click "${rule_at[@]}"
 xdotool key Escape
 gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 check "Esc ends the program"          wait_for 10 gone
+
+# Scaled screens: the seed shows as a block of whole device pixels, and the
+# picture holds no colour but its cells'.
+scaled_seed() {  # scaled_seed SCALE
+  local scale=$1 pid sid
+  (cd "$work/cwd" && QT_SCALE_FACTOR=$scale exec "$brindle") >>"$work/brindle.log" 2>&1 &
+  pid=$!
+  find_scaled() { sid=$(xdotool search --onlyvisible --pid "$pid" --name '^Cellular Automaton' | head -n 1) && [ -n "$sid" ]; }
+  wait_for 20 find_scaled || { kill "$pid"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$sid")"
+  # Device geometry: the picture starts on the first whole device pixel of
+  # its logical corner (13, 13) below the menu bar.
+  local geometry
+  geometry=$(python3 -c "
+import math
+s=$scale; e=1e-6
+left=math.ceil(13*s-e); top=math.ceil($HEIGHT-335*s-e)
+fl=lambda v: math.floor(v+e)
+print($X+left, $Y+top, fl(372*s), fl(297*s), fl(190*s), fl(191*s)-fl(190*s), fl(s))")
+  read -r pl pt pw ph sx sw sh <<<"$geometry"
+  sleep 0.5
+  local shot="$work/scale-$scale.png"
+  "$import" -window root "png24:$shot"
+  kill "$pid"
+  local colours seed around
+  colours=$("$convert" "$shot" -crop "${pw}x${ph}+$pl+$pt" -format %c histogram:info: | grep -c .)
+  seed=$("$convert" "$shot" -crop "${sw}x${sh}+$((pl + sx))+$pt" -format %c histogram:info: | tr -d ' ')
+  around=$("$convert" "$shot" -crop "$((sw + 2))x$((sh + 1))+$((pl + sx - 1))+$pt" -format '%[fx:int(255*mean*(w*h))]' info:)
+  echo "scale $scale: $colours colours, seed block ${sw}x${sh}: $seed"
+  [ "$colours" -eq 2 ] && [[ "$seed" == $((sw * sh)):\(0,0,0\)* ]] &&
+    [ "$around" -eq $((255 * ((sw + 2) * (sh + 1) - sw * sh))) ]
+}
+check "at scale 1.5 the seed shows crisp" scaled_seed 1.5
+check "at scale 2 the seed shows crisp"   scaled_seed 2
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -50,6 +50,21 @@ TEST_F(DialogTest, IconAndAboutBoxShowTheTriangle) {
     }
     EXPECT_TRUE(iconShown);
     EXPECT_TRUE(texts.contains("Brindle Version 1.0"));
+    for (const QLabel* label : about.findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+    }
+}
+
+// Every text has room for itself, inside the window.
+TEST_F(DialogTest, EveryTextFitsItsControl) {
+    for (const ControlTemplate& c : MainTemplate) {
+        if (c.kind != ControlKind::CheckBox && c.kind != ControlKind::Label) continue;
+        const QWidget* control = dialog->Control(c.id);
+        if (control == nullptr) continue;
+        EXPECT_GE(control->width(), control->sizeHint().width()) << c.text;
+        EXPECT_LE(control->geometry().right(), dialog->Canvas()->width() - 1) << c.text;
+    }
 }
 
 TEST_F(DialogTest, PictureSitsInsideItsFrame) {
