@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,9 @@ constexpr const char* Usage =
     "  -h, --help  show this text\n";
 
 // The plain steps, and the rule being written on one line of a terminal.
-class ReportingHost final : public CatalogueHost {
+class ReportingHost final : public PlainCatalogueHost {
 public:
-    ReportingHost(View& view, bool report) : plain_(view), view_(view), report_(report) {}
+    ReportingHost(View& view, bool report) : PlainCatalogueHost(view), report_(report) {}
     ~ReportingHost() override { EndLine(); }
     // Ends the progress line, so that what follows starts a line of its own.
     void EndLine() {
@@ -42,16 +43,12 @@ public:
         if (!report_) return;
         const int rule = view_.GetAutomaton().ruleNumber;
         pass_ += rule == 0 ? 1 : 0;
-        std::fprintf(stderr, "\rpass %d of 2: rule %03d, %3d of 256", pass_, rule, rule + 1);
+        std::fprintf(stderr, "\rpass %d of %zu: rule %s, %3d of %d", pass_, std::size(CataloguePlan),
+                     RuleName(rule).c_str(), rule + 1, CatalogueRules);
         reported_ = true;
     }
-    void ResetRun() override { plain_.ResetRun(); }
-    void StepRun() override { plain_.StepRun(); }
-    void FinishRun() override { plain_.FinishRun(); }
 
 private:
-    PlainCatalogueHost plain_;
-    View& view_;
     bool report_;
     bool reported_ = false;
     int pass_ = 0;

@@ -1,11 +1,68 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "core/progress_sink.h"
 #include "view/view.h"
 
 namespace brindle {
+
+// The catalogue's plan, which the code that writes it and everything that
+// checks or measures it read.
+
+// What a file is written from: the view's picture (ExportRegionPng) or the
+// automaton's cells (ExportRegionText), each reading the region its way.
+enum class CatalogueSource { Picture, Cells };
+
+// One file of a rule, named <rule name><suffix>.
+struct CatalogueFile {
+    const char* suffix;
+    CatalogueSource source;
+    std::int32_t x, y, width, height;
+};
+
+// One pass over all rules. Before its first rule the pass sets offsetX, if
+// it names one, and before each rule the zoom, if it names one; both are
+// assigned as they are, without clamping. Then each rule is reset and
+// stepped `steps` times, and its files are written in order.
+struct CataloguePass {
+    int steps;
+    std::optional<std::uint8_t> zoom;
+    std::optional<std::int32_t> offsetX;
+    std::span<const CatalogueFile> files;
+};
+
+inline constexpr int CatalogueRules = 256;
+
+inline constexpr CatalogueFile OverviewFiles[] = {
+    {".png", CatalogueSource::Picture, 127, 0, 127, 64},
+    {".txt", CatalogueSource::Cells, 127, 0, 127, 64},
+};
+inline constexpr CatalogueFile ZoomedFiles[] = {
+    {".zoom.png", CatalogueSource::Picture, 4, 0, 124, 64},
+};
+// First the 64 generations at the view's own zoom and offsets, then 16
+// generations four times larger from column 174.
+inline constexpr CataloguePass CataloguePlan[] = {
+    {64, std::nullopt, std::nullopt, OverviewFiles},
+    {16, 4, 174, ZoomedFiles},
+};
+
+// How many files a whole catalogue writes.
+constexpr std::size_t CatalogueFileCount() {
+    std::size_t count = 0;
+    for (const CataloguePass& pass : CataloguePlan) count += pass.files.size() * CatalogueRules;
+    return count;
+}
+
+// The rule's number with at least three digits: "007", "042", "255".
+std::string RuleName(int rule);
+// folder/<rule name><suffix>.
+std::string CatalogueFileName(const std::string& folder, int rule, const CatalogueFile& file);
 
 // The steps of the program that the catalogue drives; the window implements
 // them with its controls and read-outs, a headless run with plain calls.
@@ -27,8 +84,9 @@ public:
 
 // The host of a run without a window: no controls, no progress. Nobody
 // watches the steps, so the picture is drawn only once a rule's run is
-// finished; the surface is stale between ResetRun and FinishRun.
-class PlainCatalogueHost final : public CatalogueHost {
+// finished; the surface is stale between ResetRun and FinishRun. Hosts
+// that watch the rules derive from it.
+class PlainCatalogueHost : public CatalogueHost {
 public:
     explicit PlainCatalogueHost(View& view) : view_(view) {}
 
@@ -37,17 +95,15 @@ public:
     void StepRun() override;
     void FinishRun() override;
 
-private:
+protected:
     View& view_;
+
+private:
     NullProgress progress_;
 };
 
-// Writes the catalogue of all 256 rules into folder, which must exist:
-// for each rule N (three digits, "007"), after 64 steps at the view's zoom
-// and offsets, N.png (the picture's 127 x 64 pixels from (127, 0)) and N.txt
-// (grid columns 127..254, rows 0..64); then, with offsetX 174 and zoom 4,
-// after 16 steps, N.zoom.png (124 x 64 pixels from (4, 0)). The automaton and
-// view keep the last rule's state.
+// Writes the catalogue of all rules into folder, which must exist, as
+// CataloguePlan says. The automaton and view keep the last rule's state.
 //
 // The first FileError ends the catalogue and propagates; the files already
 // written stay.

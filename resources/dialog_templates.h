@@ -52,6 +52,13 @@ enum ControlId : int {
     IdSave = 1032,
 };
 
+// The command group: the controls a run disables, in the order they are
+// switched. Auto comes last; a continuous run keeps it enabled.
+inline constexpr std::array<int, 18> CommandGroup{
+    IdStep,        IdReset,       IdZoomIn,      IdZoomOut,     IdRed,         IdGreen,
+    IdBlue,        IdColor,       IdRule000 + 0, IdRule000 + 1, IdRule000 + 2, IdRule000 + 3,
+    IdRule000 + 4, IdRule000 + 5, IdRule000 + 6, IdRule000 + 7, IdRuleNumber,  IdAuto};
+
 // Menu commands.
 inline constexpr unsigned CommandAbout = 16;
 inline constexpr unsigned CommandGenerate = 17;

@@ -2,17 +2,13 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "resources/strings.h"
@@ -22,18 +18,6 @@
 
 namespace brindle {
 
-namespace {
-
-// The command group in the order it is switched; Auto comes last.
-constexpr int CommandGroup[] = {IdStep,        IdReset,       IdZoomIn,      IdZoomOut,     IdRed,
-                                IdGreen,       IdBlue,        IdColor,       IdRule000 + 0, IdRule000 + 1,
-                                IdRule000 + 2, IdRule000 + 3, IdRule000 + 4, IdRule000 + 5, IdRule000 + 6,
-                                IdRule000 + 7, IdRuleNumber};
-
-// The surface holds 0x00BBGGRR; the screen wants 0xFFRRGGBB.
-QRgb ScreenColor(ColorValue color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
-
-}  // namespace
 
 AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(parent), prompts(std::move(prompts)) {
     setWindowTitle("Cellular Automaton");
@@ -82,12 +66,10 @@ void AutomatonDialog::BuildControls() {
     autoButton_ = static_cast<QPushButton*>(Control(IdAuto));
 }
 
-// The menu bar takes the place of the window menu's extra entries: both
-// strings are needed, or neither entry appears.
+// The menu bar takes the place of the window menu's extra entries.
 void AutomatonDialog::BuildMenu() {
     const QString generate = QString::fromUtf8(LoadString(StringGenerate));
     const QString about = QString::fromUtf8(LoadString(StringAbout));
-    if (generate.isEmpty() || about.isEmpty()) return;
     menuBar_->addMenu("&File")->addAction(generate, this, [this] { HandleSystemCommand(CommandGenerate); });
     menuBar_->addMenu("&Help")->addAction(about, this, [this] { HandleSystemCommand(CommandAbout); });
 }
@@ -115,10 +97,11 @@ void AutomatonDialog::InitializeDialog() {
     setWindowIcon(AppIcon());
 
     view_.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    picture_ = new PictureWidget(canvas_, [this](QImage& cells) { PresentView(cells); });
+    frame_.Create(view_.Width(), view_.Height(), InitialSurfaceColor);
+    setWindowTitle(windowTitle() + QString(" - %1x%2 cells").arg(view_.Width()).arg(view_.Height()));
+    picture_ = new PictureWidget(canvas_, [this](QImage& cells) { frame_.CopyTo(cells); });
     picture_->setGeometry(PictureRect());
     picture_->show();
-    setWindowTitle(windowTitle() + QString(" - %1x%2 cells").arg(view_.Width()).arg(view_.Height()));
 
     const PixelRect place = ToPixels(FindControl(IdProgressPlace));
     progressBar_ = new QProgressBar(canvas_);
@@ -127,14 +110,10 @@ void AutomatonDialog::InitializeDialog() {
     progressBar_->setTextVisible(false);
     progressBar_->show();
 
-    direct_.emplace(progressBar_, stepReadout_, picture_);
-    queued_.emplace(progressBar_, stepReadout_, picture_);
-    view_.onRepaintRequested = [this] {
-        if (QThread::currentThread() == thread())
-            picture_->update();
-        else
-            queued_->RequestRepaint();
-    };
+    direct_.emplace(progressBar_, stepReadout_);
+    view_.onRepaintRequested = [this] { OnRepaintRequested(); };
+    frameTimer_.setInterval(16);
+    connect(&frameTimer_, &QTimer::timeout, this, &AutomatonDialog::ShowRunUpdates);
 
     StartReset();
 }
@@ -145,30 +124,29 @@ QWidget* AutomatonDialog::Control(int id) const {
 }
 
 // The focus stays with the control that had it, as the user left it.
+// The focus stays with the control that had it, as the user left it.
 void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
     std::vector<QWidget*> group;
-    for (int id : CommandGroup) group.push_back(Control(id));
-    if (!keepAuto) group.push_back(autoButton_);
+    for (int id : CommandGroup) {
+        if (id != IdAuto || !keepAuto) group.push_back(Control(id));
+    }
     if (!enable) focus_->Park(group);
     for (QWidget* control : group) control->setEnabled(enable);
     if (enable) focus_->Restore();
+}
+
+// A redraw on the window's thread is one picture the user asked for: shown
+// at once. A run's redraws are shown by ShowRunUpdates, once a frame.
+void AutomatonDialog::OnRepaintRequested() {
+    const bool windowThread = std::this_thread::get_id() == windowThread_;
+    frame_.Publish(view_.Surface(), windowThread);
+    if (windowThread) picture_->update();
 }
 
 // Fixed once the view exists, so the window's thread reads it without the lock.
 QRect AutomatonDialog::PictureRect() const {
     const Rect r = view_.viewRect;
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-}
-
-// Copies the surface for the screen under the lock.
-void AutomatonDialog::PresentView(QImage& cells) {
-    std::lock_guard<FairMutex> guard(stateLock_);
-    const OffscreenSurface& surface = view_.Surface();
-    for (int py = 0; py < surface.Height(); ++py) {
-        const ColorValue* from = surface.Row(py);
-        auto* to = reinterpret_cast<QRgb*>(cells.scanLine(py));
-        for (int px = 0; px < surface.Width(); ++px) to[px] = ScreenColor(from[px]);
-    }
 }
 
 bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -215,7 +193,6 @@ void AutomatonDialog::HandlePointer(QMouseEvent* event) {
         pointer_.StartPan(at.x(), at.y());
     } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::RightButton) {
         WithState([&](Automaton&, View& view) { pointer_.FinishPan(view, at.x(), at.y(), *direct_); });
-        direct_->Flush();
     }
 }
 
@@ -237,7 +214,7 @@ void AutomatonDialog::StopRun() {
     autoRequested_.store(false);
     if (autoButton_->isChecked()) autoButton_->setChecked(false);
     runs_.Join();
-    queued_->Deliver();
+    FinishRun();
 }
 
 }  // namespace brindle

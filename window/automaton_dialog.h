@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QDialog>
-#include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "core/automaton.h"
 #include "export/file_error.h"
@@ -18,6 +20,7 @@
 #include "window/fair_mutex.h"
 #include "window/focus_keeper.h"
 #include "window/prompts.h"
+#include "window/published_frame.h"
 #include "window/run_controller.h"
 #include "window/run_updates.h"
 
@@ -30,25 +33,26 @@ class QPushButton;
 
 namespace brindle {
 
+class PictureWidget;
+
 // The main window. It owns the whole state: the automaton, the view of it,
 // the pointer state and the paint colour, and the background run that steps
 // the automaton.
 //
 // Threads: every public operation runs on the window's thread. A run's work
-// happens on a worker thread under stateLock_, the lock around every piece of
-// work on the automaton and the view; the worker hands its updates over
-// through QueuedRunUpdates and never waits for the window's thread. Closing
-// the window stops and joins the run before any state goes.
+// happens on a worker thread under stateLock_, the lock around every piece
+// of work on the automaton and the view. The worker never waits for the
+// window's thread: it reports into latest-value slots (runProgress_, frame_)
+// that a frame timer on the window's thread shows at most once a display
+// frame, and announces its end by a queued call. The picture's paint takes
+// the published frame, never stateLock_. Closing the window stops and joins
+// the run before any state goes.
 class AutomatonDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit AutomatonDialog(Prompts prompts = DesktopPrompts(), QWidget* parent = nullptr);
     ~AutomatonDialog() override;
-
-    // The data exchange between the fields and the controls.
-    bool ReadControls();
-    bool WriteControls();
 
     // The commands.
     void StartReset();
@@ -67,27 +71,21 @@ public:
     void SavePicture();
     void ShowHelp();
 
+    // The data exchange between the fields and the controls. ReadControls
+    // is false after a validation message.
+    bool ReadControls();
+    void WriteControls();
+
     // Enables or disables the command group; with keepAuto the Auto button is
     // left as it is.
     void SetControlsEnabled(bool enable, bool keepAuto);
 
     // Ends a continuous run as if Auto had been cleared, waits for any run to
-    // end and applies its last updates.
+    // end and shows its last updates.
     void StopRun();
     bool RunActive() const { return runs_.Active(); }
-    RunController& Runs() { return runs_; }
-
-    // Calls f(automaton, view) under the state lock.
-    template <class F>
-    auto WithState(F&& f) {
-        std::lock_guard<FairMutex> guard(stateLock_);
-        return f(automaton_, view_);
-    }
 
     QWidget* Control(int id) const;
-    QWidget* Canvas() const { return canvas_; }
-    QMenuBar* MenuBar() const { return menuBar_; }
-    QProgressBar* ProgressBar() const { return progressBar_; }
 
     struct PaintColor {
         std::uint8_t red = 0, green = 0, blue = 0;
@@ -95,6 +93,18 @@ public:
     PaintColor paintColor;
 
     Prompts prompts;
+
+    // Seams for tests and benchmarks.
+    // Calls f(automaton, view) under the state lock.
+    template <class F>
+    auto WithState(F&& f) {
+        std::lock_guard<FairMutex> guard(stateLock_);
+        return f(automaton_, view_);
+    }
+    QWidget* Canvas() const { return canvas_; }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    RunController& Runs() { return runs_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,7 +127,9 @@ private:
     void BuildMenu();
     void ConnectCommands();
     void InitializeDialog();
-    void PresentView(QImage& cells);
+    // Called by every redraw and painted cell, under the state lock, on
+    // the thread that drew.
+    void OnRepaintRequested();
     QRect PictureRect() const;
     // The pointer on the picture, in the window's client coordinates.
     void HandlePointer(QMouseEvent* event);
@@ -130,10 +142,14 @@ private:
     // holds the lock, so clearing Auto stops a run waiting for the lock.
     void ResetRun(RunUpdates& updates);
     void StepRun(RunUpdates& updates, const std::atomic<bool>* stillWanted = nullptr);
-    // The announcement that ends a run on the worker: enable the group.
-    void AnnounceRunEnd();
     // Starts work on the run's thread; see commands.cpp for a failed start.
     void Launch(std::function<void()> work);
+    // On the window's thread, once a frame during a run: the run's latest
+    // progress, read-out and picture.
+    void ShowRunUpdates();
+    // On the window's thread when a run has ended (a queued call from the
+    // worker, or StopRun): its last updates, the group enabled.
+    void FinishRun();
     void Zoom(int delta);
     // The zoom read-out, "x" and the magnification.
     void ShowZoom(int zoom);
@@ -145,16 +161,19 @@ private:
     Automaton automaton_;
     View view_{automaton_};
     FairMutex stateLock_;
+    const std::thread::id windowThread_ = std::this_thread::get_id();
 
     Pointer pointer_;
 
     RunController runs_;
-    std::optional<FocusKeeper> focus_;
     std::atomic<bool> autoRequested_{false};
+    LatestRunUpdates runUpdates_;
+    PublishedFrame frame_;
+    QTimer frameTimer_;
 
     std::map<int, QWidget*> controls_;
     QWidget* canvas_ = nullptr;
-    class PictureWidget* picture_ = nullptr;
+    PictureWidget* picture_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* stepReadout_ = nullptr;
@@ -165,11 +184,11 @@ private:
     QCheckBox* showMaskBox_ = nullptr;
     QCheckBox* ruleBoxes_[8] = {};
     QPushButton* autoButton_ = nullptr;
+    std::optional<FocusKeeper> focus_;
+    std::optional<DirectRunUpdates> direct_;
 
     // The picture as "&Save..." last copied it; kept to copy without allocating.
     OffscreenSurface savedSurface_;
-    std::optional<DirectRunUpdates> direct_;
-    std::optional<QueuedRunUpdates> queued_;
 };
 
 }  // namespace brindle

@@ -5,6 +5,7 @@
 
 #include "resources/dialog_templates.h"
 #include "window/automaton_dialog.h"
+#include "window/picture_widget.h"
 
 namespace brindle {
 
@@ -47,28 +48,51 @@ void AutomatonDialog::StepRun(RunUpdates& updates, const std::atomic<bool>* stil
     updates.SetPosition(0);
 }
 
-void AutomatonDialog::AnnounceRunEnd() {
-    queued_->Queue([this] { SetControlsEnabled(true, false); });
-}
-
-// A run that cannot start gives the controls back, Auto cleared, and says so.
+// The worker announces its end with a queued call, which Qt drops if the
+// window has gone. Whatever runs after the worker's last report (the thread's
+// end, the post) makes its updates visible here.
 void AutomatonDialog::Launch(std::function<void()> work) {
-    if (runs_.Start(std::move(work), [this] { AnnounceRunEnd(); })) return;
+    const auto body = [this, work = std::move(work)] {
+        work();
+        WithState([this](Automaton&, View& view) { frame_.PublishStale(view.Surface()); });
+    };
+    const auto announce = [this] { QMetaObject::invokeMethod(this, &AutomatonDialog::FinishRun, Qt::QueuedConnection); };
+    if (runs_.Start(body, announce)) {
+        frameTimer_.start();
+        return;
+    }
+    // A run that cannot start gives the controls back, Auto cleared, and
+    // says so.
     autoRequested_.store(false);
     autoButton_->setChecked(false);
     SetControlsEnabled(true, false);
     prompts.message(this, QMessageBox::Critical, RunNotStartedMessage);
 }
 
+void AutomatonDialog::ShowRunUpdates() {
+    runUpdates_.ShowOn(progressBar_, stepReadout_);
+    if (frame_.TakeFresh()) picture_->update();
+}
+
+// Runs again, harmlessly, when StopRun has finished the run before the
+// worker's queued call arrives; a call that finds a newer run going leaves
+// it alone.
+void AutomatonDialog::FinishRun() {
+    if (runs_.Active()) return;
+    frameTimer_.stop();
+    ShowRunUpdates();
+    SetControlsEnabled(true, false);
+}
+
 void AutomatonDialog::StartReset() {
     SetControlsEnabled(false, false);
-    Launch([this] { ResetRun(*queued_); });
+    Launch([this] { ResetRun(runUpdates_); });
 }
 
 void AutomatonDialog::StartStep() {
     ReadControls();
     SetControlsEnabled(false, false);
-    Launch([this] { StepRun(*queued_); });
+    Launch([this] { StepRun(runUpdates_); });
 }
 
 // The button has already changed its check state.
@@ -83,7 +107,7 @@ void AutomatonDialog::ToggleAuto() {
     SetControlsEnabled(false, true);
     autoRequested_.store(true);
     Launch([this] {
-        while (autoRequested_.load()) StepRun(*queued_, &autoRequested_);
+        while (autoRequested_.load()) StepRun(runUpdates_, &autoRequested_);
     });
 }
 
@@ -126,14 +150,12 @@ void AutomatonDialog::Zoom(int delta) {
     ShowZoom(zoom);
     WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
     direct_->SetPosition(0);
-    direct_->Flush();
 }
 
 // The progress bar keeps the position of the last column drawn.
 void AutomatonDialog::ApplyShowMask() {
     ReadControls();
     WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
-    direct_->Flush();
 }
 
 void AutomatonDialog::HandleSystemCommand(unsigned id) {

@@ -65,12 +65,11 @@ AutomatonDialog::FieldSnapshot AutomatonDialog::FieldValues() const {
     return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber};
 }
 
-bool AutomatonDialog::WriteControls() {
+void AutomatonDialog::WriteControls() {
     std::unique_lock<FairMutex> guard(stateLock_);
     const FieldSnapshot fields = FieldValues();
     guard.unlock();
     WriteControlsFrom(fields);
-    return true;
 }
 
 void AutomatonDialog::WriteControlsFrom(const FieldSnapshot& fields) {

@@ -18,32 +18,37 @@ constexpr const char* CatalogueFolder = "Pics";
 
 // The catalogue's steps in the window: the controls and read-outs follow each
 // rule; the picture is drawn once a rule's run is finished, since the window
-// is not repainted before the catalogue ends. Runs on the window's thread
-// with the state lock held.
+// is not repainted before the catalogue ends. Progress and read-out keep
+// their latest values, shown when the catalogue ends: shown column by column
+// they would cost more than the catalogue itself. Runs on the window's
+// thread with the state lock held.
 class AutomatonDialog::CatalogueSteps final : public CatalogueHost {
 public:
     explicit CatalogueSteps(AutomatonDialog& dialog) : dialog_(dialog) {}
     void WriteControls() override { dialog_.WriteControlsFrom(dialog_.FieldValues()); }
     void ResetRun() override {
-        dialog_.automaton_.ResetGrid(*dialog_.direct_);
+        dialog_.automaton_.ResetGrid(updates_);
         EndRun(0);
     }
     void StepRun() override {
-        dialog_.automaton_.ComputeNextGeneration(*dialog_.direct_);
+        dialog_.automaton_.ComputeNextGeneration(updates_);
         EndRun(dialog_.automaton_.generation);
     }
     void FinishRun() override {
-        dialog_.view_.RedrawView(*dialog_.direct_);
-        dialog_.direct_->SetPosition(0);
+        dialog_.view_.RedrawView(updates_);
+        updates_.SetPosition(0);
     }
+    // Once the state lock is released.
+    void ShowUpdates() { updates_.ShowOn(dialog_.progressBar_, dialog_.stepReadout_); }
 
 private:
     void EndRun(std::int64_t generation) {
-        dialog_.direct_->SetStepReadout(generation);
-        dialog_.direct_->SetPosition(0);
+        updates_.SetStepReadout(generation);
+        updates_.SetPosition(0);
         dialog_.SetControlsEnabled(true, false);
     }
     AutomatonDialog& dialog_;
+    LatestRunUpdates updates_;
 };
 
 void AutomatonDialog::ShowFileError(const FileError& error) {
@@ -63,7 +68,7 @@ void AutomatonDialog::GenerateCatalogue() {
         }
         ShowZoom(view_.zoom);
     }
-    direct_->Flush();
+    steps.ShowUpdates();
     if (failure) ShowFileError(*failure);
 }
 

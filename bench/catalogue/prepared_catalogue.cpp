@@ -16,73 +16,66 @@ namespace brindle {
 
 namespace {
 
-constexpr int RuleCount = 256;
-constexpr RegionSpec Overview{127, 0, 127, 64, ""};
-constexpr RegionSpec Zoomed{4, 0, 124, 64, ""};
-// The cells an overview text reads: columns 127..254, rows 0..64.
-constexpr int TextColumns = 128;
-constexpr int TextRows = 65;
-
-std::string RuleName(int rule) {
-    char name[8];
-    std::snprintf(name, sizeof name, "%03d", rule);
-    return name;
+const CatalogueFile& PlanFile(const PreparedFile& prepared) {
+    return CataloguePlan[prepared.pass].files[prepared.file];
 }
 
-// A plain host that keeps the pixels and cells of each finished run, which
-// are what the catalogue then saves.
-class CapturingHost final : public CatalogueHost {
-public:
-    CapturingHost(View& view, PreparedCatalogue& prepared) : view_(view), plain_(view), prepared_(prepared) {}
+// The cells a text reads: columns x..x+width, rows y..height.
+int TextColumns(const CatalogueFile& file) { return file.width + 1; }
+int TextRows(const CatalogueFile& file) { return file.height - file.y + 1; }
 
-    void WriteControls() override {}
-    void ResetRun() override { plain_.ResetRun(); }
-    void StepRun() override { plain_.StepRun(); }
+// A plain host that keeps, as each run finishes, the pixels and cells that
+// the catalogue then saves.
+class CapturingHost final : public PlainCatalogueHost {
+public:
+    CapturingHost(View& view, PreparedCatalogue& prepared) : PlainCatalogueHost(view), prepared_(prepared) {}
+
     void FinishRun() override {
-        plain_.FinishRun();
-        Capture();
+        PlainCatalogueHost::FinishRun();
+        const int rule = view_.GetAutomaton().ruleNumber;
+        if (rule == 0) ++pass_;
+        const CataloguePass& pass = CataloguePlan[pass_];
+        for (int k = 0; k < static_cast<int>(pass.files.size()); ++k) prepared_.files.push_back(Capture(k, rule));
     }
 
 private:
-    void Capture() {
-        const bool zoomed = prepared_.pictures.size() >= RuleCount;
-        const RegionSpec& region = zoomed ? Zoomed : Overview;
-        Picture picture{region.width, region.height, {}};
-        for (int j = 0; j < region.height; ++j) {
-            const ColorValue* row = view_.Surface().Row(region.y + j) + region.x;
-            picture.pixels.insert(picture.pixels.end(), row, row + region.width);
+    PreparedFile Capture(int fileIndex, int rule) const {
+        PreparedFile prepared{pass_, fileIndex, rule, {}};
+        const CatalogueFile& file = PlanFile(prepared);
+        if (file.source == CatalogueSource::Picture) {
+            for (int j = 0; j < file.height; ++j) {
+                const ColorValue* row = view_.Surface().Row(file.y + j) + file.x;
+                prepared.values.insert(prepared.values.end(), row, row + file.width);
+            }
+        } else {
+            for (int c = 0; c < TextColumns(file); ++c)
+                for (int r = 0; r < TextRows(file); ++r)
+                    prepared.values.push_back(view_.GetAutomaton().Cell(file.x + c, file.y + r));
         }
-        prepared_.pictures.push_back(std::move(picture));
-        if (zoomed) return;
-        std::vector<ColorValue> cells;
-        for (int c = 0; c < TextColumns; ++c)
-            for (int r = 0; r < TextRows; ++r) cells.push_back(view_.GetAutomaton().Cell(Overview.x + c, r));
-        prepared_.textCells.push_back(std::move(cells));
+        return prepared;
     }
 
-    View& view_;
-    PlainCatalogueHost plain_;
     PreparedCatalogue& prepared_;
+    int pass_ = -1;
 };
-
-void WritePicture(const Picture& picture, const std::string& fileName) {
-    WritePng(fileName, picture.width, picture.height,
-             [&](int row) { return picture.pixels.data() + static_cast<std::size_t>(row) * picture.width; });
-}
 
 }  // namespace
 
 void WritePrepared(const PreparedCatalogue& prepared, Automaton& scratch, const std::string& folder) {
-    for (int rule = 0; rule < RuleCount; ++rule) {
-        const std::string name = folder + "/" + RuleName(rule);
-        WritePicture(prepared.pictures[rule], name + ".png");
-        const std::vector<ColorValue>& cells = prepared.textCells[rule];
-        for (int c = 0; c < TextColumns; ++c)
-            std::copy_n(cells.begin() + c * TextRows, TextRows, &scratch.cells[(Overview.x + c) * GridRows]);
-        ExportRegionText(scratch, {Overview.x, Overview.y, Overview.width, Overview.height, name + ".txt"});
+    for (const PreparedFile& each : prepared.files) {
+        const CatalogueFile& file = PlanFile(each);
+        const std::string name = CatalogueFileName(folder, each.rule, file);
+        if (file.source == CatalogueSource::Picture) {
+            WritePng(name, file.width, file.height, [&](int row) {
+                return each.values.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(file.width);
+            });
+            continue;
+        }
+        for (int c = 0; c < TextColumns(file); ++c)
+            std::copy_n(each.values.begin() + c * TextRows(file), TextRows(file),
+                        &scratch.cells[(file.x + c) * GridRows + file.y]);
+        ExportRegionText(scratch, {file.x, file.y, file.width, file.height, name});
     }
-    for (int rule = 0; rule < RuleCount; ++rule)
-        WritePicture(prepared.pictures[RuleCount + rule], folder + "/" + RuleName(rule) + ".zoom.png");
 }
 
 namespace {
@@ -143,28 +136,26 @@ bool Get(std::ifstream& in, std::vector<T>& values) {
 
 bool SavePrepared(const PreparedCatalogue& prepared, const std::string& fileName) {
     std::ofstream out(fileName, std::ios::binary);
-    for (const Picture& picture : prepared.pictures) {
-        const std::vector<std::int32_t> size{picture.width, picture.height};
-        Put(out, size);
-        Put(out, picture.pixels);
+    for (const PreparedFile& file : prepared.files) {
+        Put(out, std::vector<std::int32_t>{file.pass, file.file, file.rule});
+        Put(out, file.values);
     }
-    for (const auto& cells : prepared.textCells) Put(out, cells);
     return static_cast<bool>(out);
 }
 
 bool LoadPrepared(PreparedCatalogue& prepared, const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
-    prepared.pictures.assign(2 * RuleCount, {});
-    prepared.textCells.assign(RuleCount, {});
-    for (Picture& picture : prepared.pictures) {
-        std::vector<std::int32_t> size;
-        if (!Get(in, size) || size.size() != 2 || !Get(in, picture.pixels)) return false;
-        picture.width = size[0];
-        picture.height = size[1];
+    prepared.files.clear();
+    std::vector<std::int32_t> where;
+    while (Get(in, where)) {
+        if (where.size() != 3 || where[0] < 0 || where[0] >= static_cast<int>(std::size(CataloguePlan))) return false;
+        PreparedFile file{where[0], where[1], where[2], {}};
+        if (file.file < 0 || file.file >= static_cast<int>(CataloguePlan[file.pass].files.size()) ||
+            !Get(in, file.values))
+            return false;
+        prepared.files.push_back(std::move(file));
     }
-    for (auto& cells : prepared.textCells)
-        if (!Get(in, cells)) return false;
-    return true;
+    return !prepared.files.empty();
 }
 
 }  // namespace brindle

@@ -11,17 +11,18 @@
 
 namespace brindle {
 
-struct Picture {
-    int width;
-    int height;
-    std::vector<ColorValue> pixels;  // row after row
+// One file of the catalogue as its writer gets it: for a picture its pixels
+// row after row, for a text the cells it reads column after column.
+struct PreparedFile {
+    int pass;  // of CataloguePlan
+    int file;  // of the pass's files
+    int rule;
+    std::vector<ColorValue> values;
 };
 
-// What the catalogue writes, in memory: 512 pictures in writing order and the
-// text cells of the first 256, column after column.
+// What the catalogue writes, in memory, in writing order.
 struct PreparedCatalogue {
-    std::vector<Picture> pictures;
-    std::vector<std::vector<ColorValue>> textCells;
+    std::vector<PreparedFile> files;
 };
 
 // The window's picture, 372 x 297, as a catalogue starts it.

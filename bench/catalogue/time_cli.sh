@@ -4,7 +4,7 @@
 # a fresh folder, and prints the medians and their ratio (target: <= 1.5).
 #   bench/catalogue/time_cli.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
-build=${1:-build-rel}
+build=${1:-build-bench}
 runs=${2:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

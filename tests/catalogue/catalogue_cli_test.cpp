@@ -13,7 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/export/png_reader.h"
+#include "export/catalogue.h"
+#include "tests/support/png_reader.h"
 
 namespace brindle {
 namespace {
@@ -63,13 +64,16 @@ TEST_F(CatalogueCliTest, WritesAllRulesQuietlyIntoAFolderItCreates) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(FileCount("deep/er/out"), 768u);
+    EXPECT_EQ(FileCount("deep/er/out"), CatalogueFileCount());
     EXPECT_EQ(fs::file_size(folder_ / "deep/er/out/000.txt"), 8450u);
 }
 
+// A file in the way ends the run at once, and names where it was going.
 TEST_F(CatalogueCliTest, WritesIntoPicsByDefault) {
-    EXPECT_EQ(Run("").exitCode, 0);
-    EXPECT_EQ(FileCount("Pics"), 768u);
+    fs::create_directories(folder_ / "Pics/000.png");
+    const Outcome outcome = Run("");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "An unknown error occurred while accessing Pics/000.png.\n");
 }
 
 TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
@@ -133,7 +137,7 @@ TEST_F(CatalogueCliTest, StoppedBySignalLeavesOnlyWholeFiles) {
     const struct {
         int signal;
         int milliseconds;
-    } stops[] = {{SIGTERM, 40}, {SIGINT, 150}, {SIGTERM, 300}, {SIGINT, 450}};
+    } stops[] = {{SIGTERM, 0}, {SIGINT, 100}, {SIGTERM, 250}, {SIGINT, 400}};
     for (const auto& stop : stops) {
         const fs::path out = folder_ / ("stopped-" + std::to_string(stop.milliseconds));
         const pid_t child = fork();
@@ -142,13 +146,15 @@ TEST_F(CatalogueCliTest, StoppedBySignalLeavesOnlyWholeFiles) {
             execl(BRINDLE_CATALOGUE_PATH, BRINDLE_CATALOGUE_PATH, out.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // The folder is made once the program handles the signals.
+        while (!fs::exists(out) && waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(stop.milliseconds));
         kill(child, stop.signal);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_TRUE(WEXITSTATUS(status) == 128 + stop.signal || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-        if (!fs::exists(out)) continue;
         for (const auto& entry : fs::directory_iterator(out)) {
             const std::string name = entry.path().filename().string();
             if (name.ends_with(".txt")) {

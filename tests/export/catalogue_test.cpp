@@ -9,32 +9,36 @@
 #include <memory>
 
 #include "export/file_error.h"
-#include "tests/export/png_reader.h"
-#include "tests/export/temp_folder.h"
+#include "tests/support/colors.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace brindle {
 namespace {
 
+using test::White;
+using test::Black;
+
 using test::ReadPng;
-
-constexpr ColorValue White = MakeColor(255, 255, 255);
-constexpr ColorValue Black = MakeColor(0, 0, 0);
-
-std::string RuleName(int rule) {
-    char name[8];
-    std::snprintf(name, sizeof name, "%03d", rule);
-    return name;
-}
 
 // The catalogue's files in the order they are written.
 std::vector<std::string> WritingOrder() {
     std::vector<std::string> names;
-    for (int rule = 0; rule < 256; ++rule) {
-        names.push_back(RuleName(rule) + ".png");
-        names.push_back(RuleName(rule) + ".txt");
-    }
-    for (int rule = 0; rule < 256; ++rule) names.push_back(RuleName(rule) + ".zoom.png");
+    for (const CataloguePass& pass : CataloguePlan)
+        for (int rule = 0; rule < CatalogueRules; ++rule)
+            for (const CatalogueFile& file : pass.files) names.push_back(RuleName(rule) + file.suffix);
     return names;
+}
+
+// How many files are due once `runs` rules have been run and written.
+std::size_t FilesDueAfter(std::size_t runs) {
+    std::size_t due = 0;
+    for (const CataloguePass& pass : CataloguePlan) {
+        const std::size_t inPass = std::min<std::size_t>(runs, CatalogueRules);
+        due += inPass * pass.files.size();
+        runs -= inPass;
+    }
+    return due;
 }
 
 bool FlagsShowRule(const Automaton& automaton) {
@@ -46,7 +50,7 @@ bool FlagsShowRule(const Automaton& automaton) {
 
 // A plain host that notes, as each rule's run finishes, the state the
 // catalogue has set up and whether exactly the files due by then exist.
-class RecordingHost final : public CatalogueHost {
+class RecordingHost final : public PlainCatalogueHost {
 public:
     struct Run {
         int ruleNumber;
@@ -57,34 +61,31 @@ public:
         bool filesDueExist;
     };
 
-    RecordingHost(View& view, const test::TempFolder& folder) : view_(view), plain_(view), folder_(folder) {}
+    RecordingHost(View& view, const test::TempFolder& folder) : PlainCatalogueHost(view), folder_(folder) {}
 
     void WriteControls() override { controlsShowRule_ = FlagsShowRule(view_.GetAutomaton()); }
     void ResetRun() override {
         steps_ = 0;
-        plain_.ResetRun();
+        PlainCatalogueHost::ResetRun();
     }
     void StepRun() override {
         ++steps_;
-        plain_.StepRun();
+        PlainCatalogueHost::StepRun();
     }
     void FinishRun() override {
         static const std::vector<std::string> order = WritingOrder();
-        const std::size_t k = runs.size();
-        std::vector<std::string> due(order.begin(), order.begin() + (k < 256 ? 2 * k : 256 + k));
+        std::vector<std::string> due(order.begin(), order.begin() + FilesDueAfter(runs.size()));
         std::sort(due.begin(), due.end());
         runs.push_back({view_.GetAutomaton().ruleNumber, view_.zoom, view_.offsetX, controlsShowRule_, steps_,
                         folder_.Names() == due});
         controlsShowRule_ = false;
         steps_ = -1;
-        plain_.FinishRun();
+        PlainCatalogueHost::FinishRun();
     }
 
     std::vector<Run> runs;
 
 private:
-    View& view_;
-    PlainCatalogueHost plain_;
     const test::TempFolder& folder_;
     bool controlsShowRule_ = false;
     int steps_ = -1;  // -1 until the run is reset
@@ -153,20 +154,26 @@ protected:
     static inline RecordingHost* host = nullptr;
 };
 
+// The runs follow the plan: each pass's zoom (the view's own, 1, until a
+// pass names one) and offset, rules in order, the pass's steps.
 TEST_F(CatalogueTest, DrivesEachRuleThroughTheHostAndWritesItsFilesInOrder) {
     const std::vector<RecordingHost::Run>& runs = host->runs;
-    ASSERT_EQ(runs.size(), 512u);
-    for (int k = 0; k < 512; ++k) {
+    ASSERT_EQ(runs.size(), std::size(CataloguePlan) * CatalogueRules);
+    int zoom = 1, offsetX = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
         SCOPED_TRACE("run " + std::to_string(k));
-        const bool zoomed = k >= 256;
-        EXPECT_EQ(runs[k].ruleNumber, k % 256);
-        EXPECT_EQ(runs[k].zoom, zoomed ? 4 : 1);
-        EXPECT_EQ(runs[k].offsetX, zoomed ? 174 : 0);
+        const CataloguePass& pass = CataloguePlan[k / CatalogueRules];
+        zoom = pass.zoom.value_or(zoom);
+        offsetX = pass.offsetX.value_or(offsetX);
+        EXPECT_EQ(runs[k].ruleNumber, static_cast<int>(k % CatalogueRules));
+        EXPECT_EQ(runs[k].zoom, zoom);
+        EXPECT_EQ(runs[k].offsetX, offsetX);
         EXPECT_TRUE(runs[k].controlsShowRule);
-        EXPECT_EQ(runs[k].steps, zoomed ? 16 : 64);
+        EXPECT_EQ(runs[k].steps, pass.steps);
         EXPECT_TRUE(runs[k].filesDueExist);
     }
     std::vector<std::string> all = WritingOrder();
+    EXPECT_EQ(all.size(), 768u);
     std::sort(all.begin(), all.end());
     EXPECT_EQ(catalogue->folder.Names(), all);
 }

@@ -9,19 +9,20 @@
 #include <utility>
 
 #include "export/file_error.h"
-#include "tests/export/file_size_limit.h"
-#include "tests/export/png_reader.h"
-#include "tests/export/temp_folder.h"
+#include "tests/support/colors.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace brindle {
 namespace {
 
+using test::White;
+using test::Red;
+using test::Teal;
+
 using test::ChunkTypes;
 using test::ReadPng;
-
-constexpr ColorValue White = MakeColor(255, 255, 255);
-constexpr ColorValue Red = MakeColor(255, 0, 0);
-constexpr ColorValue Teal = MakeColor(0x12, 0x80, 0xC4);
 
 // A 6 x 4 surface: row 0 dead, row 1 live, row 2 red, row 3 teal, and a
 // different colour in the last column so that edges show.
@@ -195,10 +196,19 @@ TEST_F(PngExportTest, FailedWriteKeepsTheExistingFileAndLeavesNoTemporaryFile) {
     }
 }
 
-TEST_F(PngExportTest, WritePngEncodesPreparedRowsLikeTheSurfaceExport) {
-    ExportRegionPng(surface, {0, 0, 6, 4, folder.File("surface.png")});
-    WritePng(folder.File("rows.png"), 6, 4, [&](int row) { return surface.Row(row); });
-    EXPECT_EQ(test::ReadBytes(folder.File("rows.png")), test::ReadBytes(folder.File("surface.png")));
+TEST_F(PngExportTest, WritePngWritesTheRowsItIsGiven) {
+    const auto colourAt = [](int x, int y) { return MakeColor(x * 40, y * 60, (x ^ y) * 17); };
+    std::vector<ColorValue> row(5);
+    WritePng(folder.File("rows.png"), 5, 3, [&](int y) {
+        for (int x = 0; x < 5; ++x) row[x] = colourAt(x, y);
+        return row.data();
+    });
+    const auto picture = ReadPng(folder.File("rows.png"));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 5u);
+    ASSERT_EQ(picture->height, 3u);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(picture->Pixel(x, y), colourAt(x, y)) << x << "," << y;
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <filesystem>
 
 #include "export/file_error.h"
-#include "tests/export/file_size_limit.h"
-#include "tests/export/temp_folder.h"
+#include "tests/support/colors.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_folder.h"
 
 namespace brindle {
 namespace {
 
-constexpr ColorValue Red = MakeColor(255, 0, 0);
+using test::Red;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "export/file_error.h"
-#include "tests/export/file_size_limit.h"
-#include "tests/export/temp_folder.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_folder.h"
 
 namespace brindle {
 namespace {

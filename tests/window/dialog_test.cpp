@@ -2,6 +2,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "tests/window/dialog_fixture.h"
@@ -369,10 +371,16 @@ TEST_F(DialogTest, EscapeDuringAutoEndsTheRunAndCloses) {
     EXPECT_EQ(Generation(), generation);
 }
 
+// Closing mid-run neither hangs nor leaves the worker behind, and the run's
+// last queued call, which finds the window gone, does nothing.
 TEST_F(DialogTest, ClosingDuringARunStopsIt) {
+    const auto threads = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };
+    const auto before = threads();
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 2; }));
-    dialog.reset();  // must neither hang nor leave the worker running
+    EXPECT_EQ(threads(), before + 1);
+    dialog.reset();
+    EXPECT_EQ(threads(), before);
     QCoreApplication::processEvents();
 }
 

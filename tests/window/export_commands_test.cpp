@@ -1,13 +1,13 @@
 // "&Save..." and "&Generate" in the window, each in a working directory of
 // its own.
-#include <png.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 
+#include "export/catalogue.h"
+#include "tests/support/png_reader.h"
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
@@ -31,36 +31,20 @@ protected:
     QString previous;
 };
 
-// Width, height and the RGB of pixel (x, y) of a PNG file.
-struct PngPixel {
-    png_uint_32 width = 0, height = 0;
-    int red = -1, green = -1, blue = -1;
-};
-PngPixel ReadPixel(const QString& path, int x, int y) {
-    PngPixel result;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, QFile::encodeName(path).constData())) return result;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return result;
-    const png_byte* p = &pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
-    return {image.width, image.height, p[0], p[1], p[2]};
+// The picture in a PNG file; width 0 when it cannot be read.
+test::PngPicture Picture(const QString& path) {
+    return test::ReadPng(QFile::encodeName(path).toStdString()).value_or(test::PngPicture{});
 }
 
 TEST_F(ExportCommandsTest, SaveWritesTheWholePictureAndMovesToItsFolder) {
     QDir(folder.path()).mkdir("shots");
     fileToChoose = folder.path() + "/shots/Picture.png";
     Button(IdSave)->click();
-    const PngPixel seed = ReadPixel(fileToChoose, 190, 0);
-    EXPECT_EQ(seed.width, 372u);
-    EXPECT_EQ(seed.height, 297u);
-    EXPECT_EQ(seed.red, 0);
-    EXPECT_EQ(seed.blue, 0);
-    const PngPixel dead = ReadPixel(fileToChoose, 0, 0);
-    EXPECT_EQ(dead.red, 255);
-    EXPECT_EQ(dead.green, 255);
-    EXPECT_EQ(dead.blue, 255);
+    const test::PngPicture saved = Picture(fileToChoose);
+    EXPECT_EQ(saved.width, 372u);
+    EXPECT_EQ(saved.height, 297u);
+    EXPECT_EQ(saved.Pixel(190, 0), LiveColor);
+    EXPECT_EQ(saved.Pixel(0, 0), DeadColor);
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path() + "/shots").canonicalPath());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(FilesIn(folder.path() + "/shots"), QStringList{"Picture.png"});
@@ -78,7 +62,7 @@ TEST_F(ExportCommandsTest, SaveWritesThroughALinkKeepsTheModeAndRefusesReadOnly)
     Button(IdSave)->click();
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(ReadPixel(target, 190, 0).width, 372u);
+    EXPECT_EQ(Picture(target).width, 372u);
     EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
     const QString readOnly = folder.path() + "/read-only.png";
@@ -104,17 +88,19 @@ TEST_F(ExportCommandsTest, FailedSaveSaysWhyAndCancelWritesNothing) {
     EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
 }
 
-TEST_F(ExportCommandsTest, GenerateWritesAllRulesAndLeavesRule255Zoomed) {
+// One catalogue, checked twice: the window's state after it, and the same
+// bytes from brindle-catalogue.
+TEST_F(ExportCommandsTest, GenerateWritesAllRulesLeavesRule255ZoomedAndMatchesTheCommandLine) {
     QDir(folder.path()).mkdir("Pics");
     dialog->HandleSystemCommand(CommandGenerate);
     EXPECT_TRUE(messages.empty());
     const QStringList files = FilesIn(folder.path() + "/Pics");
-    EXPECT_EQ(files.size(), 768);
+    EXPECT_EQ(files.size(), static_cast<int>(CatalogueFileCount()));
     EXPECT_TRUE(files.contains("007.zoom.png"));
     EXPECT_TRUE(files.contains("042.txt"));
-    const PngPixel seed = ReadPixel(folder.path() + "/Pics/090.png", 63, 0);
-    EXPECT_EQ(seed.width, 127u);
-    EXPECT_EQ(seed.red, 0);
+    const test::PngPicture rule90 = Picture(folder.path() + "/Pics/090.png");
+    EXPECT_EQ(rule90.width, 127u);
+    EXPECT_EQ(rule90.Pixel(63, 0), LiveColor);
 
     EXPECT_EQ(Text(IdRuleNumber), "255");
     EXPECT_EQ(RuleBoxes(), "11111111");
@@ -124,15 +110,9 @@ TEST_F(ExportCommandsTest, GenerateWritesAllRulesAndLeavesRule255Zoomed) {
     EXPECT_TRUE(GroupEnabled(true));
     Button(IdZoomIn)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x5");
-}
 
-TEST_F(ExportCommandsTest, CommandLineCatalogueHasTheSameBytes) {
-    QDir(folder.path()).mkdir("Pics");
-    dialog->HandleSystemCommand(CommandGenerate);
     const QString command = QString("'%1' cli").arg(BRINDLE_CATALOGUE_PATH);
     ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
-    const QStringList files = FilesIn(folder.path() + "/Pics");
-    ASSERT_EQ(files.size(), 768);
     EXPECT_EQ(FilesIn(folder.path() + "/cli"), files);
     for (const QString& name : files) {
         QFile window(folder.path() + "/Pics/" + name), cli(folder.path() + "/cli/" + name);
@@ -152,16 +132,18 @@ TEST_F(ExportCommandsTest, GenerateWithoutPicsStopsAtTheFirstFile) {
     EXPECT_EQ(Text(IdStepReadout), "64");
 }
 
+// The catalogue starts from the ended run: without "Pics" it stops at its
+// first file, rule 0 after 64 steps.
 TEST_F(ExportCommandsTest, GenerateDuringAutoEndsTheRunFirst) {
-    QDir(folder.path()).mkdir("Pics");
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
     dialog->HandleSystemCommand(CommandGenerate);
     EXPECT_FALSE(dialog->RunActive());
     EXPECT_FALSE(Button(IdAuto)->isChecked());
-    EXPECT_EQ(FilesIn(folder.path() + "/Pics").size(), 768);
+    EXPECT_EQ(messages.size(), 1u);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Text(IdStepReadout), "16");
+    EXPECT_EQ(Generation(), 64);
+    EXPECT_EQ(Text(IdStepReadout), "64");
     EXPECT_TRUE(GroupEnabled(true));
 }
 

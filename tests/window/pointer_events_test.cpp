@@ -2,12 +2,13 @@
 // which reads out, paints and pans.
 #include <QTest>
 
+#include "tests/support/colors.h"
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
 namespace {
 
-constexpr ColorValue Red = MakeColor(255, 0, 0);
+using test::Red;
 
 class PointerEventsTest : public DialogTest {
 protected:

@@ -56,6 +56,7 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
     long settledKilobytes = 0;
     std::int64_t steps = 0;
     for (int round = 0; timer.elapsed() < seconds * 1000; ++round) {
+        const std::int64_t atStart = Generation();
         SetAuto(true);
         for (int k = 0; k < 20; ++k) {
             RightDrag(QPoint(200, 150), QPoint(200 - 9 * (k % 5 - 2), 150 - 5 * (k % 3 - 1)));
@@ -66,10 +67,9 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
             dialog->WithState([](Automaton&, View& view) { return view.Surface(); });  // as a save copies it
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        const std::int64_t before = Generation();
         SetAuto(false);
         steps = Generation();
-        EXPECT_GE(steps, before);
+        EXPECT_GT(steps, atStart) << "round " << round << " made no step";
         Button(round % 2 == 0 ? IdZoomIn : IdZoomOut)->click();
         Button(IdZoomIn)->click();
         if (settledKilobytes == 0 && timer.elapsed() > 3000) settledKilobytes = HeapKilobytes();
@@ -78,7 +78,9 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
     std::printf("soak: %.1f s, %lld generations, heap in use %ld kB after 3 s, %ld kB at the end\n",
                 timer.elapsed() / 1000.0, static_cast<long long>(steps), settledKilobytes, endKilobytes);
     EXPECT_GT(steps, 0);
-    if (settledKilobytes > 0) EXPECT_LT(endKilobytes - settledKilobytes, 1024);
+    if (settledKilobytes > 0) {
+        EXPECT_LT(endKilobytes - settledKilobytes, 1024);
+    }
 
     SetAuto(true);
     ASSERT_TRUE(WaitUntil([&] { return Generation() > steps + 10; }));

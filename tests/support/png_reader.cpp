@@ -1,4 +1,4 @@
-#include "tests/export/png_reader.h"
+#include "tests/support/png_reader.h"
 
 #include <png.h>
 
