@@ -16,7 +16,13 @@ ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue r
 
 void Automaton::SeedGrid() {
     cells.fill(DeadColor);
-    SetCell(SeedColumn, SeedRow, LiveColor);
+    if (firstRow.mode == FirstRow::Mode::SingleCell) {
+        SetCell(SeedColumn, SeedRow, LiveColor);
+        return;
+    }
+    const std::vector<std::uint8_t> row = FirstRowCells(firstRow, cellsWide);
+    for (int x = 0; x < cellsWide; ++x)
+        if (row[static_cast<std::size_t>(x)] != 0) SetCell(x, SeedRow, LiveColor);
 }
 
 void Automaton::ResetGrid(ProgressSink& sink) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/color.h"
+#include "core/first_row.h"
 #include "core/progress_sink.h"
 
 namespace brindle {
@@ -43,7 +44,8 @@ public:
     int WrapColumn(std::int64_t x) const { return Wrap(x, cellsWide); }
     int WrapRow(std::int64_t y) const { return Wrap(y, cellsHigh); }
 
-    // The whole grid dead, the seed cell (190, 0) live.
+    // The whole grid dead, then the first row as firstRow says: by default
+    // the seed cell (190, 0) live.
     void SeedGrid();
     // generation 0, the progress range 0..2W, then SeedGrid.
     void ResetGrid(ProgressSink& sink);
@@ -58,6 +60,7 @@ public:
     // The row of the current generation.
     int CurrentRow() const { return WrapRow(generation); }
 
+    FirstRow firstRow;
     std::array<std::int32_t, 8> ruleFlags{};
     std::int16_t ruleNumber = 0;
     CellGrid cells{};

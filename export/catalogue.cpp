@@ -44,8 +44,16 @@ void PlainCatalogueHost::StepRun() { view_.GetAutomaton().ComputeNextGeneration(
 void PlainCatalogueHost::FinishRun() { view_.RedrawView(progress_); }
 
 // The automaton's ruleNumber counts the rules, as the controls show it.
+// Every rule grows from the single cell, whatever first row the automaton
+// was set to; that setting is back when the catalogue ends, or fails.
 void GenerateCatalogue(View& view, CatalogueHost& host, const std::string& folder) {
     Automaton& automaton = view.GetAutomaton();
+    struct KeepFirstRow {
+        Automaton& automaton;
+        FirstRow kept = automaton.firstRow;
+        ~KeepFirstRow() { automaton.firstRow = kept; }
+    } keep{automaton};
+    automaton.firstRow = FirstRow{};
     for (const CataloguePass& pass : CataloguePlan) {
         if (pass.offsetX) view.offsetX = *pass.offsetX;
         for (automaton.ruleNumber = 0; automaton.ruleNumber < CatalogueRules; ++automaton.ruleNumber) {

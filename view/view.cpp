@@ -175,4 +175,23 @@ void View::ClampOffsets() {
     if (offsetY > maxY) offsetY = maxY;
 }
 
+void View::KeepRowInView(int row) {
+    const int rows = VisibleRows();
+    if (row < offsetY) offsetY = row;
+    if (rows > 0 && row >= offsetY + rows) offsetY = row - rows + 1;
+    ClampOffsets();
+}
+
+bool View::ZoomAround(int delta, int px, int py) {
+    const int newZoom = zoom + delta;
+    if (newZoom < MinZoom || newZoom > MaxZoom) return false;
+    const int column = offsetX + px / zoom;
+    const int row = offsetY + py / zoom;
+    zoom = static_cast<std::uint8_t>(newZoom);
+    offsetX = column - px / newZoom;
+    offsetY = row - py / newZoom;
+    ClampOffsets();
+    return true;
+}
+
 }  // namespace brindle

@@ -48,6 +48,13 @@ public:
     ColorValue DisplayColorAt(int i, int j) const;
     void DrawCell(int i, int j, ColorValue color);
     void ClampOffsets();
+    // Pans vertically as little as it takes for grid row `row` to be
+    // displayed, then clamps.
+    void KeepRowInView(int row);
+    // Changes the zoom by delta, keeping the grid cell under picture pixel
+    // (px, py), counted from the picture's top-left, under it; then clamps.
+    // At a limit nothing changes and the result is false.
+    bool ZoomAround(int delta, int px, int py);
     // Asks the owner to show the surface again (onRepaintRequested).
     void RequestRepaint() const {
         if (onRepaintRequested) onRepaintRequested();

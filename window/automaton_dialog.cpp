@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "resources/strings.h"
 #include "window/app_icon.h"
@@ -50,6 +51,12 @@ void AutomatonDialog::BuildControls() {
     layout->addWidget(canvas_);
     focus_.emplace(canvas_);
 
+    // The status line, under the controls' area.
+    statusLine_ = new QLabel(this);
+    statusLine_->setContentsMargins(HorizontalPixels(7), 0, 0, 0);
+    statusLine_->setFixedHeight(StatusLineHeight);
+    layout->addWidget(statusLine_);
+
     for (const ControlTemplate& control : MainTemplate) {
         QWidget* widget = CreateControl(control, canvas_);
         if (control.id != 0) controls_[control.id] = widget;
@@ -64,14 +71,6 @@ void AutomatonDialog::BuildControls() {
     showMaskBox_ = static_cast<QCheckBox*>(Control(IdShowMask));
     for (int k = 0; k < 8; ++k) ruleBoxes_[k] = static_cast<QCheckBox*>(Control(IdRule000 + k));
     autoButton_ = static_cast<QPushButton*>(Control(IdAuto));
-}
-
-// The menu bar takes the place of the window menu's extra entries.
-void AutomatonDialog::BuildMenu() {
-    const QString generate = QString::fromUtf8(LoadString(StringGenerate));
-    const QString about = QString::fromUtf8(LoadString(StringAbout));
-    menuBar_->addMenu("&File")->addAction(generate, this, [this] { HandleSystemCommand(CommandGenerate); });
-    menuBar_->addMenu("&Help")->addAction(about, this, [this] { HandleSystemCommand(CommandAbout); });
 }
 
 void AutomatonDialog::ConnectCommands() {
@@ -157,6 +156,12 @@ bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonRelease:
                 HandlePointer(static_cast<QMouseEvent*>(event));
                 break;
+            case QEvent::Wheel: {
+                const auto* wheel = static_cast<QWheelEvent*>(event);
+                const int notches = wheel->angleDelta().y();
+                if (notches != 0) ZoomAtPointer(notches > 0 ? +1 : -1, wheel->position().toPoint());
+                break;
+            }
             default:
                 break;
         }
@@ -196,14 +201,6 @@ void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     }
 }
 
-void AutomatonDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 // Esc and the close box end here: the run stops before the state goes.
 void AutomatonDialog::done(int result) {
     StopRun();
@@ -212,6 +209,7 @@ void AutomatonDialog::done(int result) {
 
 void AutomatonDialog::StopRun() {
     autoRequested_.store(false);
+    pacer_.Wake();
     if (autoButton_->isChecked()) autoButton_->setChecked(false);
     runs_.Join();
     FinishRun();

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <vector>
 #include <thread>
 
 #include "core/automaton.h"
@@ -22,8 +24,10 @@
 #include "window/prompts.h"
 #include "window/published_frame.h"
 #include "window/run_controller.h"
+#include "window/run_pacer.h"
 #include "window/run_updates.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -42,15 +46,18 @@ class PictureWidget;
 // Threads: every public operation runs on the window's thread. A run's work
 // happens on a worker thread under stateLock_, the lock around every piece
 // of work on the automaton and the view. The worker never waits for the
-// window's thread: it reports into latest-value slots (runProgress_, frame_)
+// window's thread: it reports into latest-value slots (runUpdates_, frame_)
 // that a frame timer on the window's thread shows at most once a display
-// frame, and announces its end by a queued call. The picture's paint takes
-// the published frame, never stateLock_. Closing the window stops and joins
-// the run before any state goes.
+// frame; the same timer sees the run end. The picture's paint takes the
+// published frame, never stateLock_. Closing the window stops and joins the
+// run before any state goes.
 class AutomatonDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // The status line's two rows of text under the controls' area.
+    static constexpr int StatusLineHeight = 32;
+
     explicit AutomatonDialog(Prompts prompts = DesktopPrompts(), QWidget* parent = nullptr);
     ~AutomatonDialog() override;
 
@@ -70,6 +77,23 @@ public:
     // Asks for a file name and saves the picture there as PNG.
     void SavePicture();
     void ShowHelp();
+
+    // Exploring: the rule (wrapping 255 to 0), the first row a reset seeds,
+    // the speed and following of a continuous run, the wheel's zoom. Each
+    // that changes what a reset grows resets, unless a run is going on,
+    // which takes the change at once.
+    void SetRule(int rule);
+    void ChooseFirstRow(FirstRow::Mode mode);
+    void AskPattern();
+    void AskDensity();
+    void AskSeed();
+    // Steps a second; 0 for full speed.
+    void SetSpeed(int stepsPerSecond);
+    // -1 one speed faster, +1 one slower.
+    void ChangeSpeed(int steps);
+    void SetFollow(bool on);
+    // delta +1 zooms in, -1 out, around the cell at the window position.
+    void ZoomAtPointer(int delta, QPoint at);
 
     // The data exchange between the fields and the controls. ReadControls
     // is false after a validation message.
@@ -105,26 +129,37 @@ public:
     QMenuBar* MenuBar() const { return menuBar_; }
     QProgressBar* ProgressBar() const { return progressBar_; }
     RunController& Runs() { return runs_; }
+    QLabel* StatusLine() const { return statusLine_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:
     class CatalogueSteps;
 
-    // The fields that WriteControls shows; the caller holds the state lock.
+    // The fields that WriteControls and the status line show; the caller
+    // holds the state lock.
     struct FieldSnapshot {
         bool showMask;
         std::array<std::int32_t, 8> ruleFlags;
         std::int16_t ruleNumber;
+        FirstRow firstRow;
     };
     FieldSnapshot FieldValues() const;
     void WriteControlsFrom(const FieldSnapshot& fields);
 
     void BuildControls();
     void BuildMenu();
+    // The menus' checks as the first row's mode and the speed are.
+    void SyncMenus();
+    // The rule the flags make, the one a step uses.
+    int CurrentRule();
+    void ResetIfIdle();
+    // For a random first row, unless the user fixed the seed.
+    void DrawFreshSeed();
+    void ShowStatus();
+    void ShowStatusFrom(const FieldSnapshot& fields);
     void ConnectCommands();
     void InitializeDialog();
     // Called by every redraw and painted cell, under the state lock, on
@@ -145,10 +180,12 @@ private:
     // Starts work on the run's thread; see commands.cpp for a failed start.
     void Launch(std::function<void()> work);
     // On the window's thread, once a frame during a run: the run's latest
-    // progress, read-out and picture.
+    // progress, read-out and picture (ShowUpdates), or FinishRun once the
+    // run has ended.
     void ShowRunUpdates();
-    // On the window's thread when a run has ended (a queued call from the
-    // worker, or StopRun): its last updates, the group enabled.
+    void ShowUpdates();
+    // When a run has ended (seen by the frame timer, or StopRun): its last
+    // updates, the group enabled.
     void FinishRun();
     void Zoom(int delta);
     // The zoom read-out, "x" and the magnification.
@@ -167,6 +204,8 @@ private:
 
     RunController runs_;
     std::atomic<bool> autoRequested_{false};
+    RunPacer pacer_;
+    std::atomic<bool> follow_{false};
     LatestRunUpdates runUpdates_;
     PublishedFrame frame_;
     QTimer frameTimer_;
@@ -184,6 +223,12 @@ private:
     QCheckBox* showMaskBox_ = nullptr;
     QCheckBox* ruleBoxes_[8] = {};
     QPushButton* autoButton_ = nullptr;
+    QLabel* statusLine_ = nullptr;
+    std::array<QAction*, 3> modeActions_{};
+    std::vector<QAction*> speedActions_;
+    QAction* followAction_ = nullptr;
+    bool seedFixed_ = false;
+    std::mt19937 random_{std::random_device{}()};
     std::optional<FocusKeeper> focus_;
     std::optional<DirectRunUpdates> direct_;
 

@@ -13,15 +13,22 @@ namespace {
 constexpr const char* HelpText =
     "Brindle steps an elementary cellular automaton: a ring of cells, each row "
     "of the picture one generation, the newest below the last.\n\n"
-    "Step (Enter): one generation.  Auto: step until cleared.  Reset: one live "
-    "cell again.\n"
+    "Step (Enter): one generation.  Auto: step until cleared.  Reset: the "
+    "first row again.\n"
     "000 ... 111 or the number field: the rule, 0 to 255.\n"
     "+ and -: magnify from 1 to 40.  Show mask: highlight the rows computed "
     "since the history last wrapped.\n"
     "R, G, B or Color...: the paint colour.  Save...: the picture as PNG.\n\n"
     "Left button on the picture: paint cells of the current generation.\n"
-    "Right button: drag to pan a magnified picture.\n"
-    "Esc: quit.";
+    "Right button: drag to pan a magnified picture.  Wheel: zoom around the "
+    "pointer.\n\n"
+    "Page Down, Page Up: the next and previous rule.  Rule menu: a random rule, "
+    "its mirror, complement or both.\n"
+    "First row menu: a single cell, a random row (its density and seed) or a "
+    "pattern of 0 and 1.\n"
+    "Speed menu: full speed down to 10 steps a second; Ctrl+Up faster, "
+    "Ctrl+Down slower.  View menu: follow the run.\n"
+    "Ctrl+S: save.  Esc or Ctrl+Q: quit.";
 constexpr const char* RunNotStartedMessage = "The run could not start: the system has no thread to spare.";
 }  // namespace
 
@@ -41,6 +48,7 @@ void AutomatonDialog::StepRun(RunUpdates& updates, const std::atomic<bool>* stil
         std::lock_guard<FairMutex> guard(stateLock_);
         if (stillWanted != nullptr && !stillWanted->load()) return;
         automaton_.ComputeNextGeneration(updates);
+        if (follow_.load()) view_.KeepRowInView(automaton_.CurrentRow());
         view_.RedrawView(updates);
         generation = automaton_.generation;
     }
@@ -48,16 +56,16 @@ void AutomatonDialog::StepRun(RunUpdates& updates, const std::atomic<bool>* stil
     updates.SetPosition(0);
 }
 
-// The worker announces its end with a queued call, which Qt drops if the
-// window has gone. Whatever runs after the worker's last report (the thread's
-// end, the post) makes its updates visible here.
+// The window's thread learns of a run's end on its frame timer, like
+// everything else the run shows, not from a queued call: ThreadSanitizer
+// cannot see the lock inside Qt's event queue, so every call queued from a
+// worker is reported as a race, and real races would hide among them.
 void AutomatonDialog::Launch(std::function<void()> work) {
     const auto body = [this, work = std::move(work)] {
         work();
         WithState([this](Automaton&, View& view) { frame_.PublishStale(view.Surface()); });
     };
-    const auto announce = [this] { QMetaObject::invokeMethod(this, &AutomatonDialog::FinishRun, Qt::QueuedConnection); };
-    if (runs_.Start(body, announce)) {
+    if (runs_.Start(body)) {
         frameTimer_.start();
         return;
     }
@@ -69,22 +77,27 @@ void AutomatonDialog::Launch(std::function<void()> work) {
     prompts.message(this, QMessageBox::Critical, RunNotStartedMessage);
 }
 
+// Once a display frame during a run.
 void AutomatonDialog::ShowRunUpdates() {
+    if (!runs_.Active()) return FinishRun();
+    ShowUpdates();
+}
+
+void AutomatonDialog::ShowUpdates() {
     runUpdates_.ShowOn(progressBar_, stepReadout_);
     if (frame_.TakeFresh()) picture_->update();
 }
 
-// Runs again, harmlessly, when StopRun has finished the run before the
-// worker's queued call arrives; a call that finds a newer run going leaves
-// it alone.
 void AutomatonDialog::FinishRun() {
-    if (runs_.Active()) return;
+    runs_.Join();
     frameTimer_.stop();
-    ShowRunUpdates();
+    ShowUpdates();
     SetControlsEnabled(true, false);
 }
 
 void AutomatonDialog::StartReset() {
+    DrawFreshSeed();
+    ShowStatus();
     SetControlsEnabled(false, false);
     Launch([this] { ResetRun(runUpdates_); });
 }
@@ -102,12 +115,14 @@ void AutomatonDialog::ToggleAuto() {
         focus_->Park({autoButton_});
         autoButton_->setEnabled(false);
         autoRequested_.store(false);
+        pacer_.Wake();
         return;
     }
     SetControlsEnabled(false, true);
     autoRequested_.store(true);
     Launch([this] {
-        while (autoRequested_.load()) StepRun(runUpdates_, &autoRequested_);
+        pacer_.Begin();
+        while (pacer_.WaitForStep(autoRequested_)) StepRun(runUpdates_, &autoRequested_);
     });
 }
 

@@ -62,7 +62,7 @@ bool AutomatonDialog::ReadControls() {
 }
 
 AutomatonDialog::FieldSnapshot AutomatonDialog::FieldValues() const {
-    return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber};
+    return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber, automaton_.firstRow};
 }
 
 void AutomatonDialog::WriteControls() {
@@ -79,6 +79,7 @@ void AutomatonDialog::WriteControlsFrom(const FieldSnapshot& fields) {
     showMaskBox_->setChecked(fields.showMask);
     for (int k = 0; k < 8; ++k) ruleBoxes_[k]->setChecked(fields.ruleFlags[k] != 0);
     SetTextIfChanged(ruleNumberField_, QString::number(fields.ruleNumber));
+    ShowStatusFrom(fields);
 }
 
 }  // namespace brindle

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 
 #include "window/about_dialog.h"
 
@@ -41,6 +43,13 @@ QString ChooseSaveFile(QWidget* parent) {
     return {};
 }
 
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial) {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted) return std::nullopt;
+    return text;
+}
+
 void ShowAbout(QWidget* parent) {
     AboutDialog about(parent);
     about.exec();
@@ -48,6 +57,6 @@ void ShowAbout(QWidget* parent) {
 
 }  // namespace
 
-Prompts DesktopPrompts() { return {ShowMessage, ChooseColor, ChooseSaveFile, ShowAbout}; }
+Prompts DesktopPrompts() { return {ShowMessage, ChooseColor, ChooseSaveFile, ShowAbout, AskText}; }
 
 }  // namespace brindle

@@ -20,6 +20,11 @@ struct Prompts {
     // The save-file chooser; an empty path when cancelled.
     std::function<QString(QWidget* parent)> chooseSaveFile;
     std::function<void(QWidget* parent)> showAbout;
+    // A line of text asked for with a title and a label, starting from
+    // `initial`; nothing when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
+                                         const QString& initial)>
+        askText;
 };
 
 // The real dialogs.

@@ -12,16 +12,15 @@ namespace {
 void RaisePriority() { (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1); }
 }  // namespace
 
-bool RunController::Start(std::function<void()> work, std::function<void()> announce) {
+bool RunController::Start(std::function<void()> work) {
     if (active_.load()) return false;
     Join();
     active_.store(true);
     try {
-        thread_ = startThread([this, work = std::move(work), announce = std::move(announce)] {
+        thread_ = startThread([this, work = std::move(work)] {
             RaisePriority();
             work();
             active_.store(false);
-            announce();
         });
     } catch (const std::system_error&) {
         active_.store(false);

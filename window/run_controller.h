@@ -15,11 +15,12 @@ public:
     RunController& operator=(const RunController&) = delete;
     ~RunController() { Join(); }
 
-    // Unless a run is active, starts a thread that runs work, marks the run
-    // inactive, then runs announce (which tells the window the run is over)
-    // and returns true. A thread that has finished is joined here first.
-    // When no thread can be started, nothing runs and the result is false.
-    bool Start(std::function<void()> work, std::function<void()> announce);
+    // Unless a run is active, starts a thread that runs work, then marks
+    // the run inactive, and returns true. A thread that has finished is
+    // joined here first. When no thread can be started, nothing runs and the
+    // result is false. Everything work did happens before Active() is
+    // false.
+    bool Start(std::function<void()> work);
     bool Active() const { return active_.load(); }
     // Waits for the current thread, if any, to end. The caller has first told
     // a continuous run to stop.

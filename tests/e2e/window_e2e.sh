@@ -16,7 +16,7 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_E2E:-}" ] && cp -r "$work" /tmp/e2e-kept; rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -46,7 +46,8 @@ find_window() { wid=$(xdotool search --onlyvisible --name '^Cellular Automaton -
 wait_for 20 find_window
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 win_x=$X win_y=$Y
-menu=$((HEIGHT - 348))  # the controls' area is 480 x 348 below the menu bar
+status=32  # the status line's height
+menu=$((HEIGHT - 348 - status))  # the controls' area is 480 x 348 between the menu bar and the status line
 # Window-relative positions of controls, from their places in dialog units.
 step_at=(435 $((menu + 23)))
 auto_at=(435 $((menu + 53)))
@@ -185,7 +186,7 @@ mkdir "$work/cwd/Pics"
 xdotool mousemove --window "$wid" 20 $((menu / 2)) click 1
 menu_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" | wc -l)" -ge 2 ]; }
 wait_for 10 menu_open
-xdotool mousemove --window "$wid" 50 $((menu + 9)) click 1
+xdotool key g  # the menu's "&Generate"
 count_pics() { [ "$(ls "$work/cwd/Pics" | wc -l)" -eq 768 ]; }
 check "Generate writes 768 files"     wait_for 60 count_pics
 rule90_text() {
@@ -204,6 +205,39 @@ saved() { [ -s "$work/cwd/saved.png" ]; }
 check "Save writes the picture"       wait_for 10 saved
 saved_size() { [ "$("$convert" "$work/cwd/saved.png" -format '%wx%h' info:)" = 372x297 ]; }
 check "saved picture is 372 x 297"    saved_size
+
+# Exploring. Page Down from rule 255 wraps to rule 0 and resets: the seed
+# alone, at the catalogue's zoom 4 from column 174.
+click 100 $((menu + 348 + status / 2))  # the status line: the keys come to the window
+xdotool mousemove --window "$wid" $((picture[0] + 65)) $((picture[1] + 1))
+xdotool key Next
+seed_alone() { is explore 65 1 $black && is explore 65 5 $white && is explore 69 1 $yellow; }  # the mask is on
+check "Page Down wraps to rule 0 and resets" shows explore seed_alone
+# The wheel zooms out around the pointer: the seed stays under it.
+xdotool click 5
+zoomed_out() { is wheel 65 1 $black && [ "$(differing explore wheel)" -gt 0 ]; }
+check "the wheel zooms around the pointer" shows wheel zoomed_out
+# A random row from the First row menu.
+xdotool key alt+o r
+black_in_row() {  # black_in_row SHOT PY: how many picture pixels of row PY are black
+  "$convert" "$work/$1.png" -crop "372x1+$((win_x + picture[0]))+$((win_y + picture[1] + $2))" \
+    -format '%[fx:int(w*(1-mean)+0.5)]' info:
+}
+random_row() { [ "$(black_in_row random 1)" -gt 60 ]; }
+check "a random row seeds many cells" shows random random_row
+# A slow run: ten generations a second, still stepping after a second, and
+# ended at once by clearing Auto.
+for _ in 1 2 3 4 5; do xdotool key ctrl+Down; done
+wait_idle
+click "${auto_at[@]}"
+sleep 1
+shoot slow1
+sleep 0.5
+shoot slow2
+slowly_on() { [ "$(differing slow1 slow2)" -gt 0 ] && step_disabled slow2; }
+check "a slow run goes on stepping"   slowly_on
+click "${auto_at[@]}"
+check "clearing Auto ends the slow run" wait_idle
 
 # Esc ends the program.
 click "${rule_at[@]}"
@@ -226,7 +260,7 @@ scaled_seed() {  # scaled_seed SCALE
   geometry=$(python3 -c "
 import math
 s=$scale; e=1e-6
-left=math.ceil(13*s-e); top=math.ceil($HEIGHT-335*s-e)
+left=math.ceil(13*s-e); top=math.ceil($HEIGHT-(335+$status)*s-e)
 fl=lambda v: math.floor(v+e)
 print($X+left, $Y+top, fl(372*s), fl(297*s), fl(190*s), fl(191*s)-fl(190*s), fl(s))")
   read -r pl pt pw ph sx sw sh <<<"$geometry"

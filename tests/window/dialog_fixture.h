@@ -83,20 +83,15 @@ protected:
     ColorValue SurfacePixel(int px, int py) {
         return dialog->WithState([&](Automaton&, View& v) { return v.Surface().Pixel(px, py); });
     }
+    // The command group, Auto counted only when asked.
     bool GroupEnabled(bool includingAuto) const {
-        for (const ControlTemplate& c : MainTemplate) {
-            const bool inGroup = c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton ||
-                                 c.kind == ControlKind::Edit || (c.id >= IdRule000 && c.id < IdRule000 + 8);
-            if (c.id == IdSave || !inGroup) continue;
-            if (!dialog->Control(c.id)->isEnabled()) return false;
-        }
-        return !includingAuto || Button(IdAuto)->isEnabled();
+        for (int id : CommandGroup)
+            if ((id != IdAuto || includingAuto) && !dialog->Control(id)->isEnabled()) return false;
+        return true;
     }
     bool GroupDisabled() const {
-        for (int id : {IdStep, IdReset, IdZoomIn, IdZoomOut, IdRed, IdGreen, IdBlue, IdColor, IdRuleNumber})
-            if (dialog->Control(id)->isEnabled()) return false;
-        for (int k = 0; k < 8; ++k)
-            if (RuleBox(k)->isEnabled()) return false;
+        for (int id : CommandGroup)
+            if (id != IdAuto && dialog->Control(id)->isEnabled()) return false;
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <filesystem>
 #include <iterator>
@@ -384,17 +385,29 @@ TEST_F(DialogTest, ClosingDuringARunStopsIt) {
     QCoreApplication::processEvents();
 }
 
+// Menu titles' mnemonics clash neither with each other nor with the
+// window's S, A, R and C.
 TEST_F(DialogTest, MenusOpenTheAboutBoxAndF1TheHelp) {
     const QList<QAction*> menus = dialog->MenuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), "&File");
-    ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
-    EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), "&Generate");
-    EXPECT_EQ(menus[1]->text(), "&Help");
-    const QList<QAction*> items = menus[1]->menu()->actions();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0]->text(), "&About Brindle...");
-    items[0]->trigger();
+    QStringList titles;
+    QString mnemonics;
+    for (const QAction* menu : menus) {
+        titles << menu->text();
+        mnemonics += menu->text().at(menu->text().indexOf('&') + 1).toUpper();
+    }
+    EXPECT_EQ(titles, (QStringList{"&File", "Ru&le", "First r&ow", "Spee&d", "&View", "&Help"}));
+    for (const QChar used : QString("SARC")) EXPECT_FALSE(mnemonics.contains(used)) << mnemonics.toStdString();
+    EXPECT_EQ(QSet<QChar>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
+
+    const auto item = [&](int menu, const QString& text) -> QAction* {
+        for (QAction* action : menus[menu]->menu()->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    };
+    ASSERT_NE(item(0, "&Generate"), nullptr);
+    QAction* about = item(5, "&About Brindle...");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
     EXPECT_EQ(aboutBoxes, 1);
 
     for (unsigned near : {CommandAbout | 0x2, CommandAbout | 0x8, CommandGenerate | 0x4, 0x1Fu})

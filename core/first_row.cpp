@@ -1,0 +1,54 @@
+#include "core/first_row.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr int WindowWidth = 372;
+constexpr int WindowSeedColumn = 190;
+
+// floor(percent / 100 * 2^64), exactly.
+std::uint64_t LiveBelow(int percent) {
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(percent) << 64) / 100);
+}
+
+}  // namespace
+
+int SeedColumnFor(int width) { return width == WindowWidth ? WindowSeedColumn : width / 2; }
+
+std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width) {
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(width > 0 ? width : 0), 0);
+    if (cells.empty()) return cells;
+    switch (row.mode) {
+        case FirstRow::Mode::SingleCell:
+            cells[static_cast<std::size_t>(SeedColumnFor(width))] = 1;
+            break;
+        case FirstRow::Mode::Random: {
+            SplitMix64 random(row.seed);
+            const std::uint64_t below = LiveBelow(row.density);
+            for (auto& cell : cells) cell = random.Next() < below ? 1 : 0;
+            break;
+        }
+        case FirstRow::Mode::Pattern: {
+            const std::int64_t first =
+                std::int64_t{SeedColumnFor(width)} - (static_cast<std::int64_t>(row.pattern.size()) - 1) / 2;
+            for (std::size_t k = 0; k < row.pattern.size(); ++k) {
+                const std::int64_t x = first + static_cast<std::int64_t>(k);
+                if (x >= 0 && x < width) cells[static_cast<std::size_t>(x)] = row.pattern[k] == '1' ? 1 : 0;
+            }
+            break;
+        }
+    }
+    return cells;
+}
+
+std::optional<std::string> ParsePattern(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    for (char c : text)
+        if (c != '0' && c != '1') return std::nullopt;
+    return std::string(text);
+}
+
+}  // namespace brindle

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace brindle {
+
+// The rules equivalent to a rule. Mirror swaps the left and right
+// neighbours; complement swaps live and dead in the inputs and the output.
+// Each is its own inverse, and together they make the rule's class, whose
+// smallest number represents it (88 classes in all).
+constexpr int MirrorRule(int rule) {
+    int mirrored = 0;
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        const int swapped = (pattern & 2) | ((pattern & 1) << 2) | ((pattern & 4) >> 2);
+        if ((rule >> pattern) & 1) mirrored |= 1 << swapped;
+    }
+    return mirrored;
+}
+
+constexpr int ComplementRule(int rule) {
+    int complemented = 0;
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        if (((rule >> (7 - pattern)) & 1) == 0) complemented |= 1 << pattern;
+    }
+    return complemented;
+}
+
+constexpr int MirrorComplementRule(int rule) { return MirrorRule(ComplementRule(rule)); }
+
+constexpr int ClassRepresentative(int rule) {
+    int smallest = rule;
+    for (int other : {MirrorRule(rule), ComplementRule(rule), MirrorComplementRule(rule)})
+        smallest = other < smallest ? other : smallest;
+    return smallest;
+}
+
+}  // namespace brindle

@@ -1,0 +1,255 @@
+// Exploring from the menus and keys: moving through the rules, first rows,
+// speed, following a run, the wheel, and the status line that shows them.
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "core/first_row.h"
+#include "tests/window/dialog_fixture.h"
+
+namespace brindle {
+namespace {
+
+class ExploreTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        prompts().askText = [this](QWidget*, const QString& title, const QString&, const QString& initial) {
+            asked.push_back(title + ":" + initial);
+            return answer;
+        };
+    }
+    Prompts& prompts() { return dialog->prompts; }
+    // The menu item with this text, in any menu.
+    QAction* Item(const QString& text) const {
+        for (const QAction* menu : dialog->MenuBar()->actions())
+            for (QAction* action : menu->menu()->actions())
+                if (action->text() == text) return action;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return nullptr;
+    }
+    void Trigger(const QString& text) {
+        Item(text)->trigger();
+        WaitIdle();
+    }
+    void Key(int key) {
+        QTest::keyClick(dialog.get(), static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        WaitIdle();
+    }
+    std::string FirstRowText(int from, int to) {
+        return dialog->WithState([&](Automaton& a, View&) {
+            std::string row;
+            for (int x = from; x <= to; ++x) row += a.Cell(x, 0) == LiveColor ? '1' : '0';
+            return row;
+        });
+    }
+    QString Status() const { return dialog->StatusLine()->text(); }
+
+    std::optional<QString> answer;
+    QStringList asked;
+};
+
+TEST_F(ExploreTest, PageDownAndPageUpMoveThroughTheRulesWrappingAndReset) {
+    Button(IdStep)->click();
+    WaitIdle();
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Text(IdRuleNumber), "1");
+    EXPECT_EQ(RuleBoxes(), "10000000");
+    EXPECT_EQ(Generation(), 0);  // reset, as "Reset" does
+    Key(Qt::Key_PageUp);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Text(IdRuleNumber), "255");
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Text(IdRuleNumber), "0");
+}
+
+TEST_F(ExploreTest, EquivalentRulesFromTheRuleMenu) {
+    const struct {
+        const char* item;
+        const char* rule;
+    } cases[] = {{"&Mirror", "86"}, {"&Complement", "135"}, {"Mirror &and complement", "149"}};
+    for (const auto& c : cases) {
+        Field(IdRuleNumber)->setText("30");
+        dialog->ApplyRuleNumber();
+        Trigger(c.item);
+        EXPECT_EQ(Text(IdRuleNumber), c.rule) << c.item;
+        EXPECT_EQ(RuleNumber(), QString(c.rule).toInt());
+    }
+    Trigger("Ran&dom rule");
+    EXPECT_EQ(RuleBoxes().size(), 8u);
+}
+
+// During a continuous run the rule changes at once and the run goes on.
+TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
+    Field(IdRuleNumber)->setText("90");
+    dialog->ApplyRuleNumber();
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 5; }));
+    QTest::keyClick(dialog.get(), Qt::Key_PageDown);
+    EXPECT_TRUE(dialog->RunActive());
+    EXPECT_EQ(Text(IdRuleNumber), "91");
+    const std::int64_t at = Generation();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > at + 5; }));
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.ruleFlags[0]; }), 1);
+}
+
+TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
+    EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
+    EXPECT_TRUE(Status().contains("First row: single cell.  Speed: full speed."));
+    Field(IdRuleNumber)->setText("110");
+    dialog->ApplyRuleNumber();
+    EXPECT_TRUE(Status().startsWith("Rule 110: mirror 124, complement 137, both 193; class of 110"));
+    RuleBox(0)->click();  // 111
+    EXPECT_TRUE(Status().startsWith("Rule 111:"));
+    dialog->SetSpeed(30);
+    EXPECT_TRUE(Status().endsWith("Speed: 30 per second."));
+    dialog->ChangeSpeed(-1);
+    EXPECT_TRUE(Status().endsWith("Speed: 100 per second."));
+    EXPECT_TRUE(Item("100 per second")->isChecked());
+}
+
+// A random row from a seed the user fixed is the row SplitMix64 gives, and
+// the same at every reset; without a fixed seed each reset draws a new one.
+TEST_F(ExploreTest, RandomRowsFromAFixedOrAFreshSeed) {
+    answer = "42";
+    Trigger("S&eed...");
+    Trigger("&Random row");
+    EXPECT_TRUE(Item("&Random row")->isChecked());
+    const std::vector<std::uint8_t> expected = FirstRowCells({FirstRow::Mode::Random, 50, 42, ""}, 372);
+    std::string row;
+    for (std::uint8_t cell : expected) row += cell ? '1' : '0';
+    EXPECT_EQ(FirstRowText(0, 371), row);
+    EXPECT_TRUE(Status().contains("First row: random, 50 % live, seed 42 (fixed)."));
+    Button(IdReset)->click();
+    WaitIdle();
+    EXPECT_EQ(FirstRowText(0, 371), row);
+
+    answer = "";
+    Trigger("S&eed...");
+    const QString first = Status();
+    Button(IdReset)->click();
+    WaitIdle();
+    EXPECT_NE(Status(), first);
+    EXPECT_FALSE(Status().contains("(fixed)"));
+
+    answer = "150";
+    Trigger("&Density...");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Please enter an integer between 1 and 99.");
+    answer = "20";
+    Trigger("&Density...");
+    EXPECT_TRUE(Status().contains("random, 20 % live"));
+}
+
+TEST_F(ExploreTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
+    answer = "1101";
+    Trigger("&Pattern...");
+    EXPECT_EQ(FirstRowText(186, 194), "000110100");
+    EXPECT_TRUE(Status().contains("First row: pattern 1101."));
+
+    answer = "10a1";
+    Trigger("&Pattern...");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "A pattern holds only the digits 0 and 1, at least one of them.");
+    EXPECT_TRUE(Item("&Pattern...")->isChecked());
+    EXPECT_EQ(FirstRowText(186, 194), "000110100");
+
+    Trigger("&Single cell");
+    answer.reset();  // cancelled
+    Trigger("&Pattern...");
+    EXPECT_TRUE(Item("&Single cell")->isChecked());
+    EXPECT_EQ(FirstRowText(186, 194), "000010000");
+}
+
+// The catalogue always grows from the single cell and leaves the user's
+// first row as it was.
+TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
+    answer = "111";
+    Trigger("&Pattern...");
+    dialog->HandleSystemCommand(CommandGenerate);  // no "Pics": stops after rule 0's 64 steps
+    ASSERT_EQ(messages.size(), 1u);
+    const auto row = dialog->WithState([](Automaton& a, View&) { return a.firstRow; });
+    EXPECT_EQ(row.mode, FirstRow::Mode::Pattern);
+    EXPECT_EQ(row.pattern, "111");
+    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(189, 0); }), DeadColor);
+}
+
+// At a set speed clearing Auto ends the run at once, without waiting for
+// the next step to fall due.
+TEST_F(ExploreTest, ASlowRunStepsAtItsPaceAndEndsAtOnce) {
+    dialog->SetSpeed(10);
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() >= 2; }));
+    QElapsedTimer timer;
+    timer.start();
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_LT(timer.elapsed(), 50);
+    EXPECT_LE(Generation(), 4);
+}
+
+TEST(RunPacerTest, StepsAreEvenlySpaced) {
+    const RunPacer::Clock::time_point start{};
+    for (const int rate : {10, 30, 1000}) {
+        for (long n = 0; n < 5; ++n) {
+            const auto gap = RunPacer::Due(start, n + 1, rate) - RunPacer::Due(start, n, rate);
+            EXPECT_NEAR(std::chrono::duration<double>(gap).count(), 1.0 / rate, 1e-9);
+        }
+    }
+}
+
+// Zoomed in, a run with "Follow the run" keeps its newest row in view.
+TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
+    for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();  // zoom 4: 74 rows shown
+    dialog->SetFollow(true);
+    EXPECT_TRUE(Item("&Follow the run")->isChecked());
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 150; }));
+    Button(IdAuto)->click();
+    WaitIdle();
+    dialog->WithState([](Automaton& a, View& v) {
+        EXPECT_GE(a.CurrentRow(), v.offsetY);
+        EXPECT_LT(a.CurrentRow(), v.offsetY + v.VisibleRows());
+        EXPECT_GT(v.offsetY, 0);
+    });
+}
+
+// The wheel zooms one step around the cell under the pointer: that cell
+// stays under it.
+TEST_F(ExploreTest, WheelZoomsAroundThePointer) {
+    const Rect r = dialog->WithState([](Automaton&, View& v) { return v.viewRect; });
+    const QPoint at(r.left + 200, r.top + 100);
+    const auto cellUnder = [&] {
+        return dialog->WithState([&](Automaton&, View& v) {
+            return QPoint(v.offsetX + (at.x() - r.left) / v.zoom, v.offsetY + (at.y() - r.top) / v.zoom);
+        });
+    };
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(at, dialog->Canvas()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(dialog->Canvas(), &event);
+    };
+    for (int k = 0; k < 3; ++k) {
+        const QPoint before = cellUnder();
+        wheel(120);
+        EXPECT_EQ(cellUnder(), before);
+    }
+    EXPECT_EQ(Text(IdZoomReadout), "x4");
+    wheel(-120);
+    EXPECT_EQ(Text(IdZoomReadout), "x3");
+    EXPECT_EQ(dialog->ProgressBar()->value(), 0);
+}
+
+TEST_F(ExploreTest, PlusAndMinusKeysAreTheButtons) {
+    Key(Qt::Key_Plus);
+    EXPECT_EQ(Text(IdZoomReadout), "x2");
+    Key(Qt::Key_Minus);
+    EXPECT_EQ(Text(IdZoomReadout), "x1");
+}
+
+}  // namespace
+}  // namespace brindle
