@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +26,8 @@ constexpr const char* Usage =
     "(64 generations), NNN.txt (their cells as 0 and 1) and NNN.zoom.png\n"
     "(16 generations, 4 pixels a cell).\n"
     "\n"
-    "  -h, --help  show this text\n";
+    "  -h, --help  show this text\n"
+    "  --version   show the version\n";
 
 // The plain steps, and the rule being written on one line of a terminal.
 class ReportingHost final : public PlainCatalogueHost {
@@ -54,19 +54,6 @@ private:
     int pass_ = 0;
 };
 
-// An interrupted run leaves only whole files: the one being written goes.
-extern "C" void OnStopSignal(int signal) {
-    RemovePendingTemporary();
-    _exit(128 + signal);
-}
-
-void RemoveTemporaryOnStop() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
 // The folder, made when missing; throws FileError naming it when it cannot
 // be made or is not a folder.
 void MakeFolder(const std::string& folder) {
@@ -77,7 +64,7 @@ void MakeFolder(const std::string& folder) {
 }
 
 int Run(const std::string& folder) {
-    RemoveTemporaryOnStop();
+    RemoveTemporaryOnStopSignals();
     try {
         MakeFolder(folder);
     } catch (const FileError& error) {
@@ -107,6 +94,10 @@ int main(int argc, char** argv) {
     bool optionsEnd = false;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
+        if (!optionsEnd && arg == "--version") {
+            const bool written = std::fputs("Brindle " BRINDLE_VERSION "\n", stdout) >= 0 && std::fflush(stdout) == 0;
+            return written ? 0 : 1;
+        }
         if (!optionsEnd && (arg == "--help" || arg == "-h")) {
             const bool written = std::fputs(brindle::Usage, stdout) >= 0 && std::fflush(stdout) == 0;
             return written ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "export/whole_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,20 @@ void WriteWholeFile(const std::string& fileName, FileKind kind, const FileConten
 
 void RemovePendingTemporary() noexcept {
     if (pendingSet.load()) unlink(pendingName);
+}
+
+namespace {
+extern "C" void OnStopSignal(int signal) {
+    RemovePendingTemporary();
+    _exit(128 + signal);
+}
+}  // namespace
+
+void RemoveTemporaryOnStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace brindle

@@ -42,4 +42,9 @@ void WriteWholeFile(const std::string& fileName, FileKind kind, const FileConten
 // a program's SIGINT and SIGTERM handlers.
 void RemovePendingTemporary() noexcept;
 
+// For command-line programs: on SIGINT, SIGTERM or SIGHUP the temporary file
+// being written goes and the program exits with 128 + the signal's number,
+// so an interrupted program leaves only whole files.
+void RemoveTemporaryOnStopSignals();
+
 }  // namespace brindle

@@ -55,6 +55,7 @@ void AutomatonDialog::BuildControls() {
     statusLine_ = new QLabel(this);
     statusLine_->setContentsMargins(HorizontalPixels(7), 0, 0, 0);
     statusLine_->setFixedHeight(StatusLineHeight);
+    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // never widens the window
     layout->addWidget(statusLine_);
 
     for (const ControlTemplate& control : MainTemplate) {

@@ -258,7 +258,7 @@ void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
                              .arg(ComplementRule(rule))
                              .arg(MirrorComplementRule(rule))
                              .arg(ClassRepresentative(rule))
-                             .arg(firstRow, SpeedName(pacer_.Rate()).toLower()));
+                             .arg(firstRow, pacer_.Rate() == 0 ? QString("full") : QString("%1 a second").arg(pacer_.Rate())));
 }
 
 }  // namespace brindle

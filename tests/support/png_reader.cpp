@@ -84,4 +84,16 @@ std::vector<std::string> ChunkTypes(const std::string& fileName) {
     return types;
 }
 
+std::optional<GrayPicture> ReadGrayPng(const std::string& fileName) {
+    const auto header = ReadPng(fileName);
+    if (!header) return std::nullopt;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, fileName.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_GRAY;
+    GrayPicture picture{image.width, image.height, header->bitDepth, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) return std::nullopt;
+    return picture;
+}
+
 }  // namespace brindle::test

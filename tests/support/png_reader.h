@@ -33,6 +33,16 @@ struct PngPicture {
 // Nothing when the file is missing or libpng rejects it.
 std::optional<PngPicture> ReadPng(const std::string& fileName);
 
+// Any PNG as 8-bit grey pixels (0 black, 255 white), row after row, with
+// its size; nothing when libpng cannot read it.
+struct GrayPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    std::vector<std::uint8_t> pixels;
+};
+std::optional<GrayPicture> ReadGrayPng(const std::string& fileName);
+
 // The chunk types in file order, walked by hand; empty when the file does not
 // start with the PNG signature.
 std::vector<std::string> ChunkTypes(const std::string& fileName);

@@ -19,6 +19,7 @@ constexpr int H = 297;
 
 TEST_F(DialogTest, StartsWithTheSeededPictureAndEveryControlEnabled) {
     EXPECT_EQ(dialog->windowTitle(), "Cellular Automaton - 372x297 cells");
+    EXPECT_EQ(dialog->width(), 480);  // the controls' width, whatever the status line says
     for (int id : {IdRed, IdGreen, IdBlue, IdRuleNumber}) EXPECT_EQ(Text(id), "0") << id;
     EXPECT_EQ(RuleBoxes(), "00000000");
     EXPECT_FALSE(Button(IdShowMask)->isChecked());

@@ -99,16 +99,16 @@ TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
 
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
-    EXPECT_TRUE(Status().contains("First row: single cell.  Speed: full speed."));
+    EXPECT_TRUE(Status().contains("First row: single cell.  Speed: full."));
     Field(IdRuleNumber)->setText("110");
     dialog->ApplyRuleNumber();
     EXPECT_TRUE(Status().startsWith("Rule 110: mirror 124, complement 137, both 193; class of 110"));
     RuleBox(0)->click();  // 111
     EXPECT_TRUE(Status().startsWith("Rule 111:"));
     dialog->SetSpeed(30);
-    EXPECT_TRUE(Status().endsWith("Speed: 30 per second."));
+    EXPECT_TRUE(Status().endsWith("Speed: 30 a second."));
     dialog->ChangeSpeed(-1);
-    EXPECT_TRUE(Status().endsWith("Speed: 100 per second."));
+    EXPECT_TRUE(Status().endsWith("Speed: 100 a second."));
     EXPECT_TRUE(Item("100 per second")->isChecked());
 }
 

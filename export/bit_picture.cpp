@@ -1,0 +1,177 @@
+#include "export/bit_picture.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace brindle {
+
+namespace {
+
+// The bits of a byte in the opposite order: cells keep the first in the
+// lowest bit, pictures the first pixel in the highest.
+constexpr std::array<std::uint8_t, 256> Reversed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        int r = 0;
+        for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
+        table[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
+// One pixel row of a generation, 1 for live, first pixel in the highest
+// bit; the padding bits of the last byte are 0.
+class PixelRow {
+public:
+    PixelRow(int width, int zoom)
+        : width_(width), zoom_(zoom), bytes_((static_cast<std::size_t>(width) * zoom + 7) / 8, 0) {}
+
+    const std::vector<std::uint8_t>& From(const std::vector<std::uint64_t>& words) {
+        if (zoom_ == 1) {
+            for (std::size_t k = 0; k < bytes_.size(); ++k)
+                bytes_[k] = Reversed[static_cast<std::uint8_t>(words[k / 8] >> (8 * (k % 8)))];
+        } else {
+            std::memset(bytes_.data(), 0, bytes_.size());
+            std::size_t pixel = 0;
+            for (int x = 0; x < width_; ++x) {
+                const bool live = (words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u;
+                for (int z = 0; z < zoom_; ++z, ++pixel)
+                    if (live) bytes_[pixel / 8] |= static_cast<std::uint8_t>(0x80u >> (pixel % 8));
+            }
+        }
+        return bytes_;
+    }
+
+private:
+    int width_;
+    int zoom_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+int WriteBytes(std::FILE* file, const void* data, std::size_t length) {
+    if (std::fwrite(data, 1, length, file) == length) return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+class PbmWriter final : public BitPictureWriter {
+public:
+    PbmWriter(std::FILE* file, int width, int zoom) : file_(file), zoom_(zoom), row_(width, zoom) {}
+    int Start(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
+        const std::string header = "P4\n" + std::to_string(pixelsWide) + " " + std::to_string(pixelsHigh) + "\n";
+        return WriteBytes(file_, header.data(), header.size());
+    }
+    int WriteRow(const std::vector<std::uint64_t>& words) override {
+        const std::vector<std::uint8_t>& bytes = row_.From(words);
+        for (int z = 0; z < zoom_; ++z)
+            if (const int cause = WriteBytes(file_, bytes.data(), bytes.size()); cause != 0) return cause;
+        return 0;
+    }
+    int Finish() override { return 0; }
+
+private:
+    std::FILE* file_;
+    int zoom_;
+    PixelRow row_;
+};
+
+class TextWriter final : public BitPictureWriter {
+public:
+    TextWriter(std::FILE* file, int width) : file_(file), width_(width), line_(static_cast<std::size_t>(width) + 2) {}
+    int WriteRow(const std::vector<std::uint64_t>& words) override {
+        for (int x = 0; x < width_; ++x)
+            line_[static_cast<std::size_t>(x)] = ((words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u) ? '1' : '0';
+        line_[static_cast<std::size_t>(width_)] = '\r';
+        line_[static_cast<std::size_t>(width_) + 1] = '\n';
+        return WriteBytes(file_, line_.data(), line_.size());
+    }
+    int Finish() override { return 0; }
+
+private:
+    std::FILE* file_;
+    int width_;
+    std::vector<char> line_;
+};
+
+// libpng reports errors by longjmp into the method that called it, so each
+// method that calls libpng sets its own jump first and holds no object with
+// a destructor.
+class PngWriter final : public BitPictureWriter {
+public:
+    PngWriter(std::FILE* file, int width, int zoom) : file_(file), zoom_(zoom), row_(width, zoom) {}
+    ~PngWriter() override { png_destroy_write_struct(&png_, &info_); }
+
+    int Start(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
+        if (png_ == nullptr) return ENOMEM;
+        info_ = png_create_info_struct(png_);
+        if (info_ == nullptr) return ENOMEM;
+        if (setjmp(png_jmpbuf(png_))) return Failed();
+        png_set_write_fn(png_, this, Write, Flush);
+        png_set_user_limits(png_, static_cast<png_uint_32>(MaxPictureSide), static_cast<png_uint_32>(MaxPictureSide));
+        // Black-and-white generations gain little from harder work: the
+        // fastest level keeps the file within a few percent of the default's.
+        png_set_compression_level(png_, Z_BEST_SPEED);
+        png_set_IHDR(png_, info_, static_cast<png_uint_32>(pixelsWide), static_cast<png_uint_32>(pixelsHigh), 1,
+                     PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png_, info_);
+        png_set_invert_mono(png_);  // 1 is live and black in the rows, white in a PNG
+        return 0;
+    }
+    int WriteRow(const std::vector<std::uint64_t>& words) override {
+        const std::vector<std::uint8_t>& bytes = row_.From(words);
+        if (setjmp(png_jmpbuf(png_))) return Failed();
+        for (int z = 0; z < zoom_; ++z) png_write_row(png_, bytes.data());
+        return 0;
+    }
+    int Finish() override {
+        if (setjmp(png_jmpbuf(png_))) return Failed();
+        png_write_end(png_, nullptr);
+        return 0;
+    }
+
+private:
+    static void Write(png_structp png, png_bytep data, std::size_t length) {
+        auto* self = static_cast<PngWriter*>(png_get_io_ptr(png));
+        if ((self->cause_ = WriteBytes(self->file_, data, length)) != 0) png_error(png, "write failed");
+    }
+    static void Flush(png_structp) {}
+    [[noreturn]] static void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    static void OnWarning(png_structp, png_const_charp) {}
+    int Failed() const { return cause_ != 0 ? cause_ : EIO; }
+
+    std::FILE* file_;
+    int zoom_;
+    PixelRow row_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    int cause_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width, std::int64_t rows,
+                                                  int zoom, int& cause) {
+    cause = 0;
+    if (format == BitPictureFormat::Text) return std::make_unique<TextWriter>(file, width);
+    const std::int64_t pixelsWide = std::int64_t{width} * zoom;
+    const std::int64_t pixelsHigh = rows * zoom;
+    if (width < 1 || rows < 1 || zoom < 1 || pixelsWide > MaxPictureSide || pixelsHigh > MaxPictureSide) {
+        cause = EFBIG;
+        return nullptr;
+    }
+    if (format == BitPictureFormat::Pbm) {
+        auto writer = std::make_unique<PbmWriter>(file, width, zoom);
+        cause = writer->Start(pixelsWide, pixelsHigh);
+        return cause == 0 ? std::move(writer) : nullptr;
+    }
+    auto writer = std::make_unique<PngWriter>(file, width, zoom);
+    cause = writer->Start(pixelsWide, pixelsHigh);
+    return cause == 0 ? std::move(writer) : nullptr;
+}
+
+}  // namespace brindle

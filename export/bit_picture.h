@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace brindle {
+
+// The formats a black-and-white picture of generations can be written in.
+enum class BitPictureFormat {
+    Png,   // 1-bit greyscale: live cells black, dead white
+    Pbm,   // netpbm P4: the same, as netpbm packs it
+    Text,  // a line of "0" and "1" per generation, CR LF, as the catalogue's texts
+};
+
+// Writes a picture into an open file a generation at a time, so that memory
+// stays proportional to the width whatever the number of generations.
+// Generation rows come as BitRing words (cell x is bit x % 64 of word
+// x / 64). Each cell is zoom x zoom pixels in the pictures; a text has one
+// character a cell. Every call returns 0 or the errno-style cause of a
+// failure, after which the writer must not be used again.
+class BitPictureWriter {
+public:
+    virtual ~BitPictureWriter() = default;
+    virtual int WriteRow(const std::vector<std::uint64_t>& words) = 0;
+    // After the last row.
+    virtual int Finish() = 0;
+};
+
+// The largest picture side, in pixels, PNG and this writer take.
+inline constexpr std::int64_t MaxPictureSide = 0x7FFFFFFF;
+
+// A writer for width cells by rows generations; nullptr with cause set when
+// the picture cannot be started.
+std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width, std::int64_t rows,
+                                                  int zoom, int& cause);
+
+}  // namespace brindle

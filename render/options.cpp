@@ -1,0 +1,134 @@
+#include "render/options.h"
+
+#include <charconv>
+
+namespace brindle {
+
+const char* const RenderUsage =
+    "Usage: brindle-render RULE OUTPUT [--width N] [--generations N] [--zoom Z]\n"
+    "                      [--start single|random|PATTERN] [--density PERCENT] [--seed S]\n"
+    "Draws the generations of elementary cellular automaton RULE (0 to 255) on a\n"
+    "ring of --width cells (default 372), one row a generation, the first row\n"
+    "first, and writes them to OUTPUT: .png (black live cells on white), .pbm\n"
+    "(netpbm P4), .txt (a line of 0 and 1 a generation), or - for P4 on\n"
+    "standard output.\n"
+    "\n"
+    "  --width N        cells in the ring, 1 to 1048576 (default 372)\n"
+    "  --generations N  rows, 1 to 16777216 (default 297)\n"
+    "  --zoom Z         pixels a cell in pictures, 1 to 1024 (default 1)\n"
+    "  --start single   one live cell: column 190 at width 372, else the middle\n"
+    "  --start random   random cells, --density percent of them live (1 to 99,\n"
+    "                   default 50) from SplitMix64 --seed S (default: a fresh\n"
+    "                   seed, printed on standard error)\n"
+    "  --start PATTERN  cells of 0 and 1, the middle one on the single cell's column\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n";
+
+namespace {
+
+template <class Number>
+std::optional<Number> ParseNumber(const std::string& text, Number low, Number high) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<BitPictureFormat> FormatOf(const std::string& output) {
+    const auto endsWith = [&](const std::string& suffix) {
+        return output.size() > suffix.size() && output.compare(output.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (output == "-" || endsWith(".pbm")) return BitPictureFormat::Pbm;
+    if (endsWith(".png")) return BitPictureFormat::Png;
+    if (endsWith(".txt")) return BitPictureFormat::Text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
+    RenderOptions options;
+    std::vector<std::string> positional;
+    std::string start = "single";
+    bool optionsEnd = false;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        std::string argument = arguments[k];
+        if (optionsEnd || argument == "-" || argument.size() < 2 || argument[0] != '-') {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") return RenderRequest::Help;
+        if (argument == "--version") return RenderRequest::Version;
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('='); equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+        const bool known = argument == "--width" || argument == "--generations" || argument == "--zoom" ||
+                           argument == "--start" || argument == "--density" || argument == "--seed";
+        if (!known) return RenderUsageError{"unknown option " + argument};
+        if (!value) {
+            if (k + 1 >= arguments.size()) return RenderUsageError{argument + " needs a value"};
+            value = arguments[++k];
+        }
+        if (argument == "--width") {
+            const auto width = ParseNumber(*value, 1, MaxRenderWidth);
+            if (!width) return RenderUsageError{"--width must be a whole number from 1 to 1048576, not '" + *value + "'"};
+            options.width = *width;
+        } else if (argument == "--generations") {
+            const auto generations = ParseNumber<std::int64_t>(*value, 1, MaxRenderGenerations);
+            if (!generations)
+                return RenderUsageError{"--generations must be a whole number from 1 to 16777216, not '" + *value + "'"};
+            options.generations = *generations;
+        } else if (argument == "--zoom") {
+            const auto zoom = ParseNumber(*value, 1, MaxRenderZoom);
+            if (!zoom) return RenderUsageError{"--zoom must be a whole number from 1 to 1024, not '" + *value + "'"};
+            options.zoom = *zoom;
+        } else if (argument == "--density") {
+            const auto density = ParseNumber(*value, FirstRow::MinDensity, FirstRow::MaxDensity);
+            if (!density) return RenderUsageError{"--density must be a whole number from 1 to 99, not '" + *value + "'"};
+            options.firstRow.density = *density;
+        } else if (argument == "--seed") {
+            const auto seed = ParseNumber<std::uint64_t>(*value, 0, UINT64_MAX);
+            if (!seed)
+                return RenderUsageError{"--seed must be a whole number from 0 to 18446744073709551615, not '" + *value +
+                                        "'"};
+            options.firstRow.seed = *seed;
+            options.seedGiven = true;
+        } else {
+            start = *value;
+        }
+    }
+    if (positional.size() != 2)
+        return RenderUsageError{positional.size() < 2 ? "RULE and OUTPUT are needed" : "too many arguments"};
+    const auto rule = ParseNumber(positional[0], 0, 255);
+    if (!rule) return RenderUsageError{"RULE must be a whole number from 0 to 255, not '" + positional[0] + "'"};
+    options.rule = *rule;
+    options.output = positional[1];
+    const auto format = FormatOf(options.output);
+    if (!format)
+        return RenderUsageError{"OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not '" +
+                                options.output + "'"};
+    options.format = *format;
+    if (start == "single") {
+        options.firstRow.mode = FirstRow::Mode::SingleCell;
+    } else if (start == "random") {
+        options.firstRow.mode = FirstRow::Mode::Random;
+    } else if (const auto pattern = ParsePattern(start); pattern && start == *pattern) {
+        options.firstRow.mode = FirstRow::Mode::Pattern;
+        options.firstRow.pattern = *pattern;
+    } else {
+        return RenderUsageError{"--start must be single, random or a pattern of 0 and 1, not '" + start + "'"};
+    }
+    const std::int64_t side = std::max<std::int64_t>(options.width, options.generations) * options.zoom;
+    if (options.format != BitPictureFormat::Text && side > MaxPictureSide)
+        return RenderUsageError{"the picture would be more than 2147483647 pixels on a side"};
+    return options;
+}
+
+}  // namespace brindle
