@@ -8,10 +8,11 @@
 namespace brindle {
 namespace {
 
-// The window's picture: 372 x 297 cells, rule 90 a few steps in.
+// A picture of width x height cells, rule 90 a few steps in: the window's
+// 372 x 297 at start-up, or 1800 x 1000 grown on a large screen.
 struct Picture {
-    Picture() {
-        view.CreateView(0, 0, 377, 302);
+    Picture(int width, int height) {
+        view.CreateView(0, 0, width + 5, height + 5);
         automaton.ruleNumber = 90;
         automaton.FlagsFromRuleNumber();
         automaton.ResetGrid(sink);
@@ -23,13 +24,18 @@ struct Picture {
 };
 
 Picture& SharedPicture() {
-    static auto* picture = new Picture;
+    static auto* picture = new Picture(372, 297);
+    return *picture;
+}
+
+Picture& LargePicture() {
+    static auto* picture = new Picture(1800, 1000);
     return *picture;
 }
 
 void PlainFill(benchmark::State& state) {
     OffscreenSurface surface;
-    surface.Create(372, 297, 0);
+    surface.Create(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0);
     ColorValue color = 0;
     for (auto _ : state) {
         surface.Fill(color++);
@@ -37,7 +43,7 @@ void PlainFill(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(PlainFill);
+BENCHMARK(PlainFill)->ArgNames({"w", "h"})->Args({372, 297})->Args({1800, 1000});
 
 void ComputeNextGeneration(benchmark::State& state) {
     Picture& p = SharedPicture();
@@ -64,7 +70,7 @@ void RedrawView(benchmark::State& state) {
 BENCHMARK(RedrawView)->ArgNames({"zoom", "mask"})->ArgsProduct({{1, 4, 6, 40}, {0, 1}});
 
 void StepRun(benchmark::State& state) {
-    Picture& p = SharedPicture();
+    Picture& p = state.range(0) == 372 ? SharedPicture() : LargePicture();
     for (auto _ : state) {
         p.automaton.ComputeNextGeneration(p.sink);
         p.view.RedrawView(p.sink);
@@ -72,14 +78,15 @@ void StepRun(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(StepRun);
+BENCHMARK(StepRun)->ArgNames({"w", "h"})->Args({372, 297})->Args({1800, 1000});
 
 }  // namespace
 }  // namespace brindle
 
 int main(int argc, char** argv) {
     return brindle::RunWithRatios(argc, argv,
-                                  {{"RedrawView/zoom:1/mask:0", "PlainFill", 3.0},
-                                   {"RedrawView/zoom:1/mask:1", "PlainFill", 3.0},
-                                   {"StepRun", "PlainFill", 4.0}});
+                                  {{"RedrawView/zoom:1/mask:0", "PlainFill/w:372/h:297", 3.0},
+                                   {"RedrawView/zoom:1/mask:1", "PlainFill/w:372/h:297", 3.0},
+                                   {"StepRun/w:372/h:297", "PlainFill/w:372/h:297", 4.0},
+                                   {"StepRun/w:1800/h:1000", "PlainFill/w:1800/h:1000", 2.0}});
 }

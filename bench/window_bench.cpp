@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "window/automaton_dialog.h"
+#include "window/rule_atlas.h"
 #include "resources/dialog_templates.h"
 
 namespace brindle {
@@ -24,11 +25,16 @@ namespace {
 
 constexpr double Seconds = 5.0;
 
-double BareStepsPerSecond() {
+// The picture's size: the start-up window's, or grown on a large screen.
+struct Size {
+    int width, height;
+};
+
+double BareStepsPerSecond(Size size) {
     Automaton automaton;
     View view(automaton);
     NullProgress sink;
-    view.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    view.CreateView(PictureArea.x, PictureArea.y, size.width + 5, size.height + 5);
     automaton.ruleNumber = 90;
     automaton.FlagsFromRuleNumber();
     automaton.ResetGrid(sink);
@@ -66,14 +72,17 @@ double WindowThreadSeconds() {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-RunFigures ContinuousRun() {
+RunFigures ContinuousRun(Size size) {
     Prompts quiet;
     quiet.message = [](QWidget*, QMessageBox::Icon, const QString&) {};
     AutomatonDialog dialog(quiet);
     dialog.show();
-    while (dialog.RunActive()) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
+    const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
     auto* autoButton = static_cast<QAbstractButton*>(dialog.Control(IdAuto));
+    // Idle: the start-up run over and its end shown, the controls enabled.
+    const auto idle = [&] { return !dialog.RunActive() && autoButton->isEnabled(); };
+    while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
 
     RunFigures figures;
     const auto generation = [&] { return dialog.WithState([](Automaton& a, View&) { return a.generation; }); };
@@ -99,7 +108,7 @@ RunFigures ContinuousRun() {
     figures.windowThreadShare = (WindowThreadSeconds() - cpuBefore) / elapsed;
     probe.stop();
     autoButton->click();
-    while (dialog.RunActive()) QCoreApplication::processEvents();
+    while (!idle()) QCoreApplication::processEvents();
     figures.stepsPerSecond = (last - first) / elapsed;
     return figures;
 }
@@ -109,24 +118,54 @@ double Percentile(std::vector<double> values, double p) {
     return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
+
+// How long the atlas takes from F2 to showing every thumbnail.
+double AtlasMilliseconds() {
+    AutomatonDialog dialog;
+    dialog.show();
+    while (dialog.RunActive() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    dialog.OpenAtlas();
+    while (!dialog.Atlas()->Ready()) QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
 }  // namespace
 }  // namespace brindle
 
 int main(int argc, char** argv) {
+    using namespace brindle;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const double bare = brindle::BareStepsPerSecond();
-    const brindle::RunFigures run = brindle::ContinuousRun();
-    const double ratio = run.stepsPerSecond / bare;
-    const double median = brindle::Percentile(run.waitsMs, 0.5);
-    std::printf("bare step runs:   %10.0f generations/s\n", bare);
-    std::printf("continuous run:   %10.0f generations/s (%.2f of bare, target >= 0.8) %s\n", run.stepsPerSecond, ratio,
-                ratio >= 0.8 ? "met" : "MISSED");
-    std::printf("window's thread:  %10.1f %% of one core during the run (target <= 10) %s\n",
-                100 * run.windowThreadShare, run.windowThreadShare <= 0.10 ? "met" : "MISSED");
-    std::printf(
-        "queued event wait: median %.3f ms, 90th %.3f ms, max %.3f ms over %zu probes (target median <= 20) %s\n",
-        median, brindle::Percentile(run.waitsMs, 0.9), brindle::Percentile(run.waitsMs, 1.0), run.waitsMs.size(),
-        median <= 20 ? "met" : "MISSED");
-    return ratio >= 0.8 && run.windowThreadShare <= 0.10 && median <= 20 ? 0 : 1;
+    bool met = true;
+    const auto verdict = [&](bool ok) {
+        met = met && ok;
+        return ok ? "met" : "MISSED";
+    };
+    const struct {
+        Size size;
+        double ratioTarget;
+        bool windowThreadTarget;
+    } sizes[] = {{{372, 297}, 0.8, true}, {{1800, 1000}, 0.5, false}};
+    for (const auto& c : sizes) {
+        const double bare = BareStepsPerSecond(c.size);
+        const RunFigures run = ContinuousRun(c.size);
+        const double ratio = run.stepsPerSecond / bare;
+        const double median = Percentile(run.waitsMs, 0.5);
+        std::printf("picture of %d x %d cells\n", c.size.width, c.size.height);
+        std::printf("  bare step runs:   %10.0f generations/s\n", bare);
+        std::printf("  continuous run:   %10.0f generations/s (%.2f of bare, target >= %.1f) %s\n", run.stepsPerSecond,
+                    ratio, c.ratioTarget, verdict(ratio >= c.ratioTarget));
+        std::printf("  window's thread:  %10.1f %% of one core during the run%s%s\n", 100 * run.windowThreadShare,
+                    c.windowThreadTarget ? " (target <= 10) " : "",
+                    c.windowThreadTarget ? verdict(run.windowThreadShare <= 0.10) : "");
+        std::printf("  queued event wait: median %.3f ms, 90th %.3f ms, max %.3f ms over %zu probes (target median <= 20) %s\n",
+                    median, Percentile(run.waitsMs, 0.9), Percentile(run.waitsMs, 1.0), run.waitsMs.size(),
+                    verdict(median <= 20));
+    }
+    const double atlas = AtlasMilliseconds();
+    std::printf("rule atlas: all 256 thumbnails shown %.1f ms after it opens (target <= 100) %s\n", atlas,
+                verdict(atlas <= 100));
+    return met ? 0 : 1;
 }

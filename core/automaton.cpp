@@ -5,8 +5,14 @@
 namespace brindle {
 
 void Automaton::SetSize(int wide, int high) {
-    cellsWide = static_cast<std::uint16_t>(std::clamp(wide, 1, GridColumns));
-    cellsHigh = static_cast<std::uint16_t>(std::clamp(high, 1, GridRows));
+    cellsWide = static_cast<std::uint16_t>(std::clamp(wide, 1, 0xFFFF));
+    cellsHigh = static_cast<std::uint16_t>(std::clamp(high, 1, 0xFFFF));
+    const int columns = std::max(MinGridColumns, int{cellsWide} + 1);
+    const int rows = std::max(MinGridRows, int{cellsHigh});
+    if (columns == gridColumns_ && rows == gridRows_) return;
+    gridColumns_ = columns;
+    gridRows_ = rows;
+    cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), DeadColor);
 }
 
 ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue right) const {
@@ -15,9 +21,9 @@ ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue r
 }
 
 void Automaton::SeedGrid() {
-    cells.fill(DeadColor);
+    std::fill(cells.begin(), cells.end(), DeadColor);
     if (firstRow.mode == FirstRow::Mode::SingleCell) {
-        SetCell(SeedColumn, SeedRow, LiveColor);
+        if (InGrid(seedColumn, SeedRow)) SetCell(seedColumn, SeedRow, LiveColor);
         return;
     }
     const std::vector<std::uint8_t> row = FirstRowCells(firstRow, cellsWide);

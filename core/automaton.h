@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "core/color.h"
@@ -9,11 +10,10 @@
 
 namespace brindle {
 
-// The grid's capacity. Cell (x, y) is element x * GridRows + y: column after
-// column, so one cell of the ring keeps its whole history together.
-inline constexpr int GridColumns = 380;
-inline constexpr int GridRows = 310;
-using CellGrid = std::array<ColorValue, GridColumns * GridRows>;
+// The grid holds at least this many columns and rows (the start-up window's
+// capacity), and more when the ring or its history is larger.
+inline constexpr int MinGridColumns = 380;
+inline constexpr int MinGridRows = 310;
 
 inline constexpr int SeedColumn = 190;
 inline constexpr int SeedRow = 0;
@@ -25,15 +25,23 @@ inline constexpr int SeedRow = 0;
 // Not thread-safe: the owner serialises every call.
 class Automaton {
 public:
-    // Sets the ring size and the history length, limited to the grid's
-    // capacity and to at least one cell, so no operation can leave the grid.
+    Automaton() { SetSize(1, 1); }
+
+    // Sets the ring size and the history length, at least one cell each.
+    // The grid is made large enough for them and one column more (where a
+    // paint beside the ring may land); when it has to grow, its cells start
+    // dead.
     void SetSize(int wide, int high);
 
-    // The state of one cell. Callers keep x and y within the capacity.
+    // The grid's size. Cell (x, y) is element x * GridRows() + y: column
+    // after column, so one cell of the ring keeps its history together.
+    int GridColumns() const { return gridColumns_; }
+    int GridRows() const { return gridRows_; }
+    // The state of one cell. Callers keep x and y within the grid.
     ColorValue Cell(int x, int y) const { return cells[Index(x, y)]; }
     void SetCell(int x, int y, ColorValue value) { cells[Index(x, y)] = value; }
-    static constexpr bool InGrid(std::int64_t x, std::int64_t y) {
-        return x >= 0 && x < GridColumns && y >= 0 && y < GridRows;
+    bool InGrid(std::int64_t x, std::int64_t y) const {
+        return x >= 0 && x < gridColumns_ && y >= 0 && y < gridRows_;
     }
 
     // LiveColor when the flag of the pattern (left, centre, right) is on.
@@ -45,7 +53,7 @@ public:
     int WrapRow(std::int64_t y) const { return Wrap(y, cellsHigh); }
 
     // The whole grid dead, then the first row as firstRow says: by default
-    // the seed cell (190, 0) live.
+    // the seed cell (seedColumn, 0) live.
     void SeedGrid();
     // generation 0, the progress range 0..2W, then SeedGrid.
     void ResetGrid(ProgressSink& sink);
@@ -61,16 +69,22 @@ public:
     int CurrentRow() const { return WrapRow(generation); }
 
     FirstRow firstRow;
+    // Where the single cell of a reset sits: 190 unless the owner moves it.
+    int seedColumn = SeedColumn;
     std::array<std::int32_t, 8> ruleFlags{};
     std::int16_t ruleNumber = 0;
-    CellGrid cells{};
+    std::vector<ColorValue> cells;
     std::uint16_t cellsWide = 1;
     std::uint16_t cellsHigh = 1;
     // 64 bits so that a long continuous run never overflows.
     std::int64_t generation = 0;
 
 private:
-    static constexpr int Index(int x, int y) { return x * GridRows + y; }
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);
+    }
+    int gridColumns_ = 0;
+    int gridRows_ = 0;
     static int Wrap(std::int64_t v, int size) {
         if (v < 0) v += size;
         return static_cast<int>(v < size ? v : v % size);

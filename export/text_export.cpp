@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "export/whole_file.h"
 
@@ -25,12 +26,12 @@ IndexRange ClipToGrid(std::uint32_t first, std::uint32_t last, int capacity) {
 
 void ExportRegionText(const Automaton& automaton, const RegionSpec& region) {
     const auto x = static_cast<std::uint32_t>(region.x);
-    const IndexRange columns = ClipToGrid(x, x + static_cast<std::uint32_t>(region.width), GridColumns);
+    const IndexRange columns = ClipToGrid(x, x + static_cast<std::uint32_t>(region.width), automaton.GridColumns());
     const IndexRange rows =
-        ClipToGrid(static_cast<std::uint32_t>(region.y), static_cast<std::uint32_t>(region.height), GridRows);
+        ClipToGrid(static_cast<std::uint32_t>(region.y), static_cast<std::uint32_t>(region.height), automaton.GridRows());
+    std::vector<char> line(static_cast<std::size_t>(automaton.GridColumns()) + 2);
 
     WriteWholeFile(region.fileName, FileKind::Batch, [&](std::FILE* file) {
-        char line[GridColumns + 2];
         for (std::uint32_t r = rows.first; r <= rows.last; ++r) {
             std::size_t length = 0;
             for (std::uint32_t c = columns.first; c <= columns.last; ++c) {
@@ -39,7 +40,7 @@ void ExportRegionText(const Automaton& automaton, const RegionSpec& region) {
             }
             line[length++] = '\r';
             line[length++] = '\n';
-            if (std::fwrite(line, 1, length, file) != length) return errno != 0 ? errno : EIO;
+            if (std::fwrite(line.data(), 1, length, file) != length) return errno != 0 ? errno : EIO;
         }
         return 0;
     });

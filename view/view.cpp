@@ -1,6 +1,7 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,8 +27,11 @@ __m128i ReplaceDead(__m128i cells) {
 // Rows 0..3 of the four grid columns starting at source become the first four
 // pixels of four surface rows starting at target; rows below maskedRows show
 // dead cells in MaskColor.
-void CopyTile(const ColorValue* source, ColorValue* target, int targetStride, int maskedRows) {
-    const auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k * GridRows)); };
+void CopyTile(const ColorValue* source, int sourceStride, ColorValue* target, int targetStride, int maskedRows,
+              bool stream) {
+    const auto load = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + static_cast<std::size_t>(k) * sourceStride));
+    };
     const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
     const __m128i low01 = _mm_unpacklo_epi32(c0, c1), low23 = _mm_unpacklo_epi32(c2, c3);
     const __m128i high01 = _mm_unpackhi_epi32(c0, c1), high23 = _mm_unpackhi_epi32(c2, c3);
@@ -35,7 +39,11 @@ void CopyTile(const ColorValue* source, ColorValue* target, int targetStride, in
                                     _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)};
     for (int k = 0; k < TileSide; ++k) {
         const __m128i row = k < maskedRows ? ReplaceDead(rows[k]) : rows[k];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k * targetStride), row);
+        auto* to = reinterpret_cast<__m128i*>(target + static_cast<std::size_t>(k) * targetStride);
+        if (stream)
+            _mm_stream_si128(to, row);
+        else
+            _mm_storeu_si128(to, row);
     }
 }
 #endif
@@ -54,7 +62,7 @@ void View::CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight) 
 ColorValue View::DisplayColorAt(int i, int j) const {
     const std::int64_t x = std::int64_t{offsetX} + i;
     const std::int64_t y = std::int64_t{offsetY} + j;
-    if (!Automaton::InGrid(x, y)) return BackgroundColor;
+    if (!automaton_.InGrid(x, y)) return BackgroundColor;
     const ColorValue cell = automaton_.Cell(static_cast<int>(x), static_cast<int>(y));
     if (showMask && y <= automaton_.CurrentRow() && cell == DeadColor) return MaskColor;
     return cell;
@@ -81,12 +89,12 @@ void View::RedrawView(ProgressSink& sink) {
 }
 
 bool View::DisplayedCellsInGrid() const {
-    return offsetX >= 0 && offsetY >= 0 && offsetX + VisibleColumns() <= GridColumns &&
-           offsetY + VisibleRows() <= GridRows;
+    return offsetX >= 0 && offsetY >= 0 && offsetX + VisibleColumns() <= automaton_.GridColumns() &&
+           offsetY + VisibleRows() <= automaton_.GridRows();
 }
 
-// At zoom 1 every pixel is a cell, so no background fill is needed. Each
-// column's position is still reported before any of its pixels is drawn.
+// At zoom 1 every pixel is a cell, so no background fill is needed. Every
+// column's position is reported before any pixel is drawn.
 void View::DrawAtZoomOne(ProgressSink& sink) {
 #if defined(__SSE2__)
     const int width = Width();
@@ -94,17 +102,24 @@ void View::DrawAtZoomOne(ProgressSink& sink) {
     const int maskedRows = showMask ? automaton_.CurrentRow() - offsetY + 1 : 0;
     const int wholeColumns = width - width % TileSide;
     const int wholeRows = height - height % TileSide;
-    for (int i = 0; i < wholeColumns; i += TileSide) {
-        for (int k = 0; k < TileSide; ++k) sink.SetPosition(width + i + k);
-        const ColorValue* column = &automaton_.cells[static_cast<std::size_t>(offsetX + i) * GridRows + offsetY];
-        for (int j = 0; j < wholeRows; j += TileSide) CopyTile(column + j, surface_.Row(j) + i, width, maskedRows - j);
-        for (int j = wholeRows; j < height; ++j)
-            for (int k = 0; k < TileSide; ++k) surface_.SetPixel(i + k, j, DisplayColorAt(i + k, j));
+    const int stride = automaton_.GridRows();
+    for (int i = 0; i < width; ++i) sink.SetPosition(width + i);
+    // Four rows at a time across the whole width: the surface is written in
+    // four streams, each a row from left to right, which bypass the cache
+    // when the rows are aligned; the grid's columns are read downwards, 16
+    // rows a cache line, which stay cached from one band to the next.
+    const bool aligned = width % TileSide == 0 && reinterpret_cast<std::uintptr_t>(surface_.Row(0)) % 16 == 0;
+    for (int j = 0; j < wholeRows; j += TileSide) {
+        const ColorValue* cells = &automaton_.cells[static_cast<std::size_t>(offsetX) * stride + offsetY + j];
+        ColorValue* row = surface_.Row(j);
+        for (int i = 0; i < wholeColumns; i += TileSide)
+            CopyTile(cells + static_cast<std::size_t>(i) * stride, stride, row + i, width, maskedRows - j, aligned);
     }
-    for (int i = wholeColumns; i < width; ++i) {
-        sink.SetPosition(width + i);
+    _mm_sfence();
+    for (int i = 0; i < wholeColumns; ++i)
+        for (int j = wholeRows; j < height; ++j) surface_.SetPixel(i, j, DisplayColorAt(i, j));
+    for (int i = wholeColumns; i < width; ++i)
         for (int j = 0; j < height; ++j) surface_.SetPixel(i, j, DisplayColorAt(i, j));
-    }
 #else
     DrawCellByCell(sink);
 #endif

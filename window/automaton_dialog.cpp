@@ -38,14 +38,14 @@ void AutomatonDialog::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
 
     // The area the controls are laid out on; its coordinates are the
     // window's client coordinates, in which the picture and the pointer live.
     canvas_ = new QWidget(this);
-    canvas_->setFixedSize(HorizontalPixels(MainWidthUnits), VerticalPixels(MainHeightUnits));
+    canvas_->setMinimumSize(HorizontalPixels(MainWidthUnits), VerticalPixels(MainHeightUnits));
     canvas_->setMouseTracking(true);
     canvas_->installEventFilter(this);
     layout->addWidget(canvas_);
@@ -61,7 +61,11 @@ void AutomatonDialog::BuildControls() {
     for (const ControlTemplate& control : MainTemplate) {
         QWidget* widget = CreateControl(control, canvas_);
         if (control.id != 0) controls_[control.id] = widget;
+        placed_.push_back({widget, &control});
     }
+    sizeSettled_.setSingleShot(true);
+    sizeSettled_.setInterval(SizeSettleMilliseconds);
+    connect(&sizeSettled_, &QTimer::timeout, this, &AutomatonDialog::ApplyPictureSize);
     stepReadout_ = static_cast<QLabel*>(Control(IdStepReadout));
     zoomReadout_ = static_cast<QLabel*>(Control(IdZoomReadout));
     coordinatesLabel_ = static_cast<QLabel*>(Control(IdCoordinates));
@@ -98,7 +102,7 @@ void AutomatonDialog::InitializeDialog() {
 
     view_.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
     frame_.Create(view_.Width(), view_.Height(), InitialSurfaceColor);
-    setWindowTitle(windowTitle() + QString(" - %1x%2 cells").arg(view_.Width()).arg(view_.Height()));
+    ShowCaption();
     picture_ = new PictureWidget(canvas_, [this](QImage& cells) { frame_.CopyTo(cells); });
     picture_->setGeometry(PictureRect());
     picture_->show();
@@ -109,6 +113,7 @@ void AutomatonDialog::InitializeDialog() {
     progressBar_->setGeometry(place.x, place.y, place.width, place.height);
     progressBar_->setTextVisible(false);
     progressBar_->show();
+    placed_.push_back({progressBar_, &FindControl(IdProgressPlace)});
 
     direct_.emplace(progressBar_, stepReadout_);
     view_.onRepaintRequested = [this] { OnRepaintRequested(); };
@@ -143,7 +148,7 @@ void AutomatonDialog::OnRepaintRequested() {
     if (windowThread) picture_->update();
 }
 
-// Fixed once the view exists, so the window's thread reads it without the lock.
+// Changed only by the window's thread, which so reads it without the lock.
 QRect AutomatonDialog::PictureRect() const {
     const Rect r = view_.viewRect;
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
@@ -156,6 +161,9 @@ bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
                 HandlePointer(static_cast<QMouseEvent*>(event));
+                break;
+            case QEvent::Resize:
+                LayOutControls();
                 break;
             case QEvent::Wheel: {
                 const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "core/automaton.h"
+#include "resources/dialog_templates.h"
 #include "export/file_error.h"
 #include "view/pointer.h"
 #include "view/view.h"
@@ -26,6 +28,7 @@
 #include "window/run_controller.h"
 #include "window/run_pacer.h"
 #include "window/run_updates.h"
+#include "window/rule_atlas.h"
 
 class QAction;
 class QCheckBox;
@@ -57,6 +60,8 @@ class AutomatonDialog : public QDialog {
 public:
     // The status line's two rows of text under the controls' area.
     static constexpr int StatusLineHeight = 32;
+    // How long the window's size must stay put before the picture follows.
+    static constexpr int SizeSettleMilliseconds = 200;
 
     explicit AutomatonDialog(Prompts prompts = DesktopPrompts(), QWidget* parent = nullptr);
     ~AutomatonDialog() override;
@@ -94,6 +99,8 @@ public:
     void SetFollow(bool on);
     // delta +1 zooms in, -1 out, around the cell at the window position.
     void ZoomAtPointer(int delta, QPoint at);
+    // Opens the rule atlas, or brings it to the front.
+    void OpenAtlas();
 
     // The data exchange between the fields and the controls. ReadControls
     // is false after a validation message.
@@ -130,6 +137,7 @@ public:
     QProgressBar* ProgressBar() const { return progressBar_; }
     RunController& Runs() { return runs_; }
     QLabel* StatusLine() const { return statusLine_; }
+    RuleAtlas* Atlas() const { return atlas_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,6 +168,16 @@ private:
     void DrawFreshSeed();
     void ShowStatus();
     void ShowStatusFrom(const FieldSnapshot& fields);
+    // The controls' places for the controls' area as it is now: the right
+    // column against the right edge, the rule row against the bottom, the
+    // picture's frame filling the rest. The picture follows once the size
+    // has settled (ApplyPictureSize).
+    void LayOutControls();
+    // W and H from the frame, the grid and surface sized from them, the
+    // caption, and a reset; any run ends first.
+    void ApplyPictureSize();
+    // "Cellular Automaton - WxH cells".
+    void ShowCaption();
     void ConnectCommands();
     void InitializeDialog();
     // Called by every redraw and painted cell, under the state lock, on
@@ -211,6 +229,9 @@ private:
     QTimer frameTimer_;
 
     std::map<int, QWidget*> controls_;
+    // Every control with the template row it was made from.
+    std::vector<std::pair<QWidget*, const ControlTemplate*>> placed_;
+    QTimer sizeSettled_;
     QWidget* canvas_ = nullptr;
     PictureWidget* picture_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
@@ -227,6 +248,7 @@ private:
     std::array<QAction*, 3> modeActions_{};
     std::vector<QAction*> speedActions_;
     QAction* followAction_ = nullptr;
+    QPointer<RuleAtlas> atlas_;
     bool seedFixed_ = false;
     std::mt19937 random_{std::random_device{}()};
     std::optional<FocusKeeper> focus_;

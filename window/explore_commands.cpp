@@ -19,6 +19,7 @@
 #include "window/automaton_dialog.h"
 #include "window/field_parsing.h"
 #include "window/picture_widget.h"
+#include "window/rule_atlas.h"
 
 namespace brindle {
 
@@ -98,6 +99,8 @@ void AutomatonDialog::BuildMenu() {
     });
     followAction_ = view->addAction("&Follow the run", this, [this](bool on) { follow_.store(on); });
     followAction_->setCheckable(true);
+    view->addSeparator();
+    view->addAction("Rule &atlas", QKeySequence(Qt::Key_F2), this, [this] { OpenAtlas(); });
 
     QMenu* help = menuBar_->addMenu("&Help");
     help->addAction("&Keys and mouse", QKeySequence(Qt::Key_F1), this, [this] { ShowHelp(); });
@@ -233,6 +236,18 @@ void AutomatonDialog::ZoomAtPointer(int delta, QPoint at) {
     direct_->SetPosition(0);
 }
 
+// The atlas goes when closed, and its thread with it.
+void AutomatonDialog::OpenAtlas() {
+    if (!atlas_) {
+        atlas_ = new RuleAtlas(this, [this](int rule) { SetRule(rule); });
+        atlas_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    atlas_->SetFirstRow(WithState([](Automaton& a, View&) { return a.firstRow; }));
+    atlas_->show();
+    atlas_->raise();
+    atlas_->activateWindow();
+}
+
 void AutomatonDialog::ShowStatus() {
     const FieldSnapshot fields = WithState([this](Automaton&, View&) { return FieldValues(); });
     ShowStatusFrom(fields);
@@ -242,6 +257,7 @@ void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
     int rule = 0;
     for (int k = 0; k < 8; ++k) rule |= (fields.ruleFlags[k] != 0) << k;
     const FirstRow& first = fields.firstRow;
+    if (atlas_) atlas_->SetFirstRow(first);
     QString firstRow = "single cell";
     if (first.mode == FirstRow::Mode::Random) {
         firstRow = QString("random, %1 % live, seed %2%3")

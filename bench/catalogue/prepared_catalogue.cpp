@@ -73,7 +73,7 @@ void WritePrepared(const PreparedCatalogue& prepared, Automaton& scratch, const 
         }
         for (int c = 0; c < TextColumns(file); ++c)
             std::copy_n(each.values.begin() + c * TextRows(file), TextRows(file),
-                        &scratch.cells[(file.x + c) * GridRows + file.y]);
+                        &scratch.cells[static_cast<std::size_t>(file.x + c) * scratch.GridRows() + file.y]);
         ExportRegionText(scratch, {file.x, file.y, file.width, file.height, name});
     }
 }

@@ -103,8 +103,8 @@ TEST_F(AutomatonTest, ResetClearsHistoryPaintAndCellsOutsideTheRing) {
     automaton.ResetGrid(sink);
 
     EXPECT_EQ(automaton.generation, 0);
-    for (int x = 0; x < GridColumns; ++x)
-        for (int y = 0; y < GridRows; ++y)
+    for (int x = 0; x < automaton.GridColumns(); ++x)
+        for (int y = 0; y < automaton.GridRows(); ++y)
             ASSERT_EQ(automaton.Cell(x, y), x == 190 && y == 0 ? LiveColor : DeadColor) << x << "," << y;
 }
 
@@ -136,7 +136,7 @@ TEST_F(AutomatonTest, Rule255FillsOnlyTheUsedColumns) {
     Start(255);
     Steps(1);
     EXPECT_EQ(LiveColumns(1).size(), 372u);
-    for (int x = 372; x < GridColumns; ++x) EXPECT_EQ(automaton.Cell(x, 1), DeadColor) << x;
+    for (int x = 372; x < automaton.GridColumns(); ++x) EXPECT_EQ(automaton.Cell(x, 1), DeadColor) << x;
 }
 
 TEST_F(AutomatonTest, Rule90FromSeedGrowsSierpinskiRows) {
@@ -223,13 +223,20 @@ TEST_F(AutomatonTest, NarrowRingStartsAllDead) {
     EXPECT_EQ(automaton.Cell(190, 0), LiveColor);  // the seed sits outside the ring
 }
 
-TEST_F(AutomatonTest, SizeStaysWithinTheGrid) {
+// The grid holds the start-up capacity at least, and any larger ring with
+// one column beside it.
+TEST_F(AutomatonTest, TheGridIsSizedFromTheRing) {
     automaton.SetSize(1000, 1000);
-    EXPECT_EQ(automaton.cellsWide, GridColumns);
-    EXPECT_EQ(automaton.cellsHigh, GridRows);
+    EXPECT_EQ(automaton.cellsWide, 1000);
+    EXPECT_EQ(automaton.cellsHigh, 1000);
+    EXPECT_EQ(automaton.GridColumns(), 1001);
+    EXPECT_EQ(automaton.GridRows(), 1000);
+    EXPECT_EQ(automaton.cells.size(), 1001u * 1000u);
     automaton.SetSize(-4, 0);
     EXPECT_EQ(automaton.cellsWide, 1);
     EXPECT_EQ(automaton.cellsHigh, 1);
+    EXPECT_EQ(automaton.GridColumns(), MinGridColumns);
+    EXPECT_EQ(automaton.GridRows(), MinGridRows);
 }
 
 TEST_F(AutomatonTest, GenerationCountsPastThirtyTwoBits) {

@@ -239,6 +239,39 @@ check "a slow run goes on stepping"   slowly_on
 click "${auto_at[@]}"
 check "clearing Auto ends the slow run" wait_idle
 
+# The window grows by 300 x 200, moved to the screen's corner to have the
+# room: the caption and the picture follow, the controls keep their edges.
+xdotool windowmove "$wid" 0 0
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+win_x=$X win_y=$Y
+xdotool windowsize "$wid" $((WIDTH + 300)) $((HEIGHT + 200))
+caption() { [ "$(xdotool getwindowname "$wid")" = "Cellular Automaton - 672x497 cells" ]; }
+check "the caption follows the size"  wait_for 10 caption
+wait_idle_at() { shoot idle && step_enabled_at idle "$1"; }
+step_enabled_at() {  # the Step button moved right by $2
+  local text="30x10+$((win_x + 417 + $2))+$((win_y + menu + 17))"
+  [ "$("$convert" "$work/$1.png" -crop "$text" -colorspace gray -threshold 40% -format '%[fx:int((1-mean)*w*h+0.5)]' info:)" -gt 5 ]
+}
+check "controls enabled after the reset" wait_for 10 wait_idle_at 300
+# The atlas: F2, then a click on rule 255's thumbnail (the last), then a step.
+click 100 $((menu + 348 + 200 + status / 2))
+xdotool key F2
+find_atlas() { atlas=$(xdotool search --onlyvisible --name '^Rule atlas$' | head -n 1) && [ -n "$atlas" ]; }
+check "F2 opens the rule atlas"       wait_for 10 find_atlas
+sleep 0.5
+xdotool mousemove --window "$atlas" 916 697 click 1
+sleep 0.5
+xdotool windowraise "$wid"
+xdotool mousemove --window "$wid" $((step_at[0] + 300)) "${step_at[1]}" click 1
+sleep 0.5
+row1_black() {  # row 1 of the grown picture is all live: rule 255 was chosen
+  "$convert" "$work/chosen.png" -crop "600x1+$((win_x + picture[0] + 20))+$((win_y + picture[1] + 4))" \
+    -format '%[fx:int(w*(1-mean)+0.5)]' info: | grep -qx 600
+}
+check "a click in the atlas chooses the rule" shows chosen row1_black
+xdotool windowsize "$wid" "$WIDTH" "$HEIGHT"
+check "the caption follows back"      wait_for 10 bash -c "[ \"\$(xdotool getwindowname $wid)\" = 'Cellular Automaton - 372x297 cells' ]"
+
 # Esc ends the program.
 click "${rule_at[@]}"
 xdotool key Escape

@@ -94,7 +94,7 @@ TEST_F(PointerTest, AfterAVerticalPanPaintStillLandsInTheCurrentRow) {
 
 TEST_F(PointerTest, PaintBeyondTheGridIsIgnored) {
     view.zoom = 4;
-    view.offsetX = GridColumns - 2;  // unclamped, as the catalogue leaves it
+    view.offsetX = automaton.GridColumns() - 2;  // unclamped, as the catalogue leaves it
     EXPECT_TRUE(Paint(At(1, 0)));
     EXPECT_FALSE(Paint(At(2, 0)));
 }

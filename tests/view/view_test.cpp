@@ -64,14 +64,16 @@ TEST(CreateView, PictureLiesInsideTheAreaAndStartsPurple) {
     EXPECT_EQ(repaints, 0);
 }
 
-TEST(CreateView, LargeAreaIsLimitedToTheGrid) {
+TEST(CreateView, LargeAreaGivesALargeGrid) {
     Automaton automaton;
     View view(automaton);
     view.CreateView(0, 0, 2000, 1000);
-    EXPECT_EQ(automaton.cellsWide, GridColumns);
-    EXPECT_EQ(automaton.cellsHigh, GridRows);
-    EXPECT_EQ(view.viewRect.right - view.viewRect.left + 1, GridColumns);
-    EXPECT_EQ(view.Surface().Width(), GridColumns);
+    EXPECT_EQ(automaton.cellsWide, 1995);
+    EXPECT_EQ(automaton.cellsHigh, 995);
+    EXPECT_GE(automaton.GridColumns(), 1996);
+    EXPECT_EQ(view.viewRect.right - view.viewRect.left + 1, 1995);
+    EXPECT_EQ(view.Surface().Width(), 1995);
+    EXPECT_EQ(view.Surface().Height(), 995);
 }
 
 TEST_F(ViewTest, EveryZoomDrawsThePictureOfTheTable) {
@@ -150,7 +152,7 @@ TEST_F(ViewTest, MaskedBandMovesUpWithTheVerticalOffset) {
 
 TEST_F(ViewTest, CellsBeyondTheGridShowBackground) {
     ScatterCells(3);
-    for (int dx : {GridColumns - 10, -5, 100000}) {
+    for (int dx : {automaton.GridColumns() - 10, -5, 100000}) {
         view.offsetX = dx;
         view.offsetY = 300;
         for (int z : {1, 4}) {

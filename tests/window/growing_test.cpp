@@ -1,0 +1,163 @@
+// A window that grows, and the atlas of all rules.
+#include <QTest>
+
+#include "tests/window/dialog_fixture.h"
+#include "window/rule_atlas.h"
+
+namespace brindle {
+namespace {
+
+class GrowingTest : public DialogTest {
+protected:
+    // Resizes the window and waits for the picture to follow.
+    void ResizeTo(int width, int height) {
+        dialog->resize(width, height);
+        const QString before = dialog->windowTitle();
+        WaitUntil([&] { return dialog->windowTitle() != before; }, AutomatonDialog::SizeSettleMilliseconds * 5);
+        WaitIdle();
+    }
+    QSize Cells() {
+        return dialog->WithState([](Automaton& a, View&) { return QSize(a.cellsWide, a.cellsHigh); });
+    }
+    int SeedColumn() {
+        return dialog->WithState([](Automaton& a, View& v) {
+            for (int x = 0; x < v.Width(); ++x)
+                if (a.Cell(x, 0) == LiveColor) return x;
+            return -1;
+        });
+    }
+};
+
+TEST_F(GrowingTest, ThePictureFollowsTheWindowAndTheControlsKeepTheirEdges) {
+    const QSize start = dialog->size();
+    const QPoint step = dialog->Control(IdStep)->pos();
+    const QPoint ruleBox = dialog->Control(IdRule000)->pos();
+    Button(IdStep)->click();
+    WaitIdle();
+
+    ResizeTo(start.width() + 500, start.height() + 300);
+    EXPECT_EQ(Cells(), QSize(372 + 500, 297 + 300));
+    EXPECT_EQ(dialog->windowTitle(), "Cellular Automaton - 872x597 cells");
+    EXPECT_EQ(dialog->Control(IdStep)->pos(), step + QPoint(500, 0));
+    EXPECT_EQ(dialog->Control(IdRule000)->pos(), ruleBox + QPoint(0, 300));
+    EXPECT_EQ(dialog->Control(IdPicture)->size(), QSize(377 + 500, 302 + 300));
+    EXPECT_EQ(dialog->ProgressBar()->pos(), dialog->Control(IdProgressPlace)->pos());
+    EXPECT_EQ(Generation(), 0);  // a reset
+    EXPECT_EQ(SeedColumn(), 872 / 2);
+    EXPECT_EQ(SurfacePixel(871, 596), DeadColor);
+
+    Button(IdZoomIn)->click();
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(436, 1); }), DeadColor);
+
+    ResizeTo(start.width(), start.height());
+    EXPECT_EQ(dialog->windowTitle(), "Cellular Automaton - 372x297 cells");
+    EXPECT_EQ(SeedColumn(), 190);
+}
+
+TEST_F(GrowingTest, TheWindowNeverGetsSmallerThanAtStartUp) {
+    const QSize start = dialog->size();
+    dialog->resize(200, 100);
+    EXPECT_EQ(dialog->size(), start);
+    EXPECT_EQ(dialog->minimumSize(), start);
+}
+
+TEST_F(GrowingTest, ResizingEndsARun) {
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
+    ResizeTo(dialog->width() + 100, dialog->height());
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_TRUE(GroupEnabled(true));
+}
+
+class AtlasTest : public DialogTest {
+protected:
+    RuleAtlas* Open() {
+        QTest::keyClick(dialog.get(), Qt::Key_F2);
+        RuleAtlas* atlas = dialog->Atlas();
+        EXPECT_NE(atlas, nullptr);
+        if (atlas != nullptr) EXPECT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+        return atlas;
+    }
+};
+
+TEST_F(AtlasTest, AllRulesInOrderLabelledAndGrownFromTheFirstRow) {
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->windowTitle(), "Rule atlas");
+    ASSERT_EQ(atlas->Rules().size(), 256u);
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(atlas->Rules()[k], k);
+    EXPECT_EQ(atlas->ThumbnailRect(0).topLeft().y(), atlas->ThumbnailRect(15).topLeft().y());
+    EXPECT_GT(atlas->ThumbnailRect(16).top(), atlas->ThumbnailRect(15).bottom());
+    EXPECT_LT(atlas->ThumbnailRect(255).left(), atlas->width());
+    EXPECT_EQ(RuleAtlas::Label(30, false), "30");
+    EXPECT_EQ(RuleAtlas::Label(30, true), "30 (86 135 149)");
+    EXPECT_EQ(atlas->RuleAt(atlas->ThumbnailRect(90).center()), 90);
+
+    // The seed at the middle of rule 0's thumbnail, on its first row.
+    const QImage shown = atlas->grab().toImage();
+    const QRect zero = atlas->ThumbnailRect(0);
+    const int s = atlas->CellPixels();
+    const int cells = zero.width() / s;
+    EXPECT_EQ(shown.pixelColor(zero.x() + (cells / 2) * s, zero.y()), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(zero.x() + (cells / 2 + 1) * s, zero.y()), QColor(Qt::white));
+}
+
+TEST_F(AtlasTest, AClickChoosesTheRuleAndResets) {
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    Button(IdStep)->click();
+    WaitIdle();
+    QTest::mouseClick(atlas, Qt::LeftButton, {}, atlas->ThumbnailRect(110).center());
+    WaitIdle();
+    EXPECT_EQ(Text(IdRuleNumber), "110");
+    EXPECT_EQ(RuleNumber(), 110);
+    EXPECT_EQ(Generation(), 0);
+}
+
+TEST_F(AtlasTest, TheClassSwitchShowsThe88Representatives) {
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    atlas->ShowClassesOnly(true);
+    ASSERT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+    EXPECT_EQ(atlas->Rules().size(), 88u);
+    EXPECT_EQ(atlas->Rules().front(), 0);
+    EXPECT_TRUE(std::is_sorted(atlas->Rules().begin(), atlas->Rules().end()));
+    EXPECT_EQ(atlas->RuleAt(atlas->ThumbnailRect(87).center()), atlas->Rules().back());
+}
+
+// Closing and opening the atlas again during a run, its thread with it.
+TEST_F(AtlasTest, OpensAndClosesDuringARun) {
+    Button(IdAuto)->click();
+    for (int round = 0; round < 3; ++round) {
+        dialog->OpenAtlas();
+        RuleAtlas* atlas = dialog->Atlas();
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+        atlas->close();
+        ASSERT_TRUE(WaitUntil([&] { return dialog->Atlas() == nullptr; }));
+    }
+    Button(IdAuto)->click();
+    WaitIdle();
+}
+
+TEST_F(AtlasTest, FollowsTheFirstRow) {
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    dialog->prompts.askText = [](QWidget*, const QString&, const QString&, const QString&) {
+        return std::optional<QString>("111");
+    };
+    dialog->AskPattern();
+    WaitIdle();
+    ASSERT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+    const QImage shown = atlas->grab().toImage();
+    const QRect zero = atlas->ThumbnailRect(0);
+    const int s = atlas->CellPixels();
+    const int middle = (zero.width() / s) / 2;
+    EXPECT_EQ(shown.pixelColor(zero.x() + (middle - 1) * s, zero.y()), QColor(Qt::black));
+}
+
+}  // namespace
+}  // namespace brindle

@@ -1,0 +1,201 @@
+#include "window/rule_atlas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <algorithm>
+
+#include "core/bit_ring.h"
+#include "core/rule_facts.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr int AllColumns = 16;
+constexpr int ClassColumns = 11;  // 88 classes: 8 rows of 11
+constexpr int SwitchHeight = 26;
+constexpr int LabelHeight = 14;
+constexpr int Gap = 4;
+// Thumbnails show about this many cells across, or more when they are
+// large; every cell is a whole number of pixels.
+constexpr int CellsAcross = 64;
+
+std::vector<int> AtlasRules(bool classesOnly) {
+    std::vector<int> rules;
+    for (int rule = 0; rule < 256; ++rule)
+        if (!classesOnly || ClassRepresentative(rule) == rule) rules.push_back(rule);
+    return rules;
+}
+
+}  // namespace
+
+RuleAtlas::RuleAtlas(QWidget* parent, std::function<void(int rule)> chooseRule)
+    : QWidget(parent, Qt::Window), chooseRule_(std::move(chooseRule)), rules_(AtlasRules(false)) {
+    setWindowTitle("Rule atlas");
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    classesOnly_ = new QCheckBox("Only the 88 classes (each rule with its mirror, complement and both)", this);
+    classesOnly_->move(Gap * 2, Gap);
+    classesOnly_->adjustSize();
+    connect(classesOnly_, &QCheckBox::toggled, this, [this](bool only) { ShowClassesOnly(only); });
+    poll_.setInterval(16);
+    connect(&poll_, &QTimer::timeout, this, &RuleAtlas::TakeFinished);
+    worker_ = std::thread([this] { Work(); });
+    resize(960, 720);
+}
+
+RuleAtlas::~RuleAtlas() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        quit_ = true;
+        abandon_.store(true);
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void RuleAtlas::SetFirstRow(const FirstRow& firstRow) {
+    if (firstRow == firstRow_) return;
+    firstRow_ = firstRow;
+    Redraw();
+}
+
+void RuleAtlas::ShowClassesOnly(bool only) {
+    if (classesOnly_->isChecked() != only) classesOnly_->setChecked(only);
+    rules_ = AtlasRules(only);
+    Redraw();
+}
+
+QString RuleAtlas::Label(int rule, bool withEquivalents) {
+    if (!withEquivalents) return QString::number(rule);
+    return QString("%1 (%2 %3 %4)").arg(rule).arg(MirrorRule(rule)).arg(ComplementRule(rule)).arg(MirrorComplementRule(rule));
+}
+
+int RuleAtlas::Columns() const { return rules_.size() == 256 ? AllColumns : ClassColumns; }
+int RuleAtlas::Rows() const { return (static_cast<int>(rules_.size()) + Columns() - 1) / Columns(); }
+
+QRect RuleAtlas::ThumbnailRect(int k) const {
+    const int tileWidth = (width() - Gap) / Columns();
+    const int tileHeight = (height() - SwitchHeight - Gap) / Rows();
+    const int x = Gap + (k % Columns()) * tileWidth;
+    const int y = SwitchHeight + (k / Columns()) * tileHeight + LabelHeight;
+    return QRect(x, y, std::max(1, tileWidth - Gap), std::max(1, tileHeight - LabelHeight - Gap));
+}
+
+int RuleAtlas::CellPixels() const { return std::max(1, ThumbnailRect(0).width() / CellsAcross); }
+
+std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
+    for (int k = 0; k < static_cast<int>(rules_.size()); ++k)
+        if (ThumbnailRect(k).adjusted(0, -LabelHeight, 0, 0).contains(at)) return rules_[static_cast<std::size_t>(k)];
+    return std::nullopt;
+}
+
+// A new picture is asked for; the one under way, if any, is abandoned.
+void RuleAtlas::Redraw() {
+    Request request{size(), {}, rules_, CellPixels(), firstRow_, ++requested_};
+    for (int k = 0; k < static_cast<int>(rules_.size()); ++k) request.thumbnails.push_back(ThumbnailRect(k));
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        pending_ = std::move(request);
+        abandon_.store(true);  // under the lock: the worker clears it as it takes a request
+    }
+    wake_.notify_all();
+    poll_.start();
+}
+
+void RuleAtlas::TakeFinished() {
+    std::optional<QImage> image;
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        image.swap(finished_);
+        serial = finishedSerial_;
+    }
+    if (!image) return;
+    shown_ = std::move(*image);
+    shownRequest_ = serial;
+    if (Ready()) poll_.stop();
+    update();
+}
+
+void RuleAtlas::Work() {
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock<std::mutex> guard(mutex_);
+            wake_.wait(guard, [&] { return quit_ || pending_.has_value(); });
+            if (quit_) return;
+            request = std::move(*pending_);
+            pending_.reset();
+            abandon_.store(false);
+        }
+        QImage image = Draw(request, abandon_);
+        if (abandon_.load()) continue;
+        std::lock_guard<std::mutex> guard(mutex_);
+        finished_ = std::move(image);
+        finishedSerial_ = request.serial;
+    }
+}
+
+// Each thumbnail: a ring as many cells wide as fit, its first row as the
+// main window's first row would be at that width, one row a generation.
+QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon) {
+    QImage image(request.size, QImage::Format_RGB32);
+    image.fill(QColor(0xEF, 0xEF, 0xEF));
+    const int s = request.cellPixels;
+    for (std::size_t k = 0; k < request.rules.size() && !abandon.load(); ++k) {
+        const QRect place = request.thumbnails[k];
+        const int cells = place.width() / s;
+        const int generations = place.height() / s;
+        BitRing ring(cells);
+        ring.SetCells(FirstRowCells(request.firstRow, cells));
+        for (int g = 0; g < generations; ++g) {
+            if (g > 0) ring.Step(request.rules[k]);
+            for (int dy = 0; dy < s; ++dy) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(place.y() + g * s + dy)) + place.x();
+                for (int x = 0; x < cells; ++x)
+                    std::fill(row + x * s, row + (x + 1) * s, ring.Cell(x) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+        }
+    }
+    return image;
+}
+
+void RuleAtlas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (shown_.size() == size()) painter.drawImage(0, 0, shown_);
+    const bool classes = rules_.size() != 256;
+    for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
+        const QRect place = ThumbnailRect(k);
+        painter.drawText(QRect(place.x(), place.y() - LabelHeight, place.width(), LabelHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, Label(rules_[static_cast<std::size_t>(k)], classes));
+    }
+}
+
+void RuleAtlas::resizeEvent(QResizeEvent*) { Redraw(); }
+
+void RuleAtlas::mouseMoveEvent(QMouseEvent* event) {
+    const auto rule = RuleAt(event->position().toPoint());
+    if (!rule) {
+        QToolTip::hideText();
+        return;
+    }
+    const int r = *rule;
+    QToolTip::showText(event->globalPosition().toPoint(),
+                       QString("Rule %1: mirror %2, complement %3, both %4; class of %5")
+                           .arg(r)
+                           .arg(MirrorRule(r))
+                           .arg(ComplementRule(r))
+                           .arg(MirrorComplementRule(r))
+                           .arg(ClassRepresentative(r)),
+                       this);
+}
+
+void RuleAtlas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (const auto rule = RuleAt(event->position().toPoint())) chooseRule_(*rule);
+}
+
+}  // namespace brindle
