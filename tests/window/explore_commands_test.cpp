@@ -202,19 +202,25 @@ TEST(RunPacerTest, StepsAreEvenlySpaced) {
     }
 }
 
-// Zoomed in, a run with "Follow the run" keeps its newest row in view.
+// Zoomed in, a run with "Follow the run" keeps its newest row in view: a
+// step below the shown rows pans down just enough, and a continuous run
+// stops with its row shown wherever the history has wrapped to.
 TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
     for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();  // zoom 4: 74 rows shown
     dialog->SetFollow(true);
     EXPECT_TRUE(Item("&Follow the run")->isChecked());
+    dialog->WithState([](Automaton& a, View&) { a.generation = 200; });
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return v.offsetY; }), 201 - 74 + 1);
+
     Button(IdAuto)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Generation() > 150; }));
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 400; }));
     Button(IdAuto)->click();
     WaitIdle();
     dialog->WithState([](Automaton& a, View& v) {
         EXPECT_GE(a.CurrentRow(), v.offsetY);
         EXPECT_LT(a.CurrentRow(), v.offsetY + v.VisibleRows());
-        EXPECT_GT(v.offsetY, 0);
     });
 }
 
