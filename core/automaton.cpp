@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/rule_facts.h"
+
 namespace brindle {
 
 void Automaton::SetSize(int wide, int high) {
@@ -51,13 +53,7 @@ void Automaton::ComputeNextGeneration(ProgressSink& sink) {
     ++generation;
 }
 
-void Automaton::RuleNumberFromFlags() {
-    int number = 0;
-    for (int k = 0; k < 8; ++k) {
-        if (ruleFlags[k] != 0) number += 1 << k;
-    }
-    ruleNumber = static_cast<std::int16_t>(number);
-}
+void Automaton::RuleNumberFromFlags() { ruleNumber = static_cast<std::int16_t>(RuleFromFlags(ruleFlags)); }
 
 void Automaton::FlagsFromRuleNumber() {
     const auto bits = static_cast<std::uint16_t>(ruleNumber);

@@ -15,7 +15,6 @@ namespace brindle {
 inline constexpr int MinGridColumns = 380;
 inline constexpr int MinGridRows = 310;
 
-inline constexpr int SeedColumn = 190;
 inline constexpr int SeedRow = 0;
 
 // One elementary cellular automaton: a ring of cellsWide cells whose last

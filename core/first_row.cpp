@@ -4,9 +4,6 @@ namespace brindle {
 
 namespace {
 
-constexpr int WindowWidth = 372;
-constexpr int WindowSeedColumn = 190;
-
 // floor(percent / 100 * 2^64), exactly.
 std::uint64_t LiveBelow(int percent) {
     return static_cast<std::uint64_t>((static_cast<unsigned __int128>(percent) << 64) / 100);
@@ -14,7 +11,7 @@ std::uint64_t LiveBelow(int percent) {
 
 }  // namespace
 
-int SeedColumnFor(int width) { return width == WindowWidth ? WindowSeedColumn : width / 2; }
+int SeedColumnFor(int width) { return width == WindowWidth ? SeedColumn : width / 2; }
 
 std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width) {
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(width > 0 ? width : 0), 0);

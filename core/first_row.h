@@ -38,6 +38,10 @@ struct FirstRow {
     bool operator==(const FirstRow&) const = default;
 };
 
+// The window's ring at start-up, and the column its single cell sits on.
+inline constexpr int WindowWidth = 372;
+inline constexpr int SeedColumn = 190;
+
 // The column a single cell sits on, and a pattern's middle character: 190
 // in the window's ring of 372, the middle column (width / 2) in any other.
 int SeedColumnFor(int width);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace brindle {
@@ -8,6 +9,13 @@ namespace brindle {
 // neighbours; complement swaps live and dead in the inputs and the output.
 // Each is its own inverse, and together they make the rule's class, whose
 // smallest number represents it (88 classes in all).
+// The rule eight flags make: flag k on adds 2^k.
+constexpr int RuleFromFlags(const std::array<std::int32_t, 8>& flags) {
+    int rule = 0;
+    for (int k = 0; k < 8; ++k) rule |= (flags[k] != 0) << k;
+    return rule;
+}
+
 constexpr int MirrorRule(int rule) {
     int mirrored = 0;
     for (int pattern = 0; pattern < 8; ++pattern) {

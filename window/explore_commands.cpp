@@ -115,11 +115,7 @@ void AutomatonDialog::SyncMenus() {
 }
 
 int AutomatonDialog::CurrentRule() {
-    return WithState([](Automaton& a, View&) {
-        int rule = 0;
-        for (int k = 0; k < 8; ++k) rule |= (a.ruleFlags[k] != 0) << k;
-        return rule;
-    });
+    return WithState([](Automaton& a, View&) { return RuleFromFlags(a.ruleFlags); });
 }
 
 // As typing the number into the field would: boxes and field follow. A run
@@ -254,8 +250,7 @@ void AutomatonDialog::ShowStatus() {
 }
 
 void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
-    int rule = 0;
-    for (int k = 0; k < 8; ++k) rule |= (fields.ruleFlags[k] != 0) << k;
+    const int rule = RuleFromFlags(fields.ruleFlags);
     const FirstRow& first = fields.firstRow;
     if (atlas_) atlas_->SetFirstRow(first);
     QString firstRow = "single cell";
@@ -268,13 +263,8 @@ void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
         if (pattern.size() > ShownPatternCharacters) pattern = pattern.left(ShownPatternCharacters) + "...";
         firstRow = "pattern " + pattern;
     }
-    statusLine_->setText(QString("Rule %1: mirror %2, complement %3, both %4; class of %5\nFirst row: %6.  Speed: %7.")
-                             .arg(rule)
-                             .arg(MirrorRule(rule))
-                             .arg(ComplementRule(rule))
-                             .arg(MirrorComplementRule(rule))
-                             .arg(ClassRepresentative(rule))
-                             .arg(firstRow, pacer_.Rate() == 0 ? QString("full") : QString("%1 a second").arg(pacer_.Rate())));
+    statusLine_->setText(QString("%1\nFirst row: %2.  Speed: %3.")
+                             .arg(RuleAtlas::Facts(rule), firstRow, pacer_.Rate() == 0 ? QString("full") : QString("%1 a second").arg(pacer_.Rate())));
 }
 
 }  // namespace brindle

@@ -67,6 +67,15 @@ void RuleAtlas::ShowClassesOnly(bool only) {
     Redraw();
 }
 
+QString RuleAtlas::Facts(int rule) {
+    return QString("Rule %1: mirror %2, complement %3, both %4; class of %5")
+        .arg(rule)
+        .arg(MirrorRule(rule))
+        .arg(ComplementRule(rule))
+        .arg(MirrorComplementRule(rule))
+        .arg(ClassRepresentative(rule));
+}
+
 QString RuleAtlas::Label(int rule, bool withEquivalents) {
     if (!withEquivalents) return QString::number(rule);
     return QString("%1 (%2 %3 %4)").arg(rule).arg(MirrorRule(rule)).arg(ComplementRule(rule)).arg(MirrorComplementRule(rule));
@@ -182,15 +191,7 @@ void RuleAtlas::mouseMoveEvent(QMouseEvent* event) {
         QToolTip::hideText();
         return;
     }
-    const int r = *rule;
-    QToolTip::showText(event->globalPosition().toPoint(),
-                       QString("Rule %1: mirror %2, complement %3, both %4; class of %5")
-                           .arg(r)
-                           .arg(MirrorRule(r))
-                           .arg(ComplementRule(r))
-                           .arg(MirrorComplementRule(r))
-                           .arg(ClassRepresentative(r)),
-                       this);
+    QToolTip::showText(event->globalPosition().toPoint(), Facts(*rule), this);
 }
 
 void RuleAtlas::mousePressEvent(QMouseEvent* event) {

@@ -41,6 +41,8 @@ public:
     const std::vector<int>& Rules() const { return rules_; }
     // The rule whose thumbnail lies under a position, if any.
     std::optional<int> RuleAt(QPoint at) const;
+    // "Rule 30: mirror 86, complement 135, both 149; class of 30".
+    static QString Facts(int rule);
     // The label over a rule's thumbnail.
     static QString Label(int rule, bool withEquivalents);
     // Whether the picture of the present size and first row is shown.

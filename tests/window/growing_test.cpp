@@ -78,7 +78,9 @@ protected:
         QTest::keyClick(dialog.get(), Qt::Key_F2);
         RuleAtlas* atlas = dialog->Atlas();
         EXPECT_NE(atlas, nullptr);
-        if (atlas != nullptr) EXPECT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+        if (atlas != nullptr) {
+            EXPECT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+        }
         return atlas;
     }
 };
