@@ -92,7 +92,9 @@ QRect RuleAtlas::ThumbnailRect(int k) const {
     return QRect(x, y, std::max(1, tileWidth - Gap), std::max(1, tileHeight - LabelHeight - Gap));
 }
 
-int RuleAtlas::CellPixels() const { return std::max(1, ThumbnailRect(0).width() / CellsAcross); }
+int RuleAtlas::CellPixels() const {
+    return std::max(1, static_cast<int>(ThumbnailRect(0).width() * devicePixelRatioF()) / CellsAcross);
+}
 
 std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k)
@@ -101,9 +103,18 @@ std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
 }
 
 // A new picture is asked for; the one under way, if any, is abandoned.
+// The picture is drawn in device pixels, so that on a scaled screen too
+// every cell is a whole number of them.
 void RuleAtlas::Redraw() {
-    Request request{size(), {}, rules_, CellPixels(), firstRow_, ++requested_};
-    for (int k = 0; k < static_cast<int>(rules_.size()); ++k) request.thumbnails.push_back(ThumbnailRect(k));
+    const qreal ratio = devicePixelRatioF();
+    const auto device = [ratio](int v) { return static_cast<int>(v * ratio); };
+    Request request{QSize(device(width()), device(height())), {}, rules_, 1, firstRow_, ++requested_, ratio};
+    for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
+        const QRect place = ThumbnailRect(k);
+        request.thumbnails.emplace_back(device(place.x()), device(place.y()), device(place.width()),
+                                        device(place.height()));
+    }
+    request.cellPixels = std::max(1, request.thumbnails.front().width() / CellsAcross);
     {
         std::lock_guard<std::mutex> guard(mutex_);
         pending_ = std::move(request);
@@ -152,6 +163,7 @@ void RuleAtlas::Work() {
 QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon) {
     QImage image(request.size, QImage::Format_RGB32);
     image.fill(QColor(0xEF, 0xEF, 0xEF));
+    image.setDevicePixelRatio(request.ratio);
     const int s = request.cellPixels;
     for (std::size_t k = 0; k < request.rules.size() && !abandon.load(); ++k) {
         const QRect place = request.thumbnails[k];
@@ -174,7 +186,7 @@ QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon)
 void RuleAtlas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    if (shown_.size() == size()) painter.drawImage(0, 0, shown_);
+    if (shown_.deviceIndependentSize().toSize() == size()) painter.drawImage(0, 0, shown_);
     const bool classes = rules_.size() != 256;
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
         const QRect place = ThumbnailRect(k);

@@ -47,9 +47,9 @@ public:
     static QString Label(int rule, bool withEquivalents);
     // Whether the picture of the present size and first row is shown.
     bool Ready() const { return shownRequest_ == requested_; }
-    // The place of the k-th thumbnail, its label above it.
+    // The place of the k-th thumbnail, its label above it, in logical pixels.
     QRect ThumbnailRect(int k) const;
-    // How many pixels a cell is in the thumbnails.
+    // How many device pixels a cell is in the thumbnails.
     int CellPixels() const;
 
 protected:
@@ -67,6 +67,7 @@ private:
         int cellPixels = 1;
         FirstRow firstRow;
         std::uint64_t serial = 0;
+        qreal ratio = 1;  // device pixels a logical pixel
     };
     void Redraw();
     void TakeFinished();
