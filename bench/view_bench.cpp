@@ -39,7 +39,7 @@ void PlainFill(benchmark::State& state) {
     ColorValue color = 0;
     for (auto _ : state) {
         surface.Fill(color++);
-        benchmark::DoNotOptimize(surface.Data());
+        benchmark::DoNotOptimize(surface.Row(0));
         benchmark::ClobberMemory();
     }
 }
@@ -61,7 +61,7 @@ void RedrawView(benchmark::State& state) {
     p.view.offsetX = p.view.offsetY = 0;
     for (auto _ : state) {
         p.view.RedrawView(p.sink);
-        benchmark::DoNotOptimize(p.view.Surface().Data());
+        benchmark::DoNotOptimize(p.view.Surface().Row(0));
         benchmark::ClobberMemory();
     }
     p.view.zoom = 1;
@@ -74,7 +74,7 @@ void StepRun(benchmark::State& state) {
     for (auto _ : state) {
         p.automaton.ComputeNextGeneration(p.sink);
         p.view.RedrawView(p.sink);
-        benchmark::DoNotOptimize(p.view.Surface().Data());
+        benchmark::DoNotOptimize(p.view.Surface().Row(0));
         benchmark::ClobberMemory();
     }
 }

@@ -7,7 +7,9 @@ namespace brindle {
 void OffscreenSurface::Create(int width, int height, ColorValue fill) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+    constexpr int PixelsPerLine = 64 / sizeof(ColorValue);
+    stride_ = (width_ + PixelsPerLine - 1) / PixelsPerLine * PixelsPerLine;
+    pixels_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), fill);
 }
 
 void OffscreenSurface::SetPixel(int px, int py, ColorValue color) {

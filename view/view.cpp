@@ -3,52 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "view/cell_transpose.h"
 
 namespace brindle {
-
-namespace {
-
-#if defined(__SSE2__)
-// The grid is column-major and the surface row-major, so drawing at zoom 1
-// is a transposition. It goes four columns by four rows at a time, so that
-// both sides are read and written four cells at once.
-constexpr int TileSide = 4;
-
-__m128i ReplaceDead(__m128i cells) {
-    const __m128i dead = _mm_set1_epi32(static_cast<int>(DeadColor));
-    const __m128i isDead = _mm_cmpeq_epi32(cells, dead);
-    return _mm_or_si128(_mm_and_si128(isDead, _mm_set1_epi32(static_cast<int>(MaskColor))),
-                        _mm_andnot_si128(isDead, cells));
-}
-
-// Rows 0..3 of the four grid columns starting at source become the first four
-// pixels of four surface rows starting at target; rows below maskedRows show
-// dead cells in MaskColor.
-void CopyTile(const ColorValue* source, int sourceStride, ColorValue* target, int targetStride, int maskedRows,
-              bool stream) {
-    const auto load = [&](int k) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + static_cast<std::size_t>(k) * sourceStride));
-    };
-    const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
-    const __m128i low01 = _mm_unpacklo_epi32(c0, c1), low23 = _mm_unpacklo_epi32(c2, c3);
-    const __m128i high01 = _mm_unpackhi_epi32(c0, c1), high23 = _mm_unpackhi_epi32(c2, c3);
-    const __m128i rows[TileSide] = {_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
-                                    _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)};
-    for (int k = 0; k < TileSide; ++k) {
-        const __m128i row = k < maskedRows ? ReplaceDead(rows[k]) : rows[k];
-        auto* to = reinterpret_cast<__m128i*>(target + static_cast<std::size_t>(k) * targetStride);
-        if (stream)
-            _mm_stream_si128(to, row);
-        else
-            _mm_storeu_si128(to, row);
-    }
-}
-#endif
-
-}  // namespace
 
 void View::CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     automaton_.SetSize(areaWidth - 5, areaHeight - 5);
@@ -96,33 +53,12 @@ bool View::DisplayedCellsInGrid() const {
 // At zoom 1 every pixel is a cell, so no background fill is needed. Every
 // column's position is reported before any pixel is drawn.
 void View::DrawAtZoomOne(ProgressSink& sink) {
-#if defined(__SSE2__)
     const int width = Width();
-    const int height = Height();
-    const int maskedRows = showMask ? automaton_.CurrentRow() - offsetY + 1 : 0;
-    const int wholeColumns = width - width % TileSide;
-    const int wholeRows = height - height % TileSide;
-    const int stride = automaton_.GridRows();
     for (int i = 0; i < width; ++i) sink.SetPosition(width + i);
-    // Four rows at a time across the whole width: the surface is written in
-    // four streams, each a row from left to right, which bypass the cache
-    // when the rows are aligned; the grid's columns are read downwards, 16
-    // rows a cache line, which stay cached from one band to the next.
-    const bool aligned = width % TileSide == 0 && reinterpret_cast<std::uintptr_t>(surface_.Row(0)) % 16 == 0;
-    for (int j = 0; j < wholeRows; j += TileSide) {
-        const ColorValue* cells = &automaton_.cells[static_cast<std::size_t>(offsetX) * stride + offsetY + j];
-        ColorValue* row = surface_.Row(j);
-        for (int i = 0; i < wholeColumns; i += TileSide)
-            CopyTile(cells + static_cast<std::size_t>(i) * stride, stride, row + i, width, maskedRows - j, aligned);
-    }
-    _mm_sfence();
-    for (int i = 0; i < wholeColumns; ++i)
-        for (int j = wholeRows; j < height; ++j) surface_.SetPixel(i, j, DisplayColorAt(i, j));
-    for (int i = wholeColumns; i < width; ++i)
-        for (int j = 0; j < height; ++j) surface_.SetPixel(i, j, DisplayColorAt(i, j));
-#else
-    DrawCellByCell(sink);
-#endif
+    const int stride = automaton_.GridRows();
+    const int maskedRows = showMask ? automaton_.CurrentRow() - offsetY + 1 : 0;
+    TransposeCells({&automaton_.cells[static_cast<std::size_t>(offsetX) * stride + offsetY], stride, surface_.Row(0),
+                    surface_.Stride(), width, Height(), maskedRows});
 }
 
 // The picture that drawing cell by cell leaves at zoom 2 and above, built a

@@ -23,7 +23,9 @@ void PublishedFrame::Publish(const OffscreenSurface& surface, bool force) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         if (surface.Width() == width_ && surface.Height() == height_)
-            std::copy(surface.Data(), surface.Data() + pixels_.size(), pixels_.begin());
+            for (int py = 0; py < height_; ++py)
+                std::copy(surface.Row(py), surface.Row(py) + width_,
+                          pixels_.begin() + static_cast<std::ptrdiff_t>(py) * width_);
     }
     fresh_.store(true);
 }

@@ -1,0 +1,29 @@
+// The frame the paint shows is the surface, pixel for pixel, in screen colours.
+#include "window/published_frame.h"
+
+#include <gtest/gtest.h>
+
+namespace brindle {
+namespace {
+
+TEST(PublishedFrameTest, CopiesEveryRowOfASurfaceWhoseRowsArePadded) {
+    constexpr int Width = 21;  // not a whole number of cache lines
+    constexpr int Height = 5;
+    OffscreenSurface surface;
+    surface.Create(Width, Height, 0);
+    for (int py = 0; py < Height; ++py)
+        for (int px = 0; px < Width; ++px) surface.SetPixel(px, py, MakeColor(px, py, 9));
+    PublishedFrame frame;
+    frame.Create(Width, Height, 0);
+
+    frame.Publish(surface, true);
+    QImage shown(Width, Height, QImage::Format_RGB32);
+    frame.CopyTo(shown);
+
+    EXPECT_TRUE(frame.TakeFresh());
+    for (int py = 0; py < Height; ++py)
+        for (int px = 0; px < Width; ++px) ASSERT_EQ(shown.pixel(px, py), qRgb(px, py, 9)) << px << "," << py;
+}
+
+}  // namespace
+}  // namespace brindle
