@@ -1,7 +1,8 @@
 // A continuous run in an offscreen window: how many generations a second it
 // makes, against bare step runs (compute and redraw, nothing else) measured
 // in the same process, how much of a core the window's thread uses
-// meanwhile, and how long an event queued on it waits.
+// meanwhile, how long an event queued on it waits, what the picture's state
+// holds and what the run allocates.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,15 +11,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window/automaton_dialog.h"
 #include "window/rule_atlas.h"
 #include "resources/dialog_templates.h"
+
+namespace {
+
+// Allocations made off the window's thread while counting is on: during a
+// run, the worker's.
+std::atomic<bool> countingOtherThreads{false};
+std::atomic<long> otherThreadAllocations{0};
+std::thread::id windowThread;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (countingOtherThreads.load(std::memory_order_relaxed) && std::this_thread::get_id() != windowThread)
+        otherThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace brindle {
 namespace {
@@ -51,6 +74,9 @@ double BareStepsPerSecond(Size size) {
 
 struct RunFigures {
     double stepsPerSecond;
+    std::int64_t steps;
+    long workerAllocations;
+    double stateMegabytes;  // the grid, the surface and the published frame
     double windowThreadShare;  // of one core
     std::vector<double> waitsMs;
 };
@@ -87,6 +113,14 @@ RunFigures ContinuousRun(Size size) {
     RunFigures figures;
     const auto generation = [&] { return dialog.WithState([](Automaton& a, View&) { return a.generation; }); };
     QElapsedTimer timer;
+    figures.stateMegabytes = dialog.WithState([](Automaton& a, View& v) {
+        const double grid = double(a.GridColumns()) * a.GridRows();
+        const double surface = double(v.Surface().Stride()) * v.Height();
+        const double frame = double(v.Width()) * v.Height();
+        return (grid + surface + frame) * sizeof(ColorValue) / 1e6;
+    });
+    otherThreadAllocations = 0;
+    countingOtherThreads = true;
     autoButton->click();
     const std::int64_t first = generation();
     const double cpuBefore = WindowThreadSeconds();
@@ -109,6 +143,9 @@ RunFigures ContinuousRun(Size size) {
     probe.stop();
     autoButton->click();
     while (!idle()) QCoreApplication::processEvents();
+    countingOtherThreads = false;
+    figures.workerAllocations = otherThreadAllocations;
+    figures.steps = last - first;
     figures.stepsPerSecond = (last - first) / elapsed;
     return figures;
 }
@@ -138,6 +175,7 @@ int main(int argc, char** argv) {
     using namespace brindle;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    windowThread = std::this_thread::get_id();
     bool met = true;
     const auto verdict = [&](bool ok) {
         met = met && ok;
@@ -163,6 +201,9 @@ int main(int argc, char** argv) {
         std::printf("  queued event wait: median %.3f ms, 90th %.3f ms, max %.3f ms over %zu probes (target median <= 20) %s\n",
                     median, Percentile(run.waitsMs, 0.9), Percentile(run.waitsMs, 1.0), run.waitsMs.size(),
                     verdict(median <= 20));
+        std::printf("  picture's state:  %10.1f MB: grid, surface and published frame\n", run.stateMegabytes);
+        std::printf("  allocations off the window's thread: %ld over the run's %lld steps (target 0) %s\n",
+                    run.workerAllocations, static_cast<long long>(run.steps), verdict(run.workerAllocations == 0));
     }
     const double atlas = AtlasMilliseconds();
     std::printf("rule atlas: all 256 thumbnails shown %.1f ms after it opens (target <= 100) %s\n", atlas,

@@ -103,7 +103,7 @@ void AutomatonDialog::InitializeDialog() {
     view_.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
     frame_.Create(view_.Width(), view_.Height(), InitialSurfaceColor);
     ShowCaption();
-    picture_ = new PictureWidget(canvas_, [this](QImage& cells) { frame_.CopyTo(cells); });
+    picture_ = new PictureWidget(canvas_, frame_);
     picture_->setGeometry(PictureRect());
     picture_->show();
 

@@ -2,7 +2,8 @@
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
+
+#include "window/published_frame.h"
 
 namespace brindle {
 
@@ -17,15 +18,14 @@ namespace brindle {
 // Window's thread only.
 class PictureWidget : public QWidget {
 public:
-    // fill(cells) puts the picture to show into cells, a W x H RGB32 image.
-    PictureWidget(QWidget* parent, std::function<void(QImage& cells)> fill);
+    // Shows the latest frame: at a device pixel ratio of 1 as it is.
+    PictureWidget(QWidget* parent, const PublishedFrame& frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<void(QImage&)> fill_;
-    QImage cells_;
+    const PublishedFrame& frame_;
     QImage scaled_;
 };
 

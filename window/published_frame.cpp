@@ -4,11 +4,17 @@
 
 namespace brindle {
 
+namespace {
+
+// The surface holds 0x00BBGGRR; the screen wants 0xFFRRGGBB.
+QRgb ScreenColor(ColorValue color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+}  // namespace
+
 void PublishedFrame::Create(int width, int height, ColorValue fill) {
     std::lock_guard<std::mutex> guard(mutex_);
-    width_ = width;
-    height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    pixels_ = QImage(width, height, QImage::Format_RGB32);
+    pixels_.fill(ScreenColor(fill));
     fresh_.store(true);
 }
 
@@ -22,10 +28,10 @@ void PublishedFrame::Publish(const OffscreenSurface& surface, bool force) {
     stale_ = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (surface.Width() == width_ && surface.Height() == height_)
-            for (int py = 0; py < height_; ++py)
-                std::copy(surface.Row(py), surface.Row(py) + width_,
-                          pixels_.begin() + static_cast<std::ptrdiff_t>(py) * width_);
+        if (surface.Width() == pixels_.width() && surface.Height() == pixels_.height())
+            for (int py = 0; py < pixels_.height(); ++py)
+                std::transform(surface.Row(py), surface.Row(py) + surface.Width(),
+                               reinterpret_cast<QRgb*>(pixels_.scanLine(py)), ScreenColor);
     }
     fresh_.store(true);
 }
@@ -34,16 +40,9 @@ void PublishedFrame::PublishStale(const OffscreenSurface& surface) {
     if (stale_) Publish(surface, true);
 }
 
-// The frame holds 0x00BBGGRR; the screen wants 0xFFRRGGBB.
-void PublishedFrame::CopyTo(QImage& cells) const {
+void PublishedFrame::Show(const std::function<void(const QImage& frame)>& use) const {
     std::lock_guard<std::mutex> guard(mutex_);
-    const int width = std::min(width_, cells.width());
-    const int height = std::min(height_, cells.height());
-    for (int py = 0; py < height; ++py) {
-        const ColorValue* from = pixels_.data() + static_cast<std::size_t>(py) * static_cast<std::size_t>(width_);
-        auto* to = reinterpret_cast<QRgb*>(cells.scanLine(py));
-        for (int px = 0; px < width; ++px) to[px] = qRgb(RedOf(from[px]), GreenOf(from[px]), BlueOf(from[px]));
-    }
+    use(pixels_);
 }
 
 }  // namespace brindle

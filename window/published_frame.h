@@ -3,8 +3,8 @@
 #include <QImage>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
-#include <vector>
 
 #include "view/offscreen_surface.h"
 
@@ -13,7 +13,7 @@ namespace brindle {
 // The latest finished picture, handed from whoever has just redrawn the
 // surface to the window's paint, which so never waits for the state lock
 // (as in Qt's Mandelbrot example). The frame has a small lock of its own,
-// held only to copy pixels in or out.
+// held only to copy pixels in or to show them.
 class PublishedFrame {
 public:
     // Window's thread, before any run: a frame of width x height in fill.
@@ -30,9 +30,9 @@ public:
 
     // Window's thread: whether a frame came since the last call.
     bool TakeFresh() { return fresh_.exchange(false); }
-    // Window's thread: the latest frame in screen colours into cells, an
-    // RGB32 image of the frame's size.
-    void CopyTo(QImage& cells) const;
+    // Window's thread: use(frame) on the latest frame, an RGB32 image in
+    // screen colours, which no publisher changes meanwhile.
+    void Show(const std::function<void(const QImage& frame)>& use) const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -43,9 +43,7 @@ private:
     bool stale_ = false;
 
     mutable std::mutex mutex_;
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<ColorValue> pixels_;
+    QImage pixels_;
     std::atomic<bool> fresh_{false};
 };
 

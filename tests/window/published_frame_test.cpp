@@ -17,12 +17,12 @@ TEST(PublishedFrameTest, CopiesEveryRowOfASurfaceWhoseRowsArePadded) {
     frame.Create(Width, Height, 0);
 
     frame.Publish(surface, true);
-    QImage shown(Width, Height, QImage::Format_RGB32);
-    frame.CopyTo(shown);
-
     EXPECT_TRUE(frame.TakeFresh());
-    for (int py = 0; py < Height; ++py)
-        for (int px = 0; px < Width; ++px) ASSERT_EQ(shown.pixel(px, py), qRgb(px, py, 9)) << px << "," << py;
+    frame.Show([&](const QImage& shown) {
+        ASSERT_EQ(shown.size(), QSize(Width, Height));
+        for (int py = 0; py < Height; ++py)
+            for (int px = 0; px < Width; ++px) ASSERT_EQ(shown.pixel(px, py), qRgb(px, py, 9)) << px << "," << py;
+    });
 }
 
 }  // namespace
