@@ -18,23 +18,44 @@ ColorValue Shown(ColorValue cell, int row, int maskedRows) {
     return row < maskedRows && cell == DeadColor ? MaskColor : cell;
 }
 
-// The cells a tiled kernel leaves: every (i, j) with i >= tiledColumns or
-// j >= tiledRows.
-void TransposeRest(const CellBlock& b, int tiledColumns, int tiledRows) {
+// A cell at a time.
+void TransposeScalar(const CellBlock& b) {
     for (int j = 0; j < b.rows; ++j) {
         ColorValue* row = b.pixels + static_cast<std::ptrdiff_t>(j) * b.pixelStride;
-        for (int i = j < tiledRows ? tiledColumns : 0; i < b.columns; ++i)
+        for (int i = 0; i < b.columns; ++i)
             row[i] = Shown(b.cells[static_cast<std::ptrdiff_t>(i) * b.cellStride + j], j, b.maskedRows);
     }
 }
 
+// The columns x rows of b that start at cell (i, j).
+CellBlock Part(const CellBlock& b, int i, int j, int columns, int rows) {
+    return {b.cells + static_cast<std::ptrdiff_t>(i) * b.cellStride + j,
+            b.cellStride,
+            b.pixels + static_cast<std::ptrdiff_t>(j) * b.pixelStride + i,
+            b.pixelStride,
+            columns,
+            rows,
+            b.maskedRows - j};
+}
+
+// What a kernel of tiles side x side leaves, the strip right of its tiles
+// and the strip below them, goes to the next narrower kernel.
+template <typename Narrower>
+void TransposeEdges(const CellBlock& b, int side, Narrower narrower) {
+    const int tiledColumns = b.columns - b.columns % side;
+    const int tiledRows = b.rows - b.rows % side;
+    narrower(Part(b, tiledColumns, 0, b.columns - tiledColumns, b.rows));
+    narrower(Part(b, 0, tiledRows, tiledColumns, b.rows - tiledRows));
+}
+
 #if defined(BRINDLE_X86_KERNELS)
 
-bool AlignedTo16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
-
-// Streaming stores bypass the cache, which pays when the block is larger than
-// it; they need every row's start aligned.
-bool CanStream(const CellBlock& b) { return AlignedTo16(b.pixels) && b.pixelStride % 4 == 0; }
+// Streaming stores of `bytes` each write the surface without reading it into
+// the cache first; they need every row's start aligned to their width.
+bool CanStream(const CellBlock& b, std::size_t bytes) {
+    return reinterpret_cast<std::uintptr_t>(b.pixels) % bytes == 0 &&
+           static_cast<std::size_t>(b.pixelStride) * sizeof(ColorValue) % bytes == 0;
+}
 
 void Store(ColorValue* at, __m128i pixels, bool stream) {
     auto* to = reinterpret_cast<__m128i*>(at);
@@ -73,11 +94,11 @@ void Tile4(const CellBlock& b, int i, int j, bool stream) {
 void TransposeSse2(const CellBlock& b) {
     const int tiledColumns = b.columns - b.columns % 4;
     const int tiledRows = b.rows - b.rows % 4;
-    const bool stream = CanStream(b);
+    const bool stream = CanStream(b, sizeof(__m128i));
     for (int j = 0; j < tiledRows; j += 4)
         for (int i = 0; i < tiledColumns; i += 4) Tile4(b, i, j, stream);
     _mm_sfence();
-    TransposeRest(b, tiledColumns, tiledRows);
+    TransposeEdges(b, 4, TransposeScalar);
 }
 
 #define BRINDLE_AVX2 __attribute__((target("avx2")))
@@ -122,12 +143,79 @@ BRINDLE_AVX2 void Tile8(const CellBlock& b, int i, int j, bool stream) {
 BRINDLE_AVX2 void TransposeAvx2(const CellBlock& b) {
     const int tiledColumns = b.columns - b.columns % 8;
     const int tiledRows = b.rows - b.rows % 8;
-    const bool stream = CanStream(b);
+    const bool stream = CanStream(b, sizeof(__m128i));
     for (int j = 0; j < tiledRows; j += 8)
         for (int i = 0; i < tiledColumns; i += 8) Tile8(b, i, j, stream);
     _mm_sfence();
-    TransposeRest(b, tiledColumns, tiledRows);
+    TransposeEdges(b, 8, TransposeSse2);
 }
+
+#define BRINDLE_AVX512 __attribute__((target("avx512f")))
+
+// GCC 12's own AVX-512 shuffles start from a deliberately undefined register,
+// which its -Wuninitialized then reports at every use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+BRINDLE_AVX512 __m512i MaskDead16(__m512i cells) {
+    const __mmask16 isDead = _mm512_cmpeq_epi32_mask(cells, _mm512_set1_epi32(static_cast<int>(DeadColor)));
+    return _mm512_mask_mov_epi32(cells, isDead, _mm512_set1_epi32(static_cast<int>(MaskColor)));
+}
+
+// Sixteen columns by sixteen rows: a whole cache line read down each column
+// and a whole line written along each row, so that no line is ever written
+// in part.
+BRINDLE_AVX512 void Tile16(const CellBlock& b, int i, int j, bool stream) {
+    const ColorValue* from = b.cells + static_cast<std::ptrdiff_t>(i) * b.cellStride + j;
+    __m512i c[16], pairs[16], quads[16];
+    for (int k = 0; k < 16; ++k)
+        c[k] = _mm512_loadu_si512(from + static_cast<std::ptrdiff_t>(k) * b.cellStride);
+    for (int k = 0; k < 16; k += 2) {
+        pairs[k] = _mm512_unpacklo_epi32(c[k], c[k + 1]);
+        pairs[k + 1] = _mm512_unpackhi_epi32(c[k], c[k + 1]);
+    }
+    for (int k = 0; k < 16; k += 4) {
+        quads[k] = _mm512_unpacklo_epi64(pairs[k], pairs[k + 2]);
+        quads[k + 1] = _mm512_unpackhi_epi64(pairs[k], pairs[k + 2]);
+        quads[k + 2] = _mm512_unpacklo_epi64(pairs[k + 1], pairs[k + 3]);
+        quads[k + 3] = _mm512_unpackhi_epi64(pairs[k + 1], pairs[k + 3]);
+    }
+    // quads[4q + m] holds in its 128-bit lane L row 4L + m of columns 4q to
+    // 4q + 3; two rounds of lane shuffles gather each row's four lanes.
+    for (int k = 0; k < 4; ++k) {
+        pairs[k] = _mm512_shuffle_i32x4(quads[k], quads[k + 4], 0x88);
+        pairs[k + 4] = _mm512_shuffle_i32x4(quads[k], quads[k + 4], 0xDD);
+        pairs[k + 8] = _mm512_shuffle_i32x4(quads[k + 8], quads[k + 12], 0x88);
+        pairs[k + 12] = _mm512_shuffle_i32x4(quads[k + 8], quads[k + 12], 0xDD);
+    }
+    for (int k = 0; k < 4; ++k) {
+        c[k] = _mm512_shuffle_i32x4(pairs[k], pairs[k + 8], 0x88);
+        c[k + 8] = _mm512_shuffle_i32x4(pairs[k], pairs[k + 8], 0xDD);
+        c[k + 4] = _mm512_shuffle_i32x4(pairs[k + 4], pairs[k + 12], 0x88);
+        c[k + 12] = _mm512_shuffle_i32x4(pairs[k + 4], pairs[k + 12], 0xDD);
+    }
+    ColorValue* to = b.pixels + static_cast<std::ptrdiff_t>(j) * b.pixelStride + i;
+    for (int k = 0; k < 16; ++k) {
+        const __m512i row = j + k < b.maskedRows ? MaskDead16(c[k]) : c[k];
+        ColorValue* at = to + static_cast<std::ptrdiff_t>(k) * b.pixelStride;
+        if (stream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(at), row);
+        else
+            _mm512_storeu_si512(at, row);
+    }
+}
+
+BRINDLE_AVX512 void TransposeAvx512(const CellBlock& b) {
+    const int tiledColumns = b.columns - b.columns % 16;
+    const int tiledRows = b.rows - b.rows % 16;
+    const bool stream = CanStream(b, sizeof(__m512i));
+    for (int j = 0; j < tiledRows; j += 16)
+        for (int i = 0; i < tiledColumns; i += 16) Tile16(b, i, j, stream);
+    _mm_sfence();
+    TransposeEdges(b, 16, TransposeAvx2);
+}
+
+#pragma GCC diagnostic pop
 
 #endif
 
@@ -142,9 +230,12 @@ bool KernelRuns(TransposeKernel kernel) {
         return true;
     case TransposeKernel::Avx2:
         return __builtin_cpu_supports("avx2");
+    case TransposeKernel::Avx512:
+        return __builtin_cpu_supports("avx512f");
 #else
     case TransposeKernel::Sse2:
     case TransposeKernel::Avx2:
+    case TransposeKernel::Avx512:
         return false;
 #endif
     }
@@ -152,18 +243,21 @@ bool KernelRuns(TransposeKernel kernel) {
 }
 
 TransposeKernel FastestTransposeKernel() {
-    static const TransposeKernel fastest = KernelRuns(TransposeKernel::Avx2)   ? TransposeKernel::Avx2
-                                           : KernelRuns(TransposeKernel::Sse2) ? TransposeKernel::Sse2
-                                                                               : TransposeKernel::Scalar;
+    static const TransposeKernel fastest = [] {
+        for (TransposeKernel kernel : {TransposeKernel::Avx512, TransposeKernel::Avx2, TransposeKernel::Sse2})
+            if (KernelRuns(kernel)) return kernel;
+        return TransposeKernel::Scalar;
+    }();
     return fastest;
 }
 
 void TransposeCells(const CellBlock& block, TransposeKernel kernel) {
 #if defined(BRINDLE_X86_KERNELS)
+    if (kernel == TransposeKernel::Avx512) return TransposeAvx512(block);
     if (kernel == TransposeKernel::Avx2) return TransposeAvx2(block);
     if (kernel == TransposeKernel::Sse2) return TransposeSse2(block);
 #endif
-    TransposeRest(block, 0, 0);
+    TransposeScalar(block);
 }
 
 }  // namespace brindle

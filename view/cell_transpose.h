@@ -18,7 +18,7 @@ struct CellBlock {
 };
 
 // The ways of copying a block, from the plainest to the widest registers.
-enum class TransposeKernel { Scalar, Sse2, Avx2 };
+enum class TransposeKernel { Scalar, Sse2, Avx2, Avx512 };
 
 bool KernelRuns(TransposeKernel kernel);
 // The widest kernel this processor runs.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "view/offscreen_surface.h"
 #include "view/view.h"
 
 namespace brindle {
@@ -18,14 +19,16 @@ struct BlockCase {
     int maskedRows;
     int cellStride;
     int pixelStride;
-    int pixelOffset;  // elements from the buffer's start: 1 leaves the rows unaligned
+    int pixelOffset;  // elements from the cache line's start: 1 leaves the rows unaligned
 };
 
-// Whole tiles, the ragged edges left over from 4 and 8, blocks smaller than
-// one tile, masks that end inside a tile, strides and starts that allow no
-// aligned store.
+// Whole tiles, the ragged edges left over from 4, 8 and 16, blocks smaller
+// than one tile, masks that end inside a tile, strides and starts that allow
+// no aligned store.
 const BlockCase Cases[] = {
     {"whole tiles", 16, 16, 0, 16, 16, 0},
+    {"every tile size and its edges", 45, 39, 21, 47, 48, 0},
+    {"large tiles unaligned", 33, 34, 17, 40, 48, 1},
     {"ragged edges", 21, 19, 0, 23, 21, 0},
     {"thinner than a tile", 3, 2, 0, 5, 3, 0},
     {"one row", 17, 1, 1, 3, 17, 0},
@@ -47,7 +50,8 @@ TEST_P(CellTransposeTest, EveryPixelShowsItsCellAndNothingElseIsWritten) {
         SCOPED_TRACE(c.name);
         std::vector<ColorValue> cells(static_cast<std::size_t>(c.columns) * c.cellStride);
         for (ColorValue& cell : cells) cell = palette[random() % 4];
-        std::vector<ColorValue> pixels(static_cast<std::size_t>(c.pixelOffset + c.rows * c.pixelStride), Untouched);
+        std::vector<ColorValue, CacheLineAllocator<ColorValue>> pixels(
+            static_cast<std::size_t>(c.pixelOffset + c.rows * c.pixelStride), Untouched);
 
         TransposeCells({cells.data(), c.cellStride, pixels.data() + c.pixelOffset, c.pixelStride, c.columns, c.rows,
                         c.maskedRows},
@@ -75,12 +79,15 @@ std::string KernelName(const ::testing::TestParamInfo<TransposeKernel>& info) {
         return "Sse2";
     case TransposeKernel::Avx2:
         return "Avx2";
+    case TransposeKernel::Avx512:
+        return "Avx512";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, CellTransposeTest,
-                         ::testing::Values(TransposeKernel::Scalar, TransposeKernel::Sse2, TransposeKernel::Avx2),
+                         ::testing::Values(TransposeKernel::Scalar, TransposeKernel::Sse2, TransposeKernel::Avx2,
+                                           TransposeKernel::Avx512),
                          KernelName);
 
 }  // namespace
