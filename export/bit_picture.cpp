@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/bit_ring.h"
+
 namespace brindle {
 
 namespace {
@@ -39,7 +41,7 @@ public:
             std::memset(bytes_.data(), 0, bytes_.size());
             std::size_t pixel = 0;
             for (int x = 0; x < width_; ++x) {
-                const bool live = (words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u;
+                const bool live = PackedCell(words, x);
                 for (int z = 0; z < zoom_; ++z, ++pixel)
                     if (live) bytes_[pixel / 8] |= static_cast<std::uint8_t>(0x80u >> (pixel % 8));
             }
@@ -84,7 +86,7 @@ public:
     TextWriter(std::FILE* file, int width) : file_(file), width_(width), line_(static_cast<std::size_t>(width) + 2) {}
     int WriteRow(const std::vector<std::uint64_t>& words) override {
         for (int x = 0; x < width_; ++x)
-            line_[static_cast<std::size_t>(x)] = ((words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u) ? '1' : '0';
+            line_[static_cast<std::size_t>(x)] = PackedCell(words, x) ? '1' : '0';
         line_[static_cast<std::size_t>(width_)] = '\r';
         line_[static_cast<std::size_t>(width_) + 1] = '\n';
         return WriteBytes(file_, line_.data(), line_.size());

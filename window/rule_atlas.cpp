@@ -108,13 +108,12 @@ std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
 void RuleAtlas::Redraw() {
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](int v) { return static_cast<int>(v * ratio); };
-    Request request{QSize(device(width()), device(height())), {}, rules_, 1, firstRow_, ++requested_, ratio};
+    Request request{QSize(device(width()), device(height())), {}, rules_, CellPixels(), firstRow_, ++requested_, ratio};
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
         const QRect place = ThumbnailRect(k);
         request.thumbnails.emplace_back(device(place.x()), device(place.y()), device(place.width()),
                                         device(place.height()));
     }
-    request.cellPixels = std::max(1, request.thumbnails.front().width() / CellsAcross);
     {
         std::lock_guard<std::mutex> guard(mutex_);
         pending_ = std::move(request);
