@@ -3,13 +3,13 @@
 // in the same process, how much of a core the window's thread uses
 // meanwhile, how long an event queued on it waits, what the picture's state
 // holds and what the run allocates.
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "resources/dialog_templates.h"
 #include "window/automaton_dialog.h"
 #include "window/rule_atlas.h"
-#include "resources/dialog_templates.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ struct RunFigures {
     double stepsPerSecond;
     std::int64_t steps;
     long workerAllocations;
-    double stateMegabytes;  // the grid, the surface and the published frame
+    double stateMegabytes;     // the grid, the surface and the published frame
     double windowThreadShare;  // of one core
     std::vector<double> waitsMs;
 };
@@ -93,7 +93,8 @@ double WindowThreadSeconds() {
     // Fields 14 and 15, utime and stime, follow the command's closing ")".
     const char* rest = std::strrchr(text, ')');
     unsigned long user = 0, system = 0;
-    if (rest == nullptr || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+    if (rest == nullptr ||
+        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
         return 0;
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
@@ -155,7 +156,6 @@ double Percentile(std::vector<double> values, double p) {
     return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
-
 // How long the atlas takes from F2 to showing every thumbnail.
 double AtlasMilliseconds() {
     AutomatonDialog dialog;
@@ -198,9 +198,10 @@ int main(int argc, char** argv) {
         std::printf("  window's thread:  %10.1f %% of one core during the run%s%s\n", 100 * run.windowThreadShare,
                     c.windowThreadTarget ? " (target <= 10) " : "",
                     c.windowThreadTarget ? verdict(run.windowThreadShare <= 0.10) : "");
-        std::printf("  queued event wait: median %.3f ms, 90th %.3f ms, max %.3f ms over %zu probes (target median <= 20) %s\n",
-                    median, Percentile(run.waitsMs, 0.9), Percentile(run.waitsMs, 1.0), run.waitsMs.size(),
-                    verdict(median <= 20));
+        std::printf(
+            "  queued event wait: median %.3f ms, 90th %.3f ms, max %.3f ms over %zu probes (target median <= 20) %s\n",
+            median, Percentile(run.waitsMs, 0.9), Percentile(run.waitsMs, 1.0), run.waitsMs.size(),
+            verdict(median <= 20));
         std::printf("  picture's state:  %10.1f MB: grid, surface and published frame\n", run.stateMegabytes);
         std::printf("  allocations off the window's thread: %ld over the run's %lld steps (target 0) %s\n",
                     run.workerAllocations, static_cast<long long>(run.steps), verdict(run.workerAllocations == 0));

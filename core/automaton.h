@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 #include "core/color.h"
 #include "core/first_row.h"
@@ -39,9 +39,7 @@ public:
     // The state of one cell. Callers keep x and y within the grid.
     ColorValue Cell(int x, int y) const { return cells[Index(x, y)]; }
     void SetCell(int x, int y, ColorValue value) { cells[Index(x, y)] = value; }
-    bool InGrid(std::int64_t x, std::int64_t y) const {
-        return x >= 0 && x < gridColumns_ && y >= 0 && y < gridRows_;
-    }
+    bool InGrid(std::int64_t x, std::int64_t y) const { return x >= 0 && x < gridColumns_ && y >= 0 && y < gridRows_; }
 
     // LiveColor when the flag of the pattern (left, centre, right) is on.
     // Only LiveColor counts as live; every other colour is dead.

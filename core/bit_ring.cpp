@@ -18,9 +18,7 @@ inline std::uint64_t Apply(int rule, std::uint64_t left, std::uint64_t centre, s
 }  // namespace
 
 BitRing::BitRing(int width)
-    : width_(width < 1 ? 1 : width),
-      words_((static_cast<std::size_t>(width_) + 63) / 64, 0),
-      next_(words_.size(), 0) {}
+    : width_(width < 1 ? 1 : width), words_((static_cast<std::size_t>(width_) + 63) / 64, 0), next_(words_.size(), 0) {}
 
 void BitRing::SetCell(int x, bool live) {
     const std::uint64_t bit = std::uint64_t{1} << (x % 64);

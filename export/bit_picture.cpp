@@ -85,8 +85,7 @@ class TextWriter final : public BitPictureWriter {
 public:
     TextWriter(std::FILE* file, int width) : file_(file), width_(width), line_(static_cast<std::size_t>(width) + 2) {}
     int WriteRow(const std::vector<std::uint64_t>& words) override {
-        for (int x = 0; x < width_; ++x)
-            line_[static_cast<std::size_t>(x)] = PackedCell(words, x) ? '1' : '0';
+        for (int x = 0; x < width_; ++x) line_[static_cast<std::size_t>(x)] = PackedCell(words, x) ? '1' : '0';
         line_[static_cast<std::size_t>(width_)] = '\r';
         line_[static_cast<std::size_t>(width_) + 1] = '\n';
         return WriteBytes(file_, line_.data(), line_.size());
@@ -156,8 +155,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width, std::int64_t rows,
-                                                  int zoom, int& cause) {
+std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width,
+                                                  std::int64_t rows, int zoom, int& cause) {
     cause = 0;
     if (format == BitPictureFormat::Text) return std::make_unique<TextWriter>(file, width);
     const std::int64_t pixelsWide = std::int64_t{width} * zoom;

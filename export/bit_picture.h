@@ -33,7 +33,7 @@ inline constexpr std::int64_t MaxPictureSide = 0x7FFFFFFF;
 
 // A writer for width cells by rows generations; nullptr with cause set when
 // the picture cannot be started.
-std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width, std::int64_t rows,
-                                                  int zoom, int& cause);
+std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width,
+                                                  std::int64_t rows, int zoom, int& cause);
 
 }  // namespace brindle

@@ -27,8 +27,8 @@ IndexRange ClipToGrid(std::uint32_t first, std::uint32_t last, int capacity) {
 void ExportRegionText(const Automaton& automaton, const RegionSpec& region) {
     const auto x = static_cast<std::uint32_t>(region.x);
     const IndexRange columns = ClipToGrid(x, x + static_cast<std::uint32_t>(region.width), automaton.GridColumns());
-    const IndexRange rows =
-        ClipToGrid(static_cast<std::uint32_t>(region.y), static_cast<std::uint32_t>(region.height), automaton.GridRows());
+    const IndexRange rows = ClipToGrid(static_cast<std::uint32_t>(region.y), static_cast<std::uint32_t>(region.height),
+                                       automaton.GridRows());
     std::vector<char> line(static_cast<std::size_t>(automaton.GridColumns()) + 2);
 
     WriteWholeFile(region.fileName, FileKind::Batch, [&](std::FILE* file) {

@@ -59,7 +59,8 @@ int Render(RenderOptions options) {
     ring.SetCells(FirstRowCells(options.firstRow, options.width));
     const auto draw = [&](std::FILE* file) {
         int cause = 0;
-        const auto writer = StartBitPicture(options.format, file, options.width, options.generations, options.zoom, cause);
+        const auto writer =
+            StartBitPicture(options.format, file, options.width, options.generations, options.zoom, cause);
         if (!writer) return cause;
         Progress progress(options.generations, isatty(STDERR_FILENO) != 0);
         for (std::int64_t generation = 0; generation < options.generations; ++generation) {
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (const auto* request = std::get_if<brindle::RenderRequest>(&parsed)) {
-        const char* text = *request == brindle::RenderRequest::Help ? brindle::RenderUsage : "Brindle " BRINDLE_VERSION "\n";
+        const char* text =
+            *request == brindle::RenderRequest::Help ? brindle::RenderUsage : "Brindle " BRINDLE_VERSION "\n";
         return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     }
     brindle::RemoveTemporaryOnStopSignals();

@@ -37,7 +37,8 @@ std::optional<Number> ParseNumber(const std::string& text, Number low, Number hi
 
 std::optional<BitPictureFormat> FormatOf(const std::string& output) {
     const auto endsWith = [&](const std::string& suffix) {
-        return output.size() > suffix.size() && output.compare(output.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return output.size() > suffix.size() &&
+               output.compare(output.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     if (output == "-" || endsWith(".pbm")) return BitPictureFormat::Pbm;
     if (endsWith(".png")) return BitPictureFormat::Png;
@@ -78,12 +79,14 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
         }
         if (argument == "--width") {
             const auto width = ParseNumber(*value, 1, MaxRenderWidth);
-            if (!width) return RenderUsageError{"--width must be a whole number from 1 to 1048576, not '" + *value + "'"};
+            if (!width)
+                return RenderUsageError{"--width must be a whole number from 1 to 1048576, not '" + *value + "'"};
             options.width = *width;
         } else if (argument == "--generations") {
             const auto generations = ParseNumber<std::int64_t>(*value, 1, MaxRenderGenerations);
             if (!generations)
-                return RenderUsageError{"--generations must be a whole number from 1 to 16777216, not '" + *value + "'"};
+                return RenderUsageError{"--generations must be a whole number from 1 to 16777216, not '" + *value +
+                                        "'"};
             options.generations = *generations;
         } else if (argument == "--zoom") {
             const auto zoom = ParseNumber(*value, 1, MaxRenderZoom);
@@ -91,7 +94,8 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
             options.zoom = *zoom;
         } else if (argument == "--density") {
             const auto density = ParseNumber(*value, FirstRow::MinDensity, FirstRow::MaxDensity);
-            if (!density) return RenderUsageError{"--density must be a whole number from 1 to 99, not '" + *value + "'"};
+            if (!density)
+                return RenderUsageError{"--density must be a whole number from 1 to 99, not '" + *value + "'"};
             options.firstRow.density = *density;
         } else if (argument == "--seed") {
             const auto seed = ParseNumber<std::uint64_t>(*value, 0, UINT64_MAX);

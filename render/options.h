@@ -23,7 +23,7 @@ struct RenderOptions {
     int width = 372;
     std::int64_t generations = 297;
     int zoom = 1;
-    FirstRow firstRow;           // its seed only meaningful when seedGiven
+    FirstRow firstRow;  // its seed only meaningful when seedGiven
     bool seedGiven = false;
 };
 

@@ -168,8 +168,7 @@ BRINDLE_AVX512 __m512i MaskDead16(__m512i cells) {
 BRINDLE_AVX512 void Tile16(const CellBlock& b, int i, int j, bool stream) {
     const ColorValue* from = b.cells + static_cast<std::ptrdiff_t>(i) * b.cellStride + j;
     __m512i c[16], pairs[16], quads[16];
-    for (int k = 0; k < 16; ++k)
-        c[k] = _mm512_loadu_si512(from + static_cast<std::ptrdiff_t>(k) * b.cellStride);
+    for (int k = 0; k < 16; ++k) c[k] = _mm512_loadu_si512(from + static_cast<std::ptrdiff_t>(k) * b.cellStride);
     for (int k = 0; k < 16; k += 2) {
         pairs[k] = _mm512_unpacklo_epi32(c[k], c[k + 1]);
         pairs[k + 1] = _mm512_unpackhi_epi32(c[k], c[k + 1]);
@@ -223,20 +222,20 @@ BRINDLE_AVX512 void TransposeAvx512(const CellBlock& b) {
 
 bool KernelRuns(TransposeKernel kernel) {
     switch (kernel) {
-    case TransposeKernel::Scalar:
-        return true;
+        case TransposeKernel::Scalar:
+            return true;
 #if defined(BRINDLE_X86_KERNELS)
-    case TransposeKernel::Sse2:
-        return true;
-    case TransposeKernel::Avx2:
-        return __builtin_cpu_supports("avx2");
-    case TransposeKernel::Avx512:
-        return __builtin_cpu_supports("avx512f");
+        case TransposeKernel::Sse2:
+            return true;
+        case TransposeKernel::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case TransposeKernel::Avx512:
+            return __builtin_cpu_supports("avx512f");
 #else
-    case TransposeKernel::Sse2:
-    case TransposeKernel::Avx2:
-    case TransposeKernel::Avx512:
-        return false;
+        case TransposeKernel::Sse2:
+        case TransposeKernel::Avx2:
+        case TransposeKernel::Avx512:
+            return false;
 #endif
     }
     return false;

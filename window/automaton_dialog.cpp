@@ -19,7 +19,6 @@
 
 namespace brindle {
 
-
 AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(parent), prompts(std::move(prompts)) {
     setWindowTitle("Cellular Automaton");
     setFont(DialogFont());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <array>
@@ -13,22 +13,22 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "core/automaton.h"
-#include "resources/dialog_templates.h"
 #include "export/file_error.h"
+#include "resources/dialog_templates.h"
 #include "view/pointer.h"
 #include "view/view.h"
 #include "window/fair_mutex.h"
 #include "window/focus_keeper.h"
 #include "window/prompts.h"
 #include "window/published_frame.h"
+#include "window/rule_atlas.h"
 #include "window/run_controller.h"
 #include "window/run_pacer.h"
 #include "window/run_updates.h"
-#include "window/rule_atlas.h"
 
 class QAction;
 class QCheckBox;

@@ -150,8 +150,8 @@ void AutomatonDialog::AskPattern() {
 
 void AutomatonDialog::AskDensity() {
     const int current = WithState([](Automaton& a, View&) { return a.firstRow.density; });
-    const auto text = prompts.askText(this, "Density", "Live cells in a random row, in percent:",
-                                      QString::number(current));
+    const auto text =
+        prompts.askText(this, "Density", "Live cells in a random row, in percent:", QString::number(current));
     if (!text) return;
     const auto density = ParseRuleNumberField(text->toStdString());
     if (!density || *density < FirstRow::MinDensity || *density > FirstRow::MaxDensity) {
@@ -170,9 +170,8 @@ void AutomatonDialog::AskDensity() {
 // An empty seed lets every reset draw a fresh one.
 void AutomatonDialog::AskSeed() {
     const std::uint64_t current = WithState([](Automaton& a, View&) { return a.firstRow.seed; });
-    const auto text = prompts.askText(this, "Seed",
-                                      "The seed of random rows; empty for a fresh seed at every reset:",
-                                      QString::number(current));
+    const auto text = prompts.askText(
+        this, "Seed", "The seed of random rows; empty for a fresh seed at every reset:", QString::number(current));
     if (!text) return;
     const auto seed = ParseSeed(*text);
     if (!seed && !text->trimmed().isEmpty()) {
@@ -264,7 +263,8 @@ void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
         firstRow = "pattern " + pattern;
     }
     statusLine_->setText(QString("%1\nFirst row: %2.  Speed: %3.")
-                             .arg(RuleAtlas::Facts(rule), firstRow, pacer_.Rate() == 0 ? QString("full") : QString("%1 a second").arg(pacer_.Rate())));
+                             .arg(RuleAtlas::Facts(rule), firstRow,
+                                  pacer_.Rate() == 0 ? QString("full") : QString("%1 a second").arg(pacer_.Rate())));
 }
 
 }  // namespace brindle

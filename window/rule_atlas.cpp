@@ -78,7 +78,11 @@ QString RuleAtlas::Facts(int rule) {
 
 QString RuleAtlas::Label(int rule, bool withEquivalents) {
     if (!withEquivalents) return QString::number(rule);
-    return QString("%1 (%2 %3 %4)").arg(rule).arg(MirrorRule(rule)).arg(ComplementRule(rule)).arg(MirrorComplementRule(rule));
+    return QString("%1 (%2 %3 %4)")
+        .arg(rule)
+        .arg(MirrorRule(rule))
+        .arg(ComplementRule(rule))
+        .arg(MirrorComplementRule(rule));
 }
 
 int RuleAtlas::Columns() const { return rules_.size() == 256 ? AllColumns : ClassColumns; }

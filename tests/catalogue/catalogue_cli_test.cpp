@@ -7,11 +7,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "export/catalogue.h"
 #include "tests/support/png_reader.h"
@@ -84,12 +84,8 @@ TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
         bool usageOnStderr;
     };
     const Case cases[] = {
-        {"--help", 0, true, false},
-        {"-h", 0, true, false},
-        {"-x", 2, false, true},
-        {"''", 2, false, true},
-        {"--zoom=3 out", 2, false, true},
-        {"one two", 2, false, true},
+        {"--help", 0, true, false}, {"-h", 0, true, false},           {"-x", 2, false, true},
+        {"''", 2, false, true},     {"--zoom=3 out", 2, false, true}, {"one two", 2, false, true},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.arguments);

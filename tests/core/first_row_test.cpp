@@ -77,12 +77,12 @@ TEST(FirstRowTest, PatternsSitWithTheirMiddleOnTheSeedColumn) {
         int width;
         const char* row;
     } cases[] = {
-        {"111", 9, "000111000"},       // odd: the middle character on column 4
-        {"1101", 9, "000110100"},      // even: the left of the two middle ones
-        {"1", 1, "1"},                 //
-        {"10000000001", 5, "00000"},   // longer than the ring: the edges are left out
-        {"1110000000111", 5, "00000"}, //
-        {"1011101", 5, "01110"},       //
+        {"111", 9, "000111000"},        // odd: the middle character on column 4
+        {"1101", 9, "000110100"},       // even: the left of the two middle ones
+        {"1", 1, "1"},                  //
+        {"10000000001", 5, "00000"},    // longer than the ring: the edges are left out
+        {"1110000000111", 5, "00000"},  //
+        {"1011101", 5, "01110"},        //
     };
     for (const auto& c : cases) {
         const FirstRow row{FirstRow::Mode::Pattern, 50, 0, c.pattern};

@@ -16,8 +16,8 @@
 namespace brindle {
 namespace {
 
-using test::White;
 using test::Black;
+using test::White;
 
 using test::ReadPng;
 

@@ -17,9 +17,9 @@
 namespace brindle {
 namespace {
 
-using test::White;
 using test::Red;
 using test::Teal;
+using test::White;
 
 using test::ChunkTypes;
 using test::ReadPng;

@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 FileContents Text(const std::string& text) {
-    return [text](std::FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno; };
+    return
+        [text](std::FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno; };
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -91,7 +92,8 @@ TEST_F(WholeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     test::WriteBytes(At("file"), "old");
     {
         const test::FileSizeLimit limit(2);
-        EXPECT_EQ(FailureOf(At("file"), FileKind::Batch), "An unknown error occurred while accessing " + At("file") + ".");
+        EXPECT_EQ(FailureOf(At("file"), FileKind::Batch),
+                  "An unknown error occurred while accessing " + At("file") + ".");
         const std::string big(100000, 'x');
         EXPECT_THROW(WriteWholeFile(At("file"), FileKind::Document, Text(big)), FileError);
     }

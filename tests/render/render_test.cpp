@@ -25,9 +25,9 @@ TEST(RenderOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(defaults.zoom, 1);
     EXPECT_EQ(defaults.firstRow.mode, FirstRow::Mode::SingleCell);
 
-    const auto all = std::get<RenderOptions>(ParseRenderArguments(
-        {"--width=1000", "110", "--generations", "16777216", "-", "--zoom", "3", "--start", "random", "--density",
-         "20", "--seed", "18446744073709551615"}));
+    const auto all = std::get<RenderOptions>(
+        ParseRenderArguments({"--width=1000", "110", "--generations", "16777216", "-", "--zoom", "3", "--start",
+                              "random", "--density", "20", "--seed", "18446744073709551615"}));
     EXPECT_EQ(all.width, 1000);
     EXPECT_EQ(all.generations, 16777216);
     EXPECT_EQ(all.format, BitPictureFormat::Pbm);
@@ -61,8 +61,10 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--colour", "red"}, "unknown option --colour"},
         {{"30"}, "RULE and OUTPUT are needed"},
         {{"30", "a.png", "b.png"}, "too many arguments"},
-        {{"30", "a.png", "--width", "1048576", "--zoom", "2048"}, "--zoom must be a whole number from 1 to 1024, not '2048'"},
-        {{"30", "a.png", "--width", "1048576", "--zoom", "4096"}, "--zoom must be a whole number from 1 to 1024, not '4096'"},
+        {{"30", "a.png", "--width", "1048576", "--zoom", "2048"},
+         "--zoom must be a whole number from 1 to 1024, not '2048'"},
+        {{"30", "a.png", "--width", "1048576", "--zoom", "4096"},
+         "--zoom must be a whole number from 1 to 1024, not '4096'"},
         {{"30", "a.png", "--generations", "16777216", "--zoom", "256"},
          "the picture would be more than 2147483647 pixels on a side"},
     };
@@ -143,7 +145,8 @@ std::vector<std::vector<bool>> ReadBack(const std::string& file, int width, int 
         EXPECT_EQ(picture->width, static_cast<std::uint32_t>(width * zoom));
         for (std::uint32_t y = 0; y < picture->height; ++y) {
             std::vector<bool> row;
-            for (std::uint32_t x = 0; x < picture->width; ++x) row.push_back(picture->pixels[y * picture->width + x] == 0);
+            for (std::uint32_t x = 0; x < picture->width; ++x)
+                row.push_back(picture->pixels[y * picture->width + x] == 0);
             pixels.push_back(row);
         }
     } else {
@@ -180,7 +183,8 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
         {"30.png", 30, 372, 297, 1, "", SingleCell(372, 190)},
         {"90.pbm", 90, 100, 60, 1, "", SingleCell(100, 50)},
         {"110.txt", 110, 65, 40, 1, "--start random --seed 7", RandomRow(65, 7, 50)},
-        {"150.png", 150, 64, 20, 3, "--start 1101", [] {
+        {"150.png", 150, 64, 20, 3, "--start 1101",
+         [] {
              std::vector<bool> row(64);
              row[31] = row[32] = row[34] = true;
              return row;
@@ -192,10 +196,10 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = folder.File(c.name);
-        const Outcome run = Render(std::to_string(c.rule) + " '" + file + "' --width " + std::to_string(c.width) +
-                                   " --generations " + std::to_string(c.generations) + " --zoom " +
-                                   std::to_string(c.zoom) + " " + c.start,
-                               folder);
+        const Outcome run =
+            Render(std::to_string(c.rule) + " '" + file + "' --width " + std::to_string(c.width) + " --generations " +
+                       std::to_string(c.generations) + " --zoom " + std::to_string(c.zoom) + " " + c.start,
+                   folder);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const int zoom = std::string(c.name).ends_with(".txt") ? 1 : c.zoom;
@@ -209,10 +213,10 @@ TEST(RenderTest, AFreshSeedIsPrintedAndReproducesTheRow) {
     ASSERT_EQ(first.exitCode, 0);
     ASSERT_TRUE(first.err.starts_with("seed "));
     const std::string seed = first.err.substr(5, first.err.size() - 6);
-    EXPECT_EQ(Render("30 '" + folder.File("b.txt") + "' --width 80 --generations 3 --start random --seed " + seed,
-                     folder)
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        Render("30 '" + folder.File("b.txt") + "' --width 80 --generations 3 --start random --seed " + seed, folder)
+            .exitCode,
+        0);
     EXPECT_EQ(test::ReadBytes(folder.File("a.txt")), test::ReadBytes(folder.File("b.txt")));
 }
 

@@ -53,9 +53,9 @@ TEST_P(CellTransposeTest, EveryPixelShowsItsCellAndNothingElseIsWritten) {
         std::vector<ColorValue, CacheLineAllocator<ColorValue>> pixels(
             static_cast<std::size_t>(c.pixelOffset + c.rows * c.pixelStride), Untouched);
 
-        TransposeCells({cells.data(), c.cellStride, pixels.data() + c.pixelOffset, c.pixelStride, c.columns, c.rows,
-                        c.maskedRows},
-                       GetParam());
+        TransposeCells(
+            {cells.data(), c.cellStride, pixels.data() + c.pixelOffset, c.pixelStride, c.columns, c.rows, c.maskedRows},
+            GetParam());
 
         for (std::size_t k = 0; k < pixels.size(); ++k) {
             const int j = (static_cast<int>(k) - c.pixelOffset) / c.pixelStride;
@@ -73,14 +73,14 @@ TEST_P(CellTransposeTest, EveryPixelShowsItsCellAndNothingElseIsWritten) {
 
 std::string KernelName(const ::testing::TestParamInfo<TransposeKernel>& info) {
     switch (info.param) {
-    case TransposeKernel::Scalar:
-        return "Scalar";
-    case TransposeKernel::Sse2:
-        return "Sse2";
-    case TransposeKernel::Avx2:
-        return "Avx2";
-    case TransposeKernel::Avx512:
-        return "Avx512";
+        case TransposeKernel::Scalar:
+            return "Scalar";
+        case TransposeKernel::Sse2:
+            return "Sse2";
+        case TransposeKernel::Avx2:
+            return "Avx2";
+        case TransposeKernel::Avx512:
+            return "Avx512";
     }
     return "Unknown";
 }

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "window/automaton_dialog.h"
 #include "resources/dialog_templates.h"
+#include "window/automaton_dialog.h"
 
 namespace brindle {
 

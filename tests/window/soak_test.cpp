@@ -2,9 +2,9 @@
 // do meanwhile; closing the window mid-run ends it. Run under
 // ThreadSanitizer, it shows that nothing races; it also checks that memory
 // stays flat. BRINDLE_SOAK_SECONDS sets its length (default 20).
-#include <QTest>
 #include <malloc.h>
 
+#include <QTest>
 #include <cstddef>
 #include <cstdio>
 
