@@ -30,6 +30,7 @@ AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(par
 
 AutomatonDialog::~AutomatonDialog() {
     autoRequested_.store(false);
+    pacer_.Wake();
     runs_.Join();
 }
 
@@ -119,6 +120,12 @@ void AutomatonDialog::InitializeDialog() {
     frameTimer_.setInterval(16);
     connect(&frameTimer_, &QTimer::timeout, this, &AutomatonDialog::ShowRunUpdates);
 
+    // Until the first reset ends the command group is disabled, and a
+    // window shown meanwhile would give the focus to the first control that
+    // takes it ("Show mask", where Space toggles the mask). The focus waits
+    // on the canvas, which acts on no key, and FinishRun gives it to "&Step".
+    canvas_->setFocus(Qt::OtherFocusReason);
+    stepFocusPending_ = true;
     StartReset();
 }
 

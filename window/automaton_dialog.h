@@ -250,6 +250,8 @@ private:
     QAction* followAction_ = nullptr;
     QPointer<RuleAtlas> atlas_;
     bool seedFixed_ = false;
+    // Until the first run has ended: "&Step" is to get the focus then.
+    bool stepFocusPending_ = false;
     std::mt19937 random_{std::random_device{}()};
     std::optional<FocusKeeper> focus_;
     std::optional<DirectRunUpdates> direct_;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 #include "resources/dialog_templates.h"
 #include "window/automaton_dialog.h"
@@ -93,9 +94,17 @@ void AutomatonDialog::FinishRun() {
     frameTimer_.stop();
     ShowUpdates();
     SetControlsEnabled(true, false);
+    if (std::exchange(stepFocusPending_, false)) {
+        const QWidget* focused = focusWidget();
+        if (focused == nullptr || focused == canvas_) Control(IdStep)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
+// A command that arrives while a run is active (a mnemonic's click lands
+// 100 ms after its key, when a run may have started meanwhile) does what a
+// disabled control does: nothing.
 void AutomatonDialog::StartReset() {
+    if (RunActive()) return;
     DrawFreshSeed();
     ShowStatus();
     SetControlsEnabled(false, false);
@@ -103,6 +112,7 @@ void AutomatonDialog::StartReset() {
 }
 
 void AutomatonDialog::StartStep() {
+    if (RunActive()) return;
     ReadControls();
     SetControlsEnabled(false, false);
     Launch([this] { StepRun(runUpdates_); });
@@ -116,6 +126,10 @@ void AutomatonDialog::ToggleAuto() {
         autoButton_->setEnabled(false);
         autoRequested_.store(false);
         pacer_.Wake();
+        return;
+    }
+    if (RunActive()) {
+        autoButton_->setChecked(false);
         return;
     }
     SetControlsEnabled(false, true);

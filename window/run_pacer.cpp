@@ -18,24 +18,25 @@ RunPacer::Clock::time_point RunPacer::Due(Clock::time_point start, long n, int r
 }
 
 // A run that has fallen behind (a step slower than the rate) or whose rate
-// has changed counts afresh from now, so it never hurries to catch up.
+// has changed counts afresh from now, so it never hurries to catch up. A
+// rate changed during a wait starts the wait again at the new rate.
 bool RunPacer::WaitForStep(const std::atomic<bool>& wanted) {
-    const int rate = rate_.load();
-    if (rate == 0) return wanted.load();
-    Clock::time_point due = Due(start_, steps_, rate);
-    const Clock::time_point now = Clock::now();
-    if (rate != startRate_ || now > Due(start_, steps_ + 1, rate)) {
-        start_ = now;
-        startRate_ = rate;
-        steps_ = 0;
-        due = now;
-    }
     std::unique_lock<std::mutex> guard(mutex_);
-    const bool stopped = wake_.wait_until(guard, due, [&] { return !wanted.load() || rate_.load() != rate; });
-    if (stopped && wanted.load()) return WaitForStep(wanted);  // the rate changed
-    if (stopped) return false;
-    ++steps_;
-    return wanted.load();
+    for (;;) {
+        const int rate = rate_.load();
+        if (rate == 0 || !wanted.load()) return wanted.load();
+        const Clock::time_point now = Clock::now();
+        if (rate != startRate_ || now > Due(start_, steps_ + 1, rate)) {
+            start_ = now;
+            startRate_ = rate;
+            steps_ = 0;
+        }
+        const bool interrupted = wake_.wait_until(guard, Due(start_, steps_, rate),
+                                                  [&] { return !wanted.load() || rate_.load() != rate; });
+        if (interrupted) continue;
+        ++steps_;
+        return wanted.load();
+    }
 }
 
 void RunPacer::Wake() {

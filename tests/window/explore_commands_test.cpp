@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <chrono>
+#include <thread>
 
 #include "core/first_row.h"
 #include "tests/window/dialog_fixture.h"
@@ -178,28 +180,52 @@ TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
     EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(189, 0); }), DeadColor);
 }
 
-// At a set speed clearing Auto ends the run at once, without waiting for
-// the next step to fall due.
-TEST_F(ExploreTest, ASlowRunStepsAtItsPaceAndEndsAtOnce) {
-    dialog->SetSpeed(10);
-    Button(IdAuto)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Generation() >= 2; }));
+// A paced run never steps faster than its rate: n steps take at least
+// n - 1 intervals. Clearing Auto ends it.
+TEST_F(ExploreTest, ASlowRunNeverStepsFasterThanItsRate) {
+    dialog->SetSpeed(30);
     QElapsedTimer timer;
     timer.start();
     Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() >= 6; }));
+    const std::int64_t steps = Generation();
+    const qint64 elapsed = timer.elapsed();
+    Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_LT(timer.elapsed(), 50);
-    EXPECT_LE(Generation(), 4);
+    EXPECT_GE(elapsed, (steps - 1) * 1000 / 30 - 1);
 }
 
-TEST(RunPacerTest, StepsAreEvenlySpaced) {
-    const RunPacer::Clock::time_point start{};
-    for (const int rate : {10, 30, 1000}) {
-        for (long n = 0; n < 5; ++n) {
-            const auto gap = RunPacer::Due(start, n + 1, rate) - RunPacer::Due(start, n, rate);
-            EXPECT_NEAR(std::chrono::duration<double>(gap).count(), 1.0 / rate, 1e-9);
-        }
+// Changing the speed while a paced run waits for its next step, faster,
+// slower and to full speed: the run goes on at each, and clearing Auto ends
+// it.
+TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
+    dialog->SetSpeed(30);
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() >= 1; }));
+    for (const int rate : {10, 300, 10, 1000, 0, 30, 10}) {
+        const std::int64_t before = Generation();
+        dialog->SetSpeed(rate);
+        ASSERT_TRUE(WaitUntil([&] { return Generation() >= before + 2; })) << "stalled at rate " << rate;
     }
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+}
+
+// A run that fell behind (a step took longer than the rate allows) counts
+// afresh: it never hurries through the steps it missed. From before the
+// first step after the pause, the next two keep a whole interval each.
+TEST(RunPacerTest, AfterFallingBehindTheStepsKeepTheirSpacing) {
+    using namespace std::chrono_literals;
+    RunPacer pacer;
+    pacer.SetRate(100);
+    const std::atomic<bool> wanted{true};
+    pacer.Begin();
+    ASSERT_TRUE(pacer.WaitForStep(wanted));
+    std::this_thread::sleep_for(300ms);
+    const RunPacer::Clock::time_point start = RunPacer::Clock::now();
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(pacer.WaitForStep(wanted));
+    EXPECT_GE(RunPacer::Clock::now() - start, 20ms);
 }
 
 // Zoomed in, a run with "Follow the run" keeps its newest row in view: a

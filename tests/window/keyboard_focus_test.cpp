@@ -27,6 +27,15 @@ protected:
     }
 };
 
+// However the first show and the end of the first reset are timed, the
+// focus starts on "&Step": Space steps, the mask stays off.
+TEST_F(KeyboardFocusTest, SpaceRightAfterStartUpSteps) {
+    EXPECT_EQ(QApplication::focusWidget(), Button(IdStep));
+    PressAndWait(Qt::Key_Space);
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_FALSE(Button(IdShowMask)->isChecked());
+}
+
 TEST_F(KeyboardFocusTest, EnterInAColourFieldStepsEachTimeAndKeepsItsSelection) {
     QLineEdit* green = Field(IdGreen);
     green->setFocus();
@@ -97,6 +106,22 @@ TEST_F(KeyboardFocusTest, ClearingAutoKeepsItsFocus) {
     WaitIdle();
     EXPECT_TRUE(Button(IdAuto)->hasFocus());
     EXPECT_FALSE(Button(IdAuto)->isChecked());
+}
+
+// A command that arrives while a run is active (a button's click that was
+// under way when the run started) does what the disabled button does:
+// nothing, and no message.
+TEST_F(KeyboardFocusTest, ACommandArrivingDuringARunDoesNothing) {
+    dialog->SetSpeed(10);
+    Button(IdAuto)->click();
+    ASSERT_TRUE(dialog->RunActive());
+    dialog->StartStep();
+    dialog->StartReset();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dialog->RunActive());
+    EXPECT_TRUE(Button(IdAuto)->isChecked());
+    Button(IdAuto)->click();
+    WaitIdle();
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
     for (int round = 0; timer.elapsed() < seconds * 1000; ++round) {
         const std::int64_t atStart = Generation();
         SetAuto(true);
+        // A busy machine may not have stepped yet: each round waits for its first step.
+        ASSERT_TRUE(WaitUntil([&] { return Generation() > atStart; })) << "round " << round << " made no step";
         for (int k = 0; k < 20; ++k) {
             RightDrag(QPoint(200, 150), QPoint(200 - 9 * (k % 5 - 2), 150 - 5 * (k % 3 - 1)));
             Button(IdShowMask)->click();
@@ -69,7 +71,6 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
         }
         SetAuto(false);
         steps = Generation();
-        EXPECT_GT(steps, atStart) << "round " << round << " made no step";
         Button(round % 2 == 0 ? IdZoomIn : IdZoomOut)->click();
         Button(IdZoomIn)->click();
         if (settledKilobytes == 0 && timer.elapsed() > 3000) settledKilobytes = HeapKilobytes();
