@@ -4,6 +4,7 @@
 
 #include "export/png_export.h"
 #include "export/text_export.h"
+#include "resources/dialog_templates.h"
 
 namespace brindle {
 
@@ -35,6 +36,10 @@ std::string RuleName(int rule) {
 
 std::string CatalogueFileName(const std::string& folder, int rule, const CatalogueFile& file) {
     return folder + "/" + RuleName(rule) + file.suffix;
+}
+
+CatalogueStage::CatalogueStage() {
+    view.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
 }
 
 void PlainCatalogueHost::ResetRun() { view_.GetAutomaton().ResetGrid(progress_); }

@@ -102,6 +102,18 @@ private:
     NullProgress progress_;
 };
 
+// The ring and picture every catalogue is drawn on, whatever a window shows:
+// the start-up picture's size, the single cell on column 190, zoom 1 from
+// column 0 and row 0. Only the mask is the owner's to set.
+struct CatalogueStage {
+    CatalogueStage();
+    CatalogueStage(const CatalogueStage&) = delete;
+    CatalogueStage& operator=(const CatalogueStage&) = delete;
+
+    Automaton automaton;
+    View view{automaton};
+};
+
 // Writes the catalogue of all rules into folder, which must exist, as
 // CataloguePlan says. The automaton and view keep the last rule's state.
 //

@@ -17,28 +17,31 @@ constexpr const char* CatalogueFolder = "Pics";
 }  // namespace
 
 // The catalogue's steps in the window: the controls and read-outs follow each
-// rule; the picture is drawn once a rule's run is finished, since the window
-// is not repainted before the catalogue ends. Progress and read-out keep
-// their latest values, shown when the catalogue ends: shown column by column
-// they would cost more than the catalogue itself. Runs on the window's
-// thread with the state lock held.
+// rule of the catalogue's own ring; the picture is drawn once a rule's run
+// is finished, since the window is not repainted before the catalogue ends.
+// Progress and read-out keep their latest values, shown when the catalogue
+// ends: shown column by column they would cost more than the catalogue
+// itself. Window's thread, no run active.
 class AutomatonDialog::CatalogueSteps final : public CatalogueHost {
 public:
-    explicit CatalogueSteps(AutomatonDialog& dialog) : dialog_(dialog) {}
-    void WriteControls() override { dialog_.WriteControlsFrom(dialog_.FieldValues()); }
+    CatalogueSteps(AutomatonDialog& dialog, CatalogueStage& stage, const FirstRow& windowFirstRow)
+        : dialog_(dialog), stage_(stage), windowFirstRow_(windowFirstRow) {}
+    void WriteControls() override {
+        const Automaton& a = stage_.automaton;
+        dialog_.WriteControlsFrom({stage_.view.showMask, a.ruleFlags, a.ruleNumber, windowFirstRow_});
+    }
     void ResetRun() override {
-        dialog_.automaton_.ResetGrid(updates_);
+        stage_.automaton.ResetGrid(updates_);
         EndRun(0);
     }
     void StepRun() override {
-        dialog_.automaton_.ComputeNextGeneration(updates_);
-        EndRun(dialog_.automaton_.generation);
+        stage_.automaton.ComputeNextGeneration(updates_);
+        EndRun(stage_.automaton.generation);
     }
     void FinishRun() override {
-        dialog_.view_.RedrawView(updates_);
+        stage_.view.RedrawView(updates_);
         updates_.SetPosition(0);
     }
-    // Once the state lock is released.
     void ShowUpdates() { updates_.ShowOn(dialog_.progressBar_, dialog_.stepReadout_); }
 
 private:
@@ -48,6 +51,8 @@ private:
         dialog_.SetControlsEnabled(true, false);
     }
     AutomatonDialog& dialog_;
+    CatalogueStage& stage_;
+    FirstRow windowFirstRow_;
     LatestRunUpdates updates_;
 };
 
@@ -55,21 +60,44 @@ void AutomatonDialog::ShowFileError(const FileError& error) {
     prompts.message(this, QMessageBox::Critical, QString::fromStdString(error.Message()));
 }
 
+// The files are drawn on the catalogue's own ring, so they are the same
+// whatever this window's size, zoom, pan or first row (only Show mask
+// shows in the pictures). The window is then left as the catalogue left
+// its ring: the last rule written, grown from the single cell for as many
+// steps, at the catalogue's zoom and column.
 void AutomatonDialog::GenerateCatalogue() {
     StopRun();
-    CatalogueSteps steps(*this);
+    CatalogueStage stage;
+    const FirstRow windowFirstRow = WithState([&](Automaton& a, View& view) {
+        stage.view.showMask = view.showMask;
+        return a.firstRow;
+    });
+    CatalogueSteps steps(*this, stage, windowFirstRow);
     std::optional<FileError> failure;
-    {
-        std::lock_guard<FairMutex> guard(stateLock_);
-        try {
-            brindle::GenerateCatalogue(view_, steps, CatalogueFolder);
-        } catch (const FileError& error) {
-            failure = error;
-        }
-        ShowZoom(view_.zoom);
+    try {
+        brindle::GenerateCatalogue(stage.view, steps, CatalogueFolder);
+    } catch (const FileError& error) {
+        failure = error;
     }
+    NullProgress quiet;
+    WithState([&](Automaton& automaton, View& view) {
+        automaton.ruleFlags = stage.automaton.ruleFlags;
+        automaton.ruleNumber = stage.automaton.ruleNumber;
+        automaton.firstRow = FirstRow{};
+        automaton.ResetGrid(quiet);
+        while (automaton.generation < stage.automaton.generation) automaton.ComputeNextGeneration(quiet);
+        automaton.firstRow = windowFirstRow;
+        view.zoom = stage.view.zoom;
+        view.offsetX = stage.view.offsetX;
+        view.ClampOffsets();
+        view.RedrawView(quiet);
+    });
+    ShowZoom(stage.view.zoom);
     steps.ShowUpdates();
-    if (failure) ShowFileError(*failure);
+    if (failure) return ShowFileError(*failure);
+    statusLine_->setText(QString("%1 files written to %2")
+                             .arg(CatalogueFileCount())
+                             .arg(QDir::toNativeSeparators(QDir(CatalogueFolder).absolutePath())));
 }
 
 // The picture is copied under the lock and written outside it, so a running

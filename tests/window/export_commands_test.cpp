@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "export/catalogue.h"
 #include "tests/support/png_reader.h"
@@ -88,9 +90,17 @@ TEST_F(ExportCommandsTest, FailedSaveSaysWhyAndCancelWritesNothing) {
     EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
 }
 
-// One catalogue, checked twice: the window's state after it, and the same
-// bytes from brindle-catalogue.
-TEST_F(ExportCommandsTest, GenerateWritesAllRulesLeavesRule255ZoomedAndMatchesTheCommandLine) {
+// The files a folder holds, by name.
+std::map<QString, QByteArray> Contents(const QString& path) {
+    std::map<QString, QByteArray> contents;
+    for (const QString& name : QDir(path).entryList(QDir::Files, QDir::Name)) {
+        QFile file(path + "/" + name);
+        contents[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    }
+    return contents;
+}
+
+TEST_F(ExportCommandsTest, GenerateWritesAllRulesAndLeavesRule255Zoomed) {
     QDir(folder.path()).mkdir("Pics");
     dialog->HandleSystemCommand(CommandGenerate);
     EXPECT_TRUE(messages.empty());
@@ -108,16 +118,47 @@ TEST_F(ExportCommandsTest, GenerateWritesAllRulesLeavesRule255ZoomedAndMatchesTh
     EXPECT_EQ(Generation(), 16);
     EXPECT_EQ(dialog->ProgressBar()->value(), 0);
     EXPECT_TRUE(GroupEnabled(true));
+    EXPECT_EQ(dialog->StatusLine()->text(), "768 files written to " + QDir(folder.path() + "/Pics").absolutePath());
     Button(IdZoomIn)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x5");
+}
 
-    const QString command = QString("'%1' cli").arg(BRINDLE_CATALOGUE_PATH);
+// Whatever the window shows, Generate writes the bytes brindle-catalogue
+// writes: after a zoom and a pan, a second time in the same window, and in
+// a grown window.
+TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowShows) {
+    const QString command = QString("'%1' '%2/cli'").arg(BRINDLE_CATALOGUE_PATH, folder.path());
     ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
-    EXPECT_EQ(FilesIn(folder.path() + "/cli"), files);
-    for (const QString& name : files) {
-        QFile window(folder.path() + "/Pics/" + name), cli(folder.path() + "/cli/" + name);
-        ASSERT_TRUE(window.open(QIODevice::ReadOnly) && cli.open(QIODevice::ReadOnly));
-        ASSERT_EQ(window.readAll(), cli.readAll()) << name.toStdString();
+    const auto expected = Contents(folder.path() + "/cli");
+    ASSERT_EQ(expected.size(), CatalogueFileCount());
+
+    const auto zoomAndPan = [&] {
+        for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();
+        QTest::mousePress(dialog->Canvas(), Qt::RightButton, {}, QPoint(200, 150));
+        QTest::mouseMove(dialog->Canvas(), QPoint(120, 90));
+        QTest::mouseRelease(dialog->Canvas(), Qt::RightButton, {}, QPoint(120, 90));
+    };
+    const auto grow = [&] {
+        const QString before = dialog->windowTitle();
+        dialog->resize(dialog->width() + 520, dialog->height() + 200);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->windowTitle() != before; }));
+        WaitIdle();
+    };
+    const std::pair<const char*, std::function<void()>> states[] = {
+        {"zoomed and panned", zoomAndPan},
+        {"after a first Generate", [] {}},
+        {"grown", grow},
+    };
+    for (const auto& [name, makeState] : states) {
+        SCOPED_TRACE(name);
+        makeState();
+        QDir(folder.path() + "/Pics").removeRecursively();
+        QDir(folder.path()).mkdir("Pics");
+        dialog->HandleSystemCommand(CommandGenerate);
+        EXPECT_TRUE(messages.empty());
+        const auto written = Contents(folder.path() + "/Pics");
+        ASSERT_EQ(written.size(), expected.size());
+        for (const auto& [file, bytes] : expected) ASSERT_EQ(written.at(file), bytes) << file.toStdString();
     }
 }
 
