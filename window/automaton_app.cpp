@@ -4,6 +4,7 @@
 
 #include "window/app_icon.h"
 #include "window/automaton_dialog.h"
+#include "window/window_gone.h"
 
 namespace brindle {
 
@@ -17,6 +18,7 @@ AutomatonApp::AutomatonApp(int& argc, char** argv) : application_(argc, argv) {
 
 int AutomatonApp::Run() {
     AutomatonDialog dialog;
+    const WindowGoneWatcher gone(&dialog);
     dialog.exec();
     return 0;
 }

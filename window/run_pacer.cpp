@@ -31,8 +31,8 @@ bool RunPacer::WaitForStep(const std::atomic<bool>& wanted) {
             startRate_ = rate;
             steps_ = 0;
         }
-        const bool interrupted = wake_.wait_until(guard, Due(start_, steps_, rate),
-                                                  [&] { return !wanted.load() || rate_.load() != rate; });
+        const bool interrupted =
+            wake_.wait_until(guard, Due(start_, steps_, rate), [&] { return !wanted.load() || rate_.load() != rate; });
         if (interrupted) continue;
         ++steps_;
         return wanted.load();

@@ -278,6 +278,44 @@ xdotool key Escape
 gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 check "Esc ends the program"          wait_for 10 gone
 
+# A fresh start, its window shown and given the keyboard.
+start_fresh() {
+  (cd "$work/cwd" && exec "$brindle") >>"$work/brindle.log" 2>&1 &
+  app_pid=$!
+  wait_for 20 find_window || return 1
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  win_x=$X win_y=$Y
+  xdotool windowfocus --sync "$wid"
+}
+# The step read-out's pixels, to compare before and after a key.
+readout() { "$convert" "$work/$1.png" -crop "47x13+$((win_x + 422))+$((win_y + menu + 122))" -format '%#' info:; }
+readout_changed() { [ "$(readout after)" != "$before_readout" ]; }
+
+# Space right after start-up steps: the focus starts on Step, not on Show
+# mask (the mask stays off), five starts out of five.
+space_at_start() {
+  start_fresh || return 1
+  shoot before
+  before_readout=$(readout before)
+  xdotool key space
+  local stepped=1
+  shows after readout_changed || stepped=0
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  [ "$stepped" -eq 1 ] && is after 0 0 $white
+}
+for start in 1 2 3 4 5; do
+  check "Space right after start $start steps" space_at_start
+done
+
+# A window destroyed from outside (another client's XDestroyWindow) during
+# Auto: the run stops and the program ends.
+start_fresh
+click "${auto_at[@]}"
+sleep 0.3
+xdotool windowclose "$wid"
+check "a window destroyed from outside ends the program" wait_for 10 gone
+
 # Scaled screens: the seed shows as a block of whole device pixels, and the
 # picture holds no colour but its cells'.
 scaled_seed() {  # scaled_seed SCALE
