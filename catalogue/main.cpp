@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "export/catalogue.h"
+#include "export/command_line_message.h"
 #include "export/file_error.h"
 #include "export/whole_file.h"
-#include "resources/dialog_templates.h"
 
 namespace brindle {
 namespace {
@@ -28,6 +28,16 @@ constexpr const char* Usage =
     "\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n";
+
+// Writes "brindle-catalogue: ", message and a line end on standard error.
+void Say(const std::string& message) { std::fprintf(stderr, "brindle-catalogue: %s\n", message.c_str()); }
+
+// A bad command line: the problem, and where to look for help.
+int UsageError(const std::string& problem) {
+    Say(problem);
+    std::fputs("Try 'brindle-catalogue --help'.\n", stderr);
+    return 2;
+}
 
 // The plain steps, and the rule being written on one line of a terminal.
 class ReportingHost final : public PlainCatalogueHost {
@@ -43,7 +53,7 @@ public:
         if (!report_) return;
         const int rule = view_.GetAutomaton().ruleNumber;
         pass_ += rule == 0 ? 1 : 0;
-        std::fprintf(stderr, "\rpass %d of %zu: rule %s, %3d of %d", pass_, std::size(CataloguePlan),
+        std::fprintf(stderr, "\rbrindle-catalogue: pass %d of %zu: rule %s, %3d of %d", pass_, std::size(CataloguePlan),
                      RuleName(rule).c_str(), rule + 1, CatalogueRules);
         reported_ = true;
     }
@@ -68,19 +78,17 @@ int Run(const std::string& folder) {
     try {
         MakeFolder(folder);
     } catch (const FileError& error) {
-        std::fprintf(stderr, "%s\n", error.Message().c_str());
+        Say(DescribeForCommandLine(error, Wanted::Folder));
         return 1;
     }
 
-    Automaton automaton;
-    View view(automaton);
-    view.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    ReportingHost host(view, isatty(STDERR_FILENO) != 0);
+    CatalogueStage stage;
+    ReportingHost host(stage.view, isatty(STDERR_FILENO) != 0);
     try {
-        GenerateCatalogue(view, host, folder);
+        GenerateCatalogue(stage.view, host, folder);
     } catch (const FileError& error) {
         host.EndLine();
-        std::fprintf(stderr, "%s\n", error.Message().c_str());
+        Say(DescribeForCommandLine(error));
         return 1;
     }
     return 0;
@@ -105,19 +113,16 @@ int main(int argc, char** argv) {
         if (!optionsEnd && arg == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "brindle-catalogue: unknown option %s\n%s", arg.c_str(), brindle::Usage);
-            return 2;
+            return brindle::UsageError("unknown option " + brindle::Printable(arg));
         } else {
             folders.push_back(arg);
         }
     }
     if (folders.size() > 1) {
-        std::fprintf(stderr, "brindle-catalogue: one folder at most\n%s", brindle::Usage);
-        return 2;
+        return brindle::UsageError("one folder at most");
     }
     if (!folders.empty() && folders.front().empty()) {
-        std::fprintf(stderr, "brindle-catalogue: the folder name is empty\n%s", brindle::Usage);
-        return 2;
+        return brindle::UsageError("the folder name is empty");
     }
     return brindle::Run(folders.empty() ? "Pics" : folders.front());
 }

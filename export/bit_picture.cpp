@@ -55,6 +55,10 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+std::string PbmHeader(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
+    return "P4\n" + std::to_string(pixelsWide) + " " + std::to_string(pixelsHigh) + "\n";
+}
+
 int WriteBytes(std::FILE* file, const void* data, std::size_t length) {
     if (std::fwrite(data, 1, length, file) == length) return 0;
     return errno != 0 ? errno : EIO;
@@ -64,7 +68,7 @@ class PbmWriter final : public BitPictureWriter {
 public:
     PbmWriter(std::FILE* file, int width, int zoom) : file_(file), zoom_(zoom), row_(width, zoom) {}
     int Start(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
-        const std::string header = "P4\n" + std::to_string(pixelsWide) + " " + std::to_string(pixelsHigh) + "\n";
+        const std::string header = PbmHeader(pixelsWide, pixelsHigh);
         return WriteBytes(file_, header.data(), header.size());
     }
     int WriteRow(const std::vector<std::uint64_t>& words) override {
@@ -154,6 +158,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::uint64_t> BitPictureBytes(BitPictureFormat format, int width, std::int64_t rows, int zoom) {
+    const auto cells = static_cast<std::uint64_t>(width), generations = static_cast<std::uint64_t>(rows);
+    if (format == BitPictureFormat::Text) return generations * (cells + 2);
+    if (format == BitPictureFormat::Png) return std::nullopt;
+    const std::uint64_t rowBytes = (cells * static_cast<std::uint64_t>(zoom) + 7) / 8;
+    return PbmHeader(std::int64_t{width} * zoom, rows * zoom).size() + generations * zoom * rowBytes;
+}
 
 std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width,
                                                   std::int64_t rows, int zoom, int& cause) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brindle {
@@ -30,6 +31,11 @@ public:
 
 // The largest picture side, in pixels, PNG and this writer take.
 inline constexpr std::int64_t MaxPictureSide = 0x7FFFFFFF;
+
+// The bytes the writer puts in the file for width cells by rows
+// generations at zoom, known before the first row for a PBM or a text;
+// nullopt for a PNG, which is compressed.
+std::optional<std::uint64_t> BitPictureBytes(BitPictureFormat format, int width, std::int64_t rows, int zoom);
 
 // A writer for width cells by rows generations; nullptr with cause set when
 // the picture cannot be started.

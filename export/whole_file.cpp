@@ -32,12 +32,6 @@ void SetPending(const std::string& name) {
 
 void ClearPending() { pendingSet.store(false); }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file a chain of symbolic links at path ends in, which need not exist.
 // A chain too long to follow is left for the system to report.
 std::string FollowLinks(std::string path) {
@@ -126,6 +120,12 @@ void WriteInPlace(const std::string& path, const std::string& fileName, const Fi
 
 }  // namespace
 
+std::string FolderOf(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
 void WriteWholeFile(const std::string& fileName, FileKind kind, const FileContents& contents) {
     const bool document = kind == FileKind::Document;
     const std::string path = document ? FollowLinks(fileName) : fileName;
@@ -167,7 +167,9 @@ void RemoveTemporaryOnStopSignals() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 }  // namespace brindle

@@ -38,13 +38,19 @@ using FileContents = std::function<int(std::FILE* file)>;
 // writing, closing or renaming fails (the system's cause).
 void WriteWholeFile(const std::string& fileName, FileKind kind, const FileContents& contents);
 
+// The folder fileName is written in, where its temporary file goes: "."
+// for a bare name.
+std::string FolderOf(const std::string& fileName);
+
 // Removes the temporary file being written, if any. Async-signal-safe: for
 // a program's SIGINT and SIGTERM handlers.
 void RemovePendingTemporary() noexcept;
 
-// For command-line programs: on SIGINT, SIGTERM or SIGHUP the temporary file
-// being written goes and the program exits with 128 + the signal's number,
-// so an interrupted program leaves only whole files.
+// For command-line programs: on SIGINT, SIGTERM, SIGHUP or SIGQUIT the
+// temporary file being written goes and the program exits with 128 + the
+// signal's number, so an interrupted program leaves only whole files.
+// SIGXFSZ is ignored, so a write beyond the file-size limit (ulimit -f)
+// fails with EFBIG and is cleaned up as any failed write.
 void RemoveTemporaryOnStopSignals();
 
 }  // namespace brindle

@@ -1,17 +1,20 @@
 // brindle-render: any rule from any first row, at any size, to a picture or
 // a text, for scripts. Rows are streamed, so memory follows the width.
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/bit_ring.h"
+#include "export/command_line_message.h"
 #include "export/file_error.h"
 #include "export/whole_file.h"
 #include "render/options.h"
@@ -19,29 +22,34 @@
 namespace brindle {
 namespace {
 
-// "generation G of N" on one line of a terminal, now and then, once a render
-// has taken long enough to be worth watching.
+// Writes "brindle-render: ", message and a line end on standard error.
+void Say(const std::string& message) { std::fprintf(stderr, "brindle-render: %s\n", message.c_str()); }
+
+// "generation G of N" on one line of a terminal, at most five times a
+// second, once a render has run for half a second.
 class Progress {
 public:
-    Progress(std::int64_t total, bool shown) : total_(total), shown_(shown), start_(Clock::now()), last_(start_) {}
+    explicit Progress(std::int64_t total)
+        : total_(total), shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
     ~Progress() {
         if (written_) std::fputs("\n", stderr);
     }
-    void Show(std::int64_t done) {
-        if (!shown_ || (done & 1023) != 0) return;
+    // After generation `generation` (from 0) is written.
+    void Show(std::int64_t generation) {
+        if (!shown_) return;
         const Clock::time_point now = Clock::now();
-        if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(200)) return;
-        last_ = now;
+        if (now < next_) return;
+        next_ = now + std::chrono::milliseconds(200);
         written_ = true;
-        std::fprintf(stderr, "\rgeneration %" PRId64 " of %" PRId64 " (%d %%)", done, total_,
-                     static_cast<int>(100 * done / total_));
+        std::fprintf(stderr, "\rbrindle-render: generation %" PRId64 " of %" PRId64 " (%d %%)", generation + 1, total_,
+                     static_cast<int>(100 * (generation + 1) / total_));
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     std::int64_t total_;
     bool shown_;
-    Clock::time_point start_, last_;
+    Clock::time_point next_;
     bool written_ = false;
 };
 
@@ -50,10 +58,29 @@ std::uint64_t FreshSeed() {
     return (std::uint64_t{device()} << 32) | device();
 }
 
+// Why a text or PBM file cannot fit in the space left to unprivileged users
+// on its file system, or nothing. A PNG's size is not known before it is
+// written, and standard output is not checked.
+std::optional<std::string> NoRoomFor(const RenderOptions& options) {
+    if (options.output == "-") return std::nullopt;
+    const auto needed = BitPictureBytes(options.format, options.width, options.generations, options.zoom);
+    struct statvfs space {};
+    // A file system that counts no blocks (procfs, sysfs) says nothing of its room.
+    if (!needed || statvfs(FolderOf(options.output).c_str(), &space) != 0 || space.f_blocks == 0) return std::nullopt;
+    const std::uint64_t free = std::uint64_t{space.f_bavail} * space.f_frsize;
+    if (*needed <= free) return std::nullopt;
+    return "cannot write " + Printable(options.output) + ": it needs " + std::to_string(*needed) + " bytes, and " +
+           std::to_string(free) + " are free there";
+}
+
 int Render(RenderOptions options) {
+    if (const auto problem = NoRoomFor(options)) {
+        Say(*problem);
+        return 1;
+    }
     if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
         options.firstRow.seed = FreshSeed();
-        std::fprintf(stderr, "seed %" PRIu64 "\n", options.firstRow.seed);
+        Say("seed " + std::to_string(options.firstRow.seed));
     }
     BitRing ring(options.width);
     ring.SetCells(FirstRowCells(options.firstRow, options.width));
@@ -62,7 +89,7 @@ int Render(RenderOptions options) {
         const auto writer =
             StartBitPicture(options.format, file, options.width, options.generations, options.zoom, cause);
         if (!writer) return cause;
-        Progress progress(options.generations, isatty(STDERR_FILENO) != 0);
+        Progress progress(options.generations);
         for (std::int64_t generation = 0; generation < options.generations; ++generation) {
             if (generation > 0) ring.Step(options.rule);
             if ((cause = writer->WriteRow(ring.Words())) != 0) return cause;
@@ -70,16 +97,17 @@ int Render(RenderOptions options) {
         }
         return writer->Finish();
     };
+    if (options.output == "-") {
+        int cause = draw(stdout);
+        if (cause == 0 && std::fflush(stdout) != 0) cause = errno;
+        if (cause == 0) return 0;
+        Say("cannot write to standard output: " + CauseInWords(cause));
+        return 1;
+    }
     try {
-        if (options.output == "-") {
-            int cause = draw(stdout);
-            if (cause == 0 && std::fflush(stdout) != 0) cause = errno;
-            if (cause != 0) throw FileError(cause, "standard output");
-        } else {
-            WriteWholeFile(options.output, FileKind::Batch, draw);
-        }
+        WriteWholeFile(options.output, FileKind::Batch, draw);
     } catch (const FileError& error) {
-        std::fprintf(stderr, "%s\n", error.Message().c_str());
+        Say(DescribeForCommandLine(error));
         return 1;
     }
     return 0;
@@ -91,7 +119,8 @@ int Render(RenderOptions options) {
 int main(int argc, char** argv) {
     const brindle::ParsedRender parsed = brindle::ParseRenderArguments({argv + 1, argv + argc});
     if (const auto* error = std::get_if<brindle::RenderUsageError>(&parsed)) {
-        std::fprintf(stderr, "brindle-render: %s\n%s", error->message.c_str(), brindle::RenderUsage);
+        brindle::Say(error->message);
+        std::fputs("Try 'brindle-render --help'.\n", stderr);
         return 2;
     }
     if (const auto* request = std::get_if<brindle::RenderRequest>(&parsed)) {
@@ -99,6 +128,11 @@ int main(int argc, char** argv) {
             *request == brindle::RenderRequest::Help ? brindle::RenderUsage : "Brindle " BRINDLE_VERSION "\n";
         return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     }
+    const auto& options = std::get<brindle::RenderOptions>(parsed);
+    if (options.output == "-" && isatty(STDOUT_FILENO)) {
+        brindle::Say("will not write a PBM picture to a terminal: redirect standard output, or name a file");
+        return 2;
+    }
     brindle::RemoveTemporaryOnStopSignals();
-    return brindle::Render(std::get<brindle::RenderOptions>(parsed));
+    return brindle::Render(options);
 }

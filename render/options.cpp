@@ -1,6 +1,9 @@
 #include "render/options.h"
 
+#include <cctype>
 #include <charconv>
+
+#include "export/command_line_message.h"
 
 namespace brindle {
 
@@ -35,15 +38,27 @@ std::optional<Number> ParseNumber(const std::string& text, Number low, Number hi
     return value;
 }
 
+// The format OUTPUT's extension names, in any case.
 std::optional<BitPictureFormat> FormatOf(const std::string& output) {
-    const auto endsWith = [&](const std::string& suffix) {
-        return output.size() > suffix.size() &&
-               output.compare(output.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    if (output == "-" || endsWith(".pbm")) return BitPictureFormat::Pbm;
-    if (endsWith(".png")) return BitPictureFormat::Png;
-    if (endsWith(".txt")) return BitPictureFormat::Text;
+    if (output == "-") return BitPictureFormat::Pbm;
+    const std::size_t dot = output.rfind('.');
+    if (dot == std::string::npos || dot == 0 || output.size() - dot != 4) return std::nullopt;
+    std::string extension = output.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "pbm") return BitPictureFormat::Pbm;
+    if (extension == "png") return BitPictureFormat::Png;
+    if (extension == "txt") return BitPictureFormat::Text;
     return std::nullopt;
+}
+
+RenderUsageError OutOfRange(const std::string& name, const char* range, const std::string& value) {
+    return {name + " must be a whole number from " + range + ", not '" + Printable(value) + "'"};
+}
+
+// Whether argument is an option: it starts with "-" but is neither "-" nor
+// a negative number, which is a RULE or an OUTPUT however wrong.
+bool IsOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' && !std::isdigit(static_cast<unsigned char>(argument[1]));
 }
 
 }  // namespace
@@ -52,10 +67,11 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
     RenderOptions options;
     std::vector<std::string> positional;
     std::string start = "single";
+    bool densityGiven = false;
     bool optionsEnd = false;
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         std::string argument = arguments[k];
-        if (optionsEnd || argument == "-" || argument.size() < 2 || argument[0] != '-') {
+        if (optionsEnd || !IsOption(argument)) {
             positional.push_back(argument);
             continue;
         }
@@ -72,36 +88,31 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
         }
         const bool known = argument == "--width" || argument == "--generations" || argument == "--zoom" ||
                            argument == "--start" || argument == "--density" || argument == "--seed";
-        if (!known) return RenderUsageError{"unknown option " + argument};
+        if (!known) return RenderUsageError{"unknown option " + Printable(argument)};
         if (!value) {
             if (k + 1 >= arguments.size()) return RenderUsageError{argument + " needs a value"};
             value = arguments[++k];
         }
         if (argument == "--width") {
             const auto width = ParseNumber(*value, 1, MaxRenderWidth);
-            if (!width)
-                return RenderUsageError{"--width must be a whole number from 1 to 1048576, not '" + *value + "'"};
+            if (!width) return OutOfRange("--width", "1 to 1048576", *value);
             options.width = *width;
         } else if (argument == "--generations") {
             const auto generations = ParseNumber<std::int64_t>(*value, 1, MaxRenderGenerations);
-            if (!generations)
-                return RenderUsageError{"--generations must be a whole number from 1 to 16777216, not '" + *value +
-                                        "'"};
+            if (!generations) return OutOfRange("--generations", "1 to 16777216", *value);
             options.generations = *generations;
         } else if (argument == "--zoom") {
             const auto zoom = ParseNumber(*value, 1, MaxRenderZoom);
-            if (!zoom) return RenderUsageError{"--zoom must be a whole number from 1 to 1024, not '" + *value + "'"};
+            if (!zoom) return OutOfRange("--zoom", "1 to 1024", *value);
             options.zoom = *zoom;
         } else if (argument == "--density") {
             const auto density = ParseNumber(*value, FirstRow::MinDensity, FirstRow::MaxDensity);
-            if (!density)
-                return RenderUsageError{"--density must be a whole number from 1 to 99, not '" + *value + "'"};
+            if (!density) return OutOfRange("--density", "1 to 99", *value);
             options.firstRow.density = *density;
+            densityGiven = true;
         } else if (argument == "--seed") {
             const auto seed = ParseNumber<std::uint64_t>(*value, 0, UINT64_MAX);
-            if (!seed)
-                return RenderUsageError{"--seed must be a whole number from 0 to 18446744073709551615, not '" + *value +
-                                        "'"};
+            if (!seed) return OutOfRange("--seed", "0 to 18446744073709551615", *value);
             options.firstRow.seed = *seed;
             options.seedGiven = true;
         } else {
@@ -111,13 +122,13 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
     if (positional.size() != 2)
         return RenderUsageError{positional.size() < 2 ? "RULE and OUTPUT are needed" : "too many arguments"};
     const auto rule = ParseNumber(positional[0], 0, 255);
-    if (!rule) return RenderUsageError{"RULE must be a whole number from 0 to 255, not '" + positional[0] + "'"};
+    if (!rule) return OutOfRange("RULE", "0 to 255", positional[0]);
     options.rule = *rule;
     options.output = positional[1];
     const auto format = FormatOf(options.output);
     if (!format)
         return RenderUsageError{"OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not '" +
-                                options.output + "'"};
+                                Printable(options.output) + "'"};
     options.format = *format;
     if (start == "single") {
         options.firstRow.mode = FirstRow::Mode::SingleCell;
@@ -127,8 +138,11 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
         options.firstRow.mode = FirstRow::Mode::Pattern;
         options.firstRow.pattern = *pattern;
     } else {
-        return RenderUsageError{"--start must be single, random or a pattern of 0 and 1, not '" + start + "'"};
+        return RenderUsageError{"--start must be single, random or a pattern of 0 and 1, not '" + Printable(start) +
+                                "'"};
     }
+    if (options.firstRow.mode != FirstRow::Mode::Random && (densityGiven || options.seedGiven))
+        return RenderUsageError{std::string(densityGiven ? "--density" : "--seed") + " needs --start random"};
     const std::int64_t side = std::max<std::int64_t>(options.width, options.generations) * options.zoom;
     if (options.format != BitPictureFormat::Text && side > MaxPictureSide)
         return RenderUsageError{"the picture would be more than 2147483647 pixels on a side"};

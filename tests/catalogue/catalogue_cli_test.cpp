@@ -1,6 +1,7 @@
 // brindle-catalogue as a script would run it: its exit codes, what it prints
 // and what it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,25 +74,34 @@ TEST_F(CatalogueCliTest, WritesIntoPicsByDefault) {
     fs::create_directories(folder_ / "Pics/000.png");
     const Outcome outcome = Run("");
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "An unknown error occurred while accessing Pics/000.png.\n");
+    EXPECT_EQ(outcome.err, "brindle-catalogue: Pics/000.png is a folder, not a file\n");
 }
 
+// Help is the usage on standard output; a bad argument is named on
+// standard error, escaped, with where to find help.
 TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
     struct Case {
         const char* arguments;
         int exitCode;
         bool usageOnStdout;
-        bool usageOnStderr;
+        const char* problem;
     };
     const Case cases[] = {
-        {"--help", 0, true, false}, {"-h", 0, true, false},           {"-x", 2, false, true},
-        {"''", 2, false, true},     {"--zoom=3 out", 2, false, true}, {"one two", 2, false, true},
+        {"--help", 0, true, nullptr},
+        {"-h", 0, true, nullptr},
+        {"-x", 2, false, "unknown option -x"},
+        {"''", 2, false, "the folder name is empty"},
+        {"--zoom=3 out", 2, false, "unknown option --zoom=3"},
+        {"one two", 2, false, "one folder at most"},
+        {"'-\x1b[2J\n'", 2, false, "unknown option -\\x1b[2J\\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(outcome.out.find("Usage: brindle-catalogue [DIR]") != std::string::npos, c.usageOnStdout);
-        EXPECT_EQ(outcome.err.find("Usage: brindle-catalogue [DIR]") != std::string::npos, c.usageOnStderr);
+        EXPECT_EQ(outcome.out.starts_with("Usage: brindle-catalogue [DIR]\n"), c.usageOnStdout) << c.arguments;
+        EXPECT_EQ(outcome.err, c.problem == nullptr ? std::string()
+                                                    : std::string("brindle-catalogue: ") + c.problem +
+                                                          "\nTry 'brindle-catalogue --help'.\n");
     }
     EXPECT_EQ(FileCount("."), 2u);  // stdout.txt and stderr.txt only
 }
@@ -102,10 +112,12 @@ TEST_F(CatalogueCliTest, HelpThatCannotBeWrittenExits1) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-// A folder that cannot be made is named with the cause; nothing is written.
+// A folder that cannot be made is named with what is in the way or the
+// cause; nothing is written.
 // Root may write anywhere, so the locked folder is tried as nobody.
 TEST_F(CatalogueCliTest, FolderThatCannotBeMadeIsReportedAndExits1) {
     std::ofstream(folder_ / "plain") << "a file, not a folder";
+    ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0644), 0);
     fs::create_directory(folder_ / "locked");
     fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -114,9 +126,11 @@ TEST_F(CatalogueCliTest, FolderThatCannotBeMadeIsReportedAndExits1) {
         std::string arguments;
         std::string message;
     } cases[] = {
-        {"plain", "plain contains an invalid path.\n"},
-        {"plain/out", "plain/out contains an invalid path.\n"},
-        {"locked/out", "Access to locked/out was denied.\n"},
+        {"plain", "brindle-catalogue: plain is a file, not a folder\n"},
+        {"fifo", "brindle-catalogue: fifo is a FIFO, not a folder\n"},
+        {"/dev/null", "brindle-catalogue: /dev/null is a device, not a folder\n"},
+        {"plain/out", "brindle-catalogue: cannot make the folder plain/out: plain is not a folder\n"},
+        {"locked/out", "brindle-catalogue: cannot make the folder locked/out: permission denied\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.arguments, asNobody);
@@ -133,7 +147,7 @@ TEST_F(CatalogueCliTest, StoppedBySignalLeavesOnlyWholeFiles) {
     const struct {
         int signal;
         int milliseconds;
-    } stops[] = {{SIGTERM, 0}, {SIGINT, 100}, {SIGTERM, 250}, {SIGINT, 400}};
+    } stops[] = {{SIGTERM, 0}, {SIGINT, 100}, {SIGTERM, 250}, {SIGINT, 400}, {SIGQUIT, 150}, {SIGHUP, 50}};
     for (const auto& stop : stops) {
         const fs::path out = folder_ / ("stopped-" + std::to_string(stop.milliseconds));
         const pid_t child = fork();

@@ -1,12 +1,20 @@
 // brindle-render: its command line, and what it writes against a plain
 // model of the automaton.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/options.h"
@@ -40,13 +48,28 @@ TEST(RenderOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(std::get<RenderRequest>(ParseRenderArguments({"30", "--version"})), RenderRequest::Version);
 }
 
+TEST(RenderOptionsTest, TheExtensionPicksTheFormatInAnyCase) {
+    const struct {
+        const char* output;
+        BitPictureFormat format;
+    } cases[] = {
+        {"A.PNG", BitPictureFormat::Png},      {"b.Pbm", BitPictureFormat::Pbm}, {"c.tXt", BitPictureFormat::Text},
+        {"d.x/e.TXT", BitPictureFormat::Text}, {"-", BitPictureFormat::Pbm},
+    };
+    for (const auto& c : cases) {
+        const ParsedRender parsed = ParseRenderArguments({"30", c.output});
+        ASSERT_TRUE(std::holds_alternative<RenderOptions>(parsed)) << c.output;
+        EXPECT_EQ(std::get<RenderOptions>(parsed).format, c.format) << c.output;
+    }
+}
+
 TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
     const struct {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
         {{"256", "a.png"}, "RULE must be a whole number from 0 to 255, not '256'"},
-        {{"-1", "a.png"}, "unknown option -1"},
+        {{"-1", "a.png"}, "RULE must be a whole number from 0 to 255, not '-1'"},
         {{"x", "a.png"}, "RULE must be a whole number from 0 to 255, not 'x'"},
         {{"30", "a.png", "--width", "0"}, "--width must be a whole number from 1 to 1048576, not '0'"},
         {{"30", "a.png", "--width", "1048577"}, "--width must be a whole number from 1 to 1048576, not '1048577'"},
@@ -57,6 +80,14 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--seed", "-3"}, "--seed must be a whole number from 0 to 18446744073709551615, not '-3'"},
         {{"30", "a.png", "--start", "01a"}, "--start must be single, random or a pattern of 0 and 1, not '01a'"},
         {{"30", "a.gif"}, "OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not 'a.gif'"},
+        {{"30", ".png"}, "OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not '.png'"},
+        {{"30", "a\n\x1b[2J.gif"},
+         "OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not 'a\\n\\x1b[2J.gif'"},
+        {{"30", "a.png", "--width", "1\t"}, "--width must be a whole number from 1 to 1048576, not '1\\t'"},
+        {{"30", "a.png", "--\r"}, "unknown option --\\r"},
+        {{"30", "a.png", "--density", "20"}, "--density needs --start random"},
+        {{"30", "a.png", "--seed=7", "--start", "101"}, "--seed needs --start random"},
+        {{"30", "a.png", "--start", "random", "--seed", "7", "--start", "single"}, "--seed needs --start random"},
         {{"30", "a.png", "--width"}, "--width needs a value"},
         {{"30", "a.png", "--colour", "red"}, "unknown option --colour"},
         {{"30"}, "RULE and OUTPUT are needed"},
@@ -114,8 +145,11 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Render(const std::string& arguments, const test::TempFolder& folder) {
-    const std::string command = "'" BRINDLE_RENDER_PATH "' " + arguments + " 2>'" + folder.File("stderr") + "'";
+// Runs the program through the shell, after prefix (a ulimit, say), with
+// standard error in a file of the folder that is gone when it returns.
+Outcome Render(const std::string& arguments, const test::TempFolder& folder, const std::string& prefix = "") {
+    const std::string command =
+        prefix + "'" BRINDLE_RENDER_PATH "' " + arguments + " 2>'" + folder.File("stderr") + "'";
     const int status = std::system(command.c_str());
     const std::string err = test::ReadBytes(folder.File("stderr"));
     std::filesystem::remove(folder.File("stderr"));
@@ -191,6 +225,7 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
          }()},
         {"54.pbm", 54, 129, 33, 2, "--start random --seed 99 --density 10", RandomRow(129, 99, 10)},
         {"45.png", 45, 1, 5, 5, "", SingleCell(1, 0)},
+        {"60.PBM", 60, 50, 30, 2, "", SingleCell(50, 25)},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
@@ -204,6 +239,10 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
         EXPECT_EQ(run.err, "");
         const int zoom = std::string(c.name).ends_with(".txt") ? 1 : c.zoom;
         EXPECT_EQ(ReadBack(file, c.width, zoom), Model(c.rule, c.firstRow, c.generations));
+        const auto format = std::get<RenderOptions>(ParseRenderArguments({"0", c.name})).format;
+        if (const auto bytes = BitPictureBytes(format, c.width, c.generations, c.zoom)) {
+            EXPECT_EQ(std::filesystem::file_size(file), *bytes);
+        }
     }
 }
 
@@ -211,8 +250,8 @@ TEST(RenderTest, AFreshSeedIsPrintedAndReproducesTheRow) {
     test::TempFolder folder;
     const Outcome first = Render("30 '" + folder.File("a.txt") + "' --width 80 --generations 3 --start random", folder);
     ASSERT_EQ(first.exitCode, 0);
-    ASSERT_TRUE(first.err.starts_with("seed "));
-    const std::string seed = first.err.substr(5, first.err.size() - 6);
+    ASSERT_TRUE(first.err.starts_with("brindle-render: seed "));
+    const std::string seed = first.err.substr(21, first.err.size() - 22);
     EXPECT_EQ(
         Render("30 '" + folder.File("b.txt") + "' --width 80 --generations 3 --start random --seed " + seed, folder)
             .exitCode,
@@ -224,12 +263,272 @@ TEST(RenderTest, BadInputAndFileErrorsWriteNothing) {
     test::TempFolder folder;
     const Outcome usage = Render("300 '" + folder.File("a.png") + "'", folder);
     EXPECT_EQ(usage.exitCode, 2);
-    EXPECT_NE(usage.err.find("Usage: brindle-render"), std::string::npos);
+    EXPECT_EQ(usage.err,
+              "brindle-render: RULE must be a whole number from 0 to 255, not '300'\n"
+              "Try 'brindle-render --help'.\n");
+    const Outcome seedAlone = Render("30 '" + folder.File("a.png") + "' --seed 4", folder);
+    EXPECT_EQ(seedAlone.exitCode, 2);
+    EXPECT_EQ(seedAlone.err, "brindle-render: --seed needs --start random\nTry 'brindle-render --help'.\n");
     const Outcome missing = Render("30 '" + folder.File("missing/a.png") + "'", folder);
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, folder.File("missing/a.png") + " contains an invalid path.\n");
+    EXPECT_EQ(missing.err, "brindle-render: cannot write " + folder.File("missing/a.png") + ": the folder " +
+                               folder.File("missing") + " does not exist\n");
     EXPECT_TRUE(folder.Names().empty());
-    EXPECT_EQ(Render("30 - >/dev/full", folder).exitCode, 1);
+    const Outcome full = Render("30 - >/dev/full", folder);
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "brindle-render: cannot write to standard output: the disk is full\n");
+
+    const Outcome help = Render("--help >'" + folder.File("help") + "'", folder);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(test::ReadBytes(folder.File("help")).starts_with("Usage: brindle-render RULE OUTPUT"));
+}
+
+// What is at the name, or missing along its path, is said plainly, with
+// control characters escaped; nothing is written.
+TEST(RenderTest, WhatStandsInTheWayIsNamed) {
+    test::TempFolder folder;
+    const auto at = [&](const std::string& name) { return folder.File(name); };
+    std::filesystem::create_directory(at("folder.png"));
+    ASSERT_EQ(mkfifo(at("fifo.pbm").c_str(), 0644), 0);
+    test::WriteBytes(at("plain"), "a file");
+    const struct {
+        std::string output;
+        std::string message;
+    } cases[] = {
+        {at("folder.png"), at("folder.png") + " is a folder, not a file"},
+        {at("fifo.pbm"), at("fifo.pbm") + " is a FIFO, not a file"},
+        {at("plain/x.txt"), "cannot write " + at("plain/x.txt") + ": " + at("plain") + " is not a folder"},
+        {at("new\nline/\x1b.png"),
+         "cannot write " + at("new\\nline/\\x1b.png") + ": the folder " + at("new\\nline") + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Render("30 '" + c.output + "'", folder);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "brindle-render: " + c.message + "\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"fifo.pbm", "folder.png", "plain"}));
+}
+
+// A pseudo-terminal, whose other side a child takes as one of its
+// standard streams: isatty holds there.
+class Terminal {
+public:
+    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        EXPECT_GE(master_, 0);
+        EXPECT_EQ(grantpt(master_), 0);
+        EXPECT_EQ(unlockpt(master_), 0);
+        name_ = ptsname(master_);
+    }
+    ~Terminal() { close(master_); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // In the child: the terminal becomes stream fd.
+    void Become(int fd) const {
+        const int side = open(name_.c_str(), O_RDWR | O_NOCTTY);
+        dup2(side, fd);
+        close(side);
+    }
+    // What the terminal shows until enough(shown) holds or the child has
+    // ended (it is left to be waited for). The deadline only bounds a
+    // failure.
+    std::string Read(pid_t child, const std::function<bool(const std::string&)>& enough) const {
+        std::string shown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!enough(shown) && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{master_, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t length =
+                poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) ? read(master_, buffer, sizeof buffer) : 0;
+            if (length > 0) {
+                shown.append(buffer, static_cast<std::size_t>(length));
+            } else if (Ended(child)) {
+                break;
+            }
+        }
+        return shown;
+    }
+
+private:
+    static bool Ended(pid_t child) {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    }
+    int master_;
+    std::string name_;
+};
+
+// Starts the program with arguments; the child runs prepare first (to set
+// its standard streams).
+pid_t Start(const std::vector<std::string>& arguments, const std::function<void()>& prepare) {
+    std::vector<char*> argv{const_cast<char*>(BRINDLE_RENDER_PATH)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        prepare();
+        execv(BRINDLE_RENDER_PATH, argv.data());
+        _exit(127);
+    }
+    EXPECT_GT(child, 0);
+    return child;
+}
+
+// In the child: stream fd goes to fileName.
+void Redirect(int fd, const std::string& fileName) {
+    const int file = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, fd);
+    close(file);
+}
+
+// The child's exit code, or -1 when a signal ended it.
+int ExitCode(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Binary PBM is never written to a terminal; a named file is, whatever
+// standard output is.
+TEST(RenderTest, PbmIsNotWrittenToATerminal) {
+    const struct {
+        std::string output;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"-", 2,
+         "brindle-render: will not write a PBM picture to a terminal: redirect standard output, or name a file\n"},
+        {"x.pbm", 0, ""},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        const Terminal terminal;
+        const pid_t child = Start({"30", c.output}, [&] {
+            if (chdir(folder.Path().c_str()) != 0) _exit(126);
+            terminal.Become(STDOUT_FILENO);
+            Redirect(STDERR_FILENO, "stderr");
+        });
+        EXPECT_EQ(terminal.Read(child, [](const std::string&) { return false; }), "");
+        EXPECT_EQ(ExitCode(child), c.exitCode);
+        EXPECT_EQ(test::ReadBytes(folder.File("stderr")), c.err);
+    }
+}
+
+// Progress comes every so often on a terminal, however few the
+// generations: here fewer than 1,024, each of them 1,024 rows of 64 Mpixels.
+TEST(RenderTest, ProgressOnATerminalComesByTime) {
+    const Terminal terminal;
+    const pid_t child = Start({"30", "-", "--width", "65536", "--zoom", "1024", "--generations", "1000"}, [&] {
+        terminal.Become(STDERR_FILENO);
+        Redirect(STDOUT_FILENO, "/dev/null");
+    });
+    const std::string shown =
+        terminal.Read(child, [](const std::string& text) { return text.find(" of 1000 (") != std::string::npos; });
+    kill(child, SIGTERM);
+    ExitCode(child);
+    EXPECT_TRUE(shown.starts_with("\rbrindle-render: generation ")) << shown;
+    EXPECT_NE(shown.find(" of 1000 ("), std::string::npos) << shown;
+}
+
+// Stopped while it writes, the program leaves the old file as it was and no
+// temporary file.
+TEST(RenderTest, StopSignalsLeaveTheOldFileAndNoTemporary) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        test::TempFolder folder;
+        test::WriteBytes(folder.File("x.png"), "old");
+        const pid_t child =
+            Start({"30", folder.File("x.png"), "--width", "1048576", "--generations", "16777216"}, [] {});
+        // The temporary file appears once the signals are handled.
+        siginfo_t info{};
+        while (folder.Names().size() < 2 &&
+               (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(child, signal);
+        EXPECT_EQ(ExitCode(child), 128 + signal);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.png"});
+        EXPECT_EQ(test::ReadBytes(folder.File("x.png")), "old");
+    }
+}
+
+// Beyond the file-size limit (ulimit -f) a write fails and is cleaned up as
+// any other: the old file stays.
+TEST(RenderTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
+    test::TempFolder folder;
+    test::WriteBytes(folder.File("x.txt"), "old");
+    const Outcome run =
+        Render("30 '" + folder.File("x.txt") + "' --width 1000 --generations 1000", folder, "ulimit -f 64; exec ");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "brindle-render: cannot write " + folder.File("x.txt") + ": the file is too large\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(test::ReadBytes(folder.File("x.txt")), "old");
+}
+
+// A text or PBM picture larger than any disk's free space is refused
+// before a byte is written. (The file-size limit only makes a write that
+// got past the check fail at once instead of filling the disk.)
+TEST(RenderTest, AFileThatCannotFitIsRefusedBeforeWriting) {
+    const struct {
+        const char* name;
+        int width, zoom;
+        std::int64_t generations;
+        BitPictureFormat format;
+    } cases[] = {
+        {"big.txt", 1048576, 1, 16777216, BitPictureFormat::Text},
+        {"big.pbm", 1048576, 1024, 2097151, BitPictureFormat::Pbm},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string file = folder.File(c.name);
+        const Outcome run = Render("30 '" + file + "' --width " + std::to_string(c.width) + " --zoom " +
+                                       std::to_string(c.zoom) + " --generations " + std::to_string(c.generations),
+                                   folder, "ulimit -f 2048; exec ");
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string needed = std::to_string(*BitPictureBytes(c.format, c.width, c.generations, c.zoom));
+        EXPECT_TRUE(
+            run.err.starts_with("brindle-render: cannot write " + file + ": it needs " + needed + " bytes, and "))
+            << run.err;
+        EXPECT_TRUE(run.err.ends_with(" are free there\n")) << run.err;
+    }
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// On a small disk: a text that cannot fit is refused before it is written,
+// one that fits is written, a PNG that cannot fit fails whole. Mounting
+// needs root, so the case is skipped without it.
+TEST(RenderTest, OnASmallDiskTextsThatCannotFitAreRefused) {
+    test::TempFolder folder;
+    const std::string disk = folder.File("disk");
+    std::filesystem::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=200k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Unmount {
+        std::string disk;
+        ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
+    } unmount{disk};
+    const struct {
+        const char* name;
+        const char* options;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"no-room.txt", "--width 1000 --generations 300", 1, "it needs 300600 bytes, and "},
+        {"no-room.png", "--width 2000 --generations 2000 --start random --seed 1", 1, "the disk is full\n"},
+        {"room.txt", "--width 1000 --generations 100", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = disk + "/" + c.name;
+        const Outcome run = Render("30 '" + file + "' " + c.options, folder);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.err.starts_with("brindle-render: cannot write " + file + ": " + c.err)) << run.err;
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"room.txt"});
 }
 
 // A render a million cells wide streams its rows: memory follows the
