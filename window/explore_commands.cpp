@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <charconv>
 #include <random>
+#include <tuple>
 
 #include "core/rule_facts.h"
 #include "resources/dialog_templates.h"
@@ -231,13 +233,21 @@ void AutomatonDialog::ZoomAtPointer(int delta, QPoint at) {
     direct_->SetPosition(0);
 }
 
-// The atlas goes when closed, and its thread with it.
+// The atlas goes when closed, and its thread with it. A closed atlas is
+// hidden until its deletion comes round; F2 meanwhile opens a new one.
 void AutomatonDialog::OpenAtlas() {
+    if (atlas_ && atlas_->isHidden()) atlas_.clear();
     if (!atlas_) {
         atlas_ = new RuleAtlas(this, [this](int rule) { SetRule(rule); });
         atlas_->setAttribute(Qt::WA_DeleteOnClose);
+        // Never larger than the screen's room for windows, frames included.
+        const QSize room = screen()->availableSize() * 9 / 10;
+        atlas_->resize(atlas_->size().boundedTo(room));
     }
-    atlas_->SetFirstRow(WithState([](Automaton& a, View&) { return a.firstRow; }));
+    const auto [firstRow, width, rule] = WithState(
+        [](Automaton& a, View&) { return std::tuple(a.firstRow, int{a.cellsWide}, RuleFromFlags(a.ruleFlags)); });
+    atlas_->SetFirstRow(firstRow, width);
+    atlas_->SetCurrentRule(rule);
     atlas_->show();
     atlas_->raise();
     atlas_->activateWindow();
@@ -251,7 +261,10 @@ void AutomatonDialog::ShowStatus() {
 void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
     const int rule = RuleFromFlags(fields.ruleFlags);
     const FirstRow& first = fields.firstRow;
-    if (atlas_) atlas_->SetFirstRow(first);
+    if (atlas_) {
+        atlas_->SetFirstRow(first, WithState([](Automaton& a, View&) { return int{a.cellsWide}; }));
+        atlas_->SetCurrentRule(rule);
+    }
     QString firstRow = "single cell";
     if (first.mode == FirstRow::Mode::Random) {
         firstRow = QString("random, %1 % live, seed %2%3")

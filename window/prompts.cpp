@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <limits>
 
 #include "window/about_dialog.h"
 
@@ -43,11 +44,17 @@ QString ChooseSaveFile(QWidget* parent) {
     return {};
 }
 
+// Any length is taken: a line edit would otherwise cut a pasted pattern at
+// 32,767 characters without a word.
 std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial) {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
-    if (!accepted) return std::nullopt;
-    return text;
+    QInputDialog asker(parent);
+    asker.setWindowTitle(title);
+    asker.setLabelText(label);
+    asker.setInputMode(QInputDialog::TextInput);
+    if (auto* field = asker.findChild<QLineEdit*>()) field->setMaxLength(std::numeric_limits<int>::max());
+    asker.setTextValue(initial);
+    if (asker.exec() != QDialog::Accepted) return std::nullopt;
+    return asker.textValue();
 }
 
 void ShowAbout(QWidget* parent) {

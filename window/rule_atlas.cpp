@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 
@@ -15,11 +16,12 @@ namespace {
 constexpr int AllColumns = 16;
 constexpr int ClassColumns = 11;  // 88 classes: 8 rows of 11
 constexpr int SwitchHeight = 26;
-constexpr int LabelHeight = 14;
+constexpr int LabelLineHeight = 14;
 constexpr int Gap = 4;
 // Thumbnails show about this many cells across, or more when they are
 // large; every cell is a whole number of pixels.
 constexpr int CellsAcross = 64;
+const QColor CurrentRuleColor(0x20, 0x60, 0xE0);
 
 std::vector<int> AtlasRules(bool classesOnly) {
     std::vector<int> rules;
@@ -41,6 +43,13 @@ RuleAtlas::RuleAtlas(QWidget* parent, std::function<void(int rule)> chooseRule)
     connect(classesOnly_, &QCheckBox::toggled, this, [this](bool only) { ShowClassesOnly(only); });
     poll_.setInterval(16);
     connect(&poll_, &QTimer::timeout, this, &RuleAtlas::TakeFinished);
+    // Esc, Ctrl+W and the platform's own keys for closing a window; a key
+    // bound twice would be ambiguous and do nothing.
+    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closeKeys.contains(keys)) closeKeys.append(keys);
+    for (const QKeySequence& keys : closeKeys)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     worker_ = std::thread([this] { Work(); });
     resize(960, 720);
 }
@@ -55,10 +64,33 @@ RuleAtlas::~RuleAtlas() {
     worker_.join();
 }
 
-void RuleAtlas::SetFirstRow(const FirstRow& firstRow) {
-    if (firstRow == firstRow_) return;
+void RuleAtlas::SetFirstRow(const FirstRow& firstRow, int ringWidth) {
+    if (firstRow == firstRow_ && ringWidth == ringWidth_) return;
     firstRow_ = firstRow;
+    ringWidth_ = ringWidth;
     Redraw();
+}
+
+void RuleAtlas::SetCurrentRule(int rule) {
+    if (rule == currentRule_) return;
+    currentRule_ = rule;
+    update();
+}
+
+std::vector<std::uint8_t> RuleAtlas::ThumbnailFirstRow(const FirstRow& firstRow, int ringWidth, int cells) {
+    const std::vector<std::uint8_t> ring = FirstRowCells(firstRow, ringWidth);
+    const int left = SeedColumnFor(ringWidth) - cells / 2;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(cells));
+    for (int x = 0; x < cells; ++x)
+        row[static_cast<std::size_t>(x)] =
+            ring[static_cast<std::size_t>(((left + x) % ringWidth + ringWidth) % ringWidth)];
+    return row;
+}
+
+QFont RuleAtlas::LabelFont() {
+    QFont font;
+    font.setPixelSize(11);
+    return font;
 }
 
 void RuleAtlas::ShowClassesOnly(bool only) {
@@ -78,7 +110,7 @@ QString RuleAtlas::Facts(int rule) {
 
 QString RuleAtlas::Label(int rule, bool withEquivalents) {
     if (!withEquivalents) return QString::number(rule);
-    return QString("%1 (%2 %3 %4)")
+    return QString("%1\n%2 %3 %4")
         .arg(rule)
         .arg(MirrorRule(rule))
         .arg(ComplementRule(rule))
@@ -87,13 +119,14 @@ QString RuleAtlas::Label(int rule, bool withEquivalents) {
 
 int RuleAtlas::Columns() const { return rules_.size() == 256 ? AllColumns : ClassColumns; }
 int RuleAtlas::Rows() const { return (static_cast<int>(rules_.size()) + Columns() - 1) / Columns(); }
+int RuleAtlas::LabelHeight() const { return rules_.size() == 256 ? LabelLineHeight : 2 * LabelLineHeight; }
 
 QRect RuleAtlas::ThumbnailRect(int k) const {
     const int tileWidth = (width() - Gap) / Columns();
     const int tileHeight = (height() - SwitchHeight - Gap) / Rows();
     const int x = Gap + (k % Columns()) * tileWidth;
-    const int y = SwitchHeight + (k / Columns()) * tileHeight + LabelHeight;
-    return QRect(x, y, std::max(1, tileWidth - Gap), std::max(1, tileHeight - LabelHeight - Gap));
+    const int y = SwitchHeight + (k / Columns()) * tileHeight + LabelHeight();
+    return QRect(x, y, std::max(1, tileWidth - Gap), std::max(1, tileHeight - LabelHeight() - Gap));
 }
 
 int RuleAtlas::CellPixels() const {
@@ -102,7 +135,7 @@ int RuleAtlas::CellPixels() const {
 
 std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k)
-        if (ThumbnailRect(k).adjusted(0, -LabelHeight, 0, 0).contains(at)) return rules_[static_cast<std::size_t>(k)];
+        if (ThumbnailRect(k).adjusted(0, -LabelHeight(), 0, 0).contains(at)) return rules_[static_cast<std::size_t>(k)];
     return std::nullopt;
 }
 
@@ -112,7 +145,8 @@ std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
 void RuleAtlas::Redraw() {
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](int v) { return static_cast<int>(v * ratio); };
-    Request request{QSize(device(width()), device(height())), {}, rules_, CellPixels(), firstRow_, ++requested_, ratio};
+    Request request{
+        QSize(device(width()), device(height())), {}, rules_, CellPixels(), firstRow_, ringWidth_, ++requested_, ratio};
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
         const QRect place = ThumbnailRect(k);
         request.thumbnails.emplace_back(device(place.x()), device(place.y()), device(place.width()),
@@ -161,8 +195,8 @@ void RuleAtlas::Work() {
     }
 }
 
-// Each thumbnail: a ring as many cells wide as fit, its first row as the
-// main window's first row would be at that width, one row a generation.
+// Each thumbnail: a ring as many cells wide as fit, its first row cut from
+// the main window's around the seed, one row a generation.
 QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon) {
     QImage image(request.size, QImage::Format_RGB32);
     image.fill(QColor(0xEF, 0xEF, 0xEF));
@@ -173,7 +207,7 @@ QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon)
         const int cells = place.width() / s;
         const int generations = place.height() / s;
         BitRing ring(cells);
-        ring.SetCells(FirstRowCells(request.firstRow, cells));
+        ring.SetCells(ThumbnailFirstRow(request.firstRow, request.ringWidth, cells));
         for (int g = 0; g < generations; ++g) {
             if (g > 0) ring.Step(request.rules[k]);
             for (int dy = 0; dy < s; ++dy) {
@@ -191,10 +225,17 @@ void RuleAtlas::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     if (shown_.deviceIndependentSize().toSize() == size()) painter.drawImage(0, 0, shown_);
     const bool classes = rules_.size() != 256;
+    painter.setFont(LabelFont());
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
         const QRect place = ThumbnailRect(k);
-        painter.drawText(QRect(place.x(), place.y() - LabelHeight, place.width(), LabelHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, Label(rules_[static_cast<std::size_t>(k)], classes));
+        const int rule = rules_[static_cast<std::size_t>(k)];
+        painter.drawText(QRect(place.x(), place.y() - LabelHeight(), place.width(), LabelHeight()),
+                         Qt::AlignLeft | Qt::AlignVCenter, Label(rule, classes));
+        if (rule == currentRule_) {
+            painter.setPen(QPen(CurrentRuleColor, 2));
+            painter.drawRect(place.adjusted(-1, -LabelHeight() - 1, 1, 1));
+            painter.setPen(palette().windowText().color());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFont>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -32,8 +33,12 @@ public:
     RuleAtlas(QWidget* parent, std::function<void(int rule)> chooseRule);
     ~RuleAtlas() override;
 
-    // Draws the thumbnails anew from this first row, if it differs.
-    void SetFirstRow(const FirstRow& firstRow);
+    // Draws the thumbnails anew from the first row of the main window's
+    // ring of ringWidth cells, if either differs.
+    void SetFirstRow(const FirstRow& firstRow, int ringWidth);
+    // The main window's rule, marked with a frame.
+    void SetCurrentRule(int rule);
+    int CurrentRule() const { return currentRule_; }
     void ShowClassesOnly(bool only);
 
     // Seams for tests and benchmarks.
@@ -43,8 +48,15 @@ public:
     std::optional<int> RuleAt(QPoint at) const;
     // "Rule 30: mirror 86, complement 135, both 149; class of 30".
     static QString Facts(int rule);
-    // The label over a rule's thumbnail.
+    // The label over a rule's thumbnail: "30", or with its equivalents on
+    // a second line, "30\n86 135 149".
     static QString Label(int rule, bool withEquivalents);
+    // A thumbnail's first row, `cells` wide: the main window's first row
+    // on its ring of ringWidth cells, cut around the seed's column, which
+    // falls on the thumbnail's middle cell (cells / 2).
+    static std::vector<std::uint8_t> ThumbnailFirstRow(const FirstRow& firstRow, int ringWidth, int cells);
+    // The font of the labels.
+    static QFont LabelFont();
     // Whether the picture of the present size and first row is shown.
     bool Ready() const { return shownRequest_ == requested_; }
     // The place of the k-th thumbnail, its label above it, in logical pixels.
@@ -66,6 +78,7 @@ private:
         std::vector<int> rules;
         int cellPixels = 1;
         FirstRow firstRow;
+        int ringWidth = WindowWidth;
         std::uint64_t serial = 0;
         qreal ratio = 1;  // device pixels a logical pixel
     };
@@ -75,11 +88,14 @@ private:
     static QImage Draw(const Request& request, const std::atomic<bool>& abandon);
     int Columns() const;
     int Rows() const;
+    int LabelHeight() const;
 
     std::function<void(int)> chooseRule_;
     QCheckBox* classesOnly_;
     std::vector<int> rules_;
     FirstRow firstRow_;
+    int ringWidth_ = WindowWidth;
+    int currentRule_ = -1;
     QImage shown_;
     std::uint64_t requested_ = 0;
     std::uint64_t shownRequest_ = -1;

@@ -259,7 +259,9 @@ xdotool key F2
 find_atlas() { atlas=$(xdotool search --onlyvisible --name '^Rule atlas$' | head -n 1) && [ -n "$atlas" ]; }
 check "F2 opens the rule atlas"       wait_for 10 find_atlas
 sleep 0.5
-xdotool mousemove --window "$atlas" 916 697 click 1
+atlas_size=$(xdotool getwindowgeometry --shell "$atlas" | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2 | tr '\n' ' ')
+read -r atlas_w atlas_h <<<"$atlas_size"
+xdotool mousemove --window "$atlas" $((atlas_w - 20)) $((atlas_h - 24)) click 1
 sleep 0.5
 xdotool windowraise "$wid"
 xdotool mousemove --window "$wid" $((step_at[0] + 300)) "${step_at[1]}" click 1

@@ -1,8 +1,12 @@
 // Exploring from the menus and keys: moving through the rules, first rows,
 // speed, following a run, the wheel, and the status line that shows them.
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
 #include <thread>
@@ -169,6 +173,23 @@ TEST_F(ExploreTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
 
 // The catalogue always grows from the single cell and leaves the user's
 // first row as it was.
+// The real prompt takes a pasted pattern of any length: a line edit's
+// default limit would cut it at 32,767 characters and move its centre.
+TEST(PromptTest, TheTextPromptTakesAnyLength) {
+    const QString pattern(40000, '1');
+    QTimer::singleShot(0, [&] {
+        QWidget* asker = QApplication::activeModalWidget();
+        ASSERT_NE(asker, nullptr);
+        auto* field = asker->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setText(pattern);
+        static_cast<QDialog*>(asker)->accept();
+    });
+    const auto text = DesktopPrompts().askText(nullptr, "Pattern", "Cells:", "");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->size(), pattern.size());
+}
+
 TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
     answer = "111";
     Trigger("&Pattern...");

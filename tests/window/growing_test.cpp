@@ -1,4 +1,7 @@
 // A window that grows, and the atlas of all rules.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/window/dialog_fixture.h"
@@ -95,7 +98,7 @@ TEST_F(AtlasTest, AllRulesInOrderLabelledAndGrownFromTheFirstRow) {
     EXPECT_GT(atlas->ThumbnailRect(16).top(), atlas->ThumbnailRect(15).bottom());
     EXPECT_LT(atlas->ThumbnailRect(255).left(), atlas->width());
     EXPECT_EQ(RuleAtlas::Label(30, false), "30");
-    EXPECT_EQ(RuleAtlas::Label(30, true), "30 (86 135 149)");
+    EXPECT_EQ(RuleAtlas::Label(30, true), "30\n86 135 149");
     EXPECT_EQ(atlas->RuleAt(atlas->ThumbnailRect(90).center()), 90);
 
     // The seed at the middle of rule 0's thumbnail, on its first row.
@@ -159,6 +162,82 @@ TEST_F(AtlasTest, FollowsTheFirstRow) {
     const int s = atlas->CellPixels();
     const int middle = (zero.width() / s) / 2;
     EXPECT_EQ(shown.pixelColor(zero.x() + (middle - 1) * s, zero.y()), QColor(Qt::black));
+}
+
+// Each thumbnail starts from the window's own first row, cut around the
+// seed: a random row's thumbnail shows the cells the window shows there.
+TEST_F(AtlasTest, ThumbnailsStartFromTheWindowsFirstRowCutAroundTheSeed) {
+    dialog->prompts.askText = [](QWidget*, const QString&, const QString&, const QString&) {
+        return std::optional<QString>("42");
+    };
+    dialog->AskSeed();
+    dialog->ChooseFirstRow(FirstRow::Mode::Random);
+    WaitIdle();
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    const QImage shown = atlas->grab().toImage();
+    const QRect zero = atlas->ThumbnailRect(0);
+    const int s = atlas->CellPixels();
+    const int cells = zero.width() / s;
+    int live = 0;
+    for (int x = 0; x < cells; ++x) {
+        const bool windowLive =
+            dialog->WithState([&](Automaton& a, View&) { return a.Cell(190 - cells / 2 + x, 0); }) == LiveColor;
+        EXPECT_EQ(shown.pixelColor(zero.x() + x * s, zero.y()), windowLive ? QColor(Qt::black) : QColor(Qt::white))
+            << x;
+        live += windowLive;
+    }
+    EXPECT_GT(live, 0);
+}
+
+// The atlas marks the window's rule, closes with Esc and Ctrl+W, opens again
+// with F2 even while the closed one still waits for its deletion, and
+// never opens larger than the screen.
+TEST_F(AtlasTest, MarksTheRuleClosesWithItsKeysAndFitsTheScreen) {
+    Field(IdRuleNumber)->setText("30");
+    dialog->ApplyRuleNumber();
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->CurrentRule(), 30);
+    const QImage shown = atlas->grab().toImage();
+    const auto frameLeftOf = [&](int rule) {
+        return shown.pixelColor(atlas->ThumbnailRect(rule).left() - 1, atlas->ThumbnailRect(rule).center().y());
+    };
+    EXPECT_EQ(frameLeftOf(30), QColor(0x20, 0x60, 0xE0));
+    EXPECT_NE(frameLeftOf(31), QColor(0x20, 0x60, 0xE0));
+    const QSize room = atlas->screen()->availableSize();
+    EXPECT_LE(atlas->frameGeometry().width(), room.width());
+    EXPECT_LE(atlas->frameGeometry().height(), room.height());
+
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        atlas->activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == atlas; }));
+        QTest::keySequence(atlas, keys);
+        EXPECT_TRUE(atlas->isHidden()) << keys.toString().toStdString();
+        dialog->OpenAtlas();  // F2's command, before the closed atlas is deleted
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        atlas = dialog->Atlas();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_TRUE(atlas->isVisible());
+    }
+}
+
+// Every label, the 88 classes' two lines included, fits its tile at the
+// atlas's size on a screen with room for it.
+TEST_F(AtlasTest, EveryLabelFitsItsTile) {
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    atlas->resize(960, 720);
+    const QFontMetrics metrics(RuleAtlas::LabelFont());
+    for (const bool classes : {false, true}) {
+        atlas->ShowClassesOnly(classes);
+        for (std::size_t k = 0; k < atlas->Rules().size(); ++k) {
+            const int room = atlas->ThumbnailRect(static_cast<int>(k)).width();
+            for (const QString& line : RuleAtlas::Label(atlas->Rules()[k], classes).split('\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+        }
+    }
 }
 
 }  // namespace
