@@ -67,6 +67,9 @@ void AutomatonDialog::BuildControls() {
     sizeSettled_.setInterval(SizeSettleMilliseconds);
     connect(&sizeSettled_, &QTimer::timeout, this, &AutomatonDialog::ApplyPictureSize);
     stepReadout_ = static_cast<QLabel*>(Control(IdStepReadout));
+    // Nothing lies right of the step count: it has the room to the edge,
+    // for the long counts of long runs.
+    stepReadout_->resize(HorizontalPixels(MainWidthUnits) - stepReadout_->x(), stepReadout_->height());
     zoomReadout_ = static_cast<QLabel*>(Control(IdZoomReadout));
     coordinatesLabel_ = static_cast<QLabel*>(Control(IdCoordinates));
     colorFields_[0] = static_cast<QLineEdit*>(Control(IdRed));
@@ -128,6 +131,8 @@ void AutomatonDialog::InitializeDialog() {
     stepFocusPending_ = true;
     StartReset();
 }
+
+QWidget* AutomatonDialog::Picture() const { return picture_; }
 
 QWidget* AutomatonDialog::Control(int id) const {
     const auto found = controls_.find(id);

@@ -133,6 +133,8 @@ public:
         return f(automaton_, view_);
     }
     QWidget* Canvas() const { return canvas_; }
+    // The picture as the user sees it.
+    QWidget* Picture() const;
     QMenuBar* MenuBar() const { return menuBar_; }
     QProgressBar* ProgressBar() const { return progressBar_; }
     RunController& Runs() { return runs_; }

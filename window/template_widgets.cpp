@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "window/readout_label.h"
+
 namespace brindle {
 
 namespace {
@@ -32,6 +34,8 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
             return placeholder;
         }
         case ControlKind::Label:
+            // The read-outs' texts change as the program runs.
+            if (control.id != 0) return new ReadoutLabel(text, parent);
             return new QLabel(text, parent);
         case ControlKind::CheckBox:
             return new QCheckBox(text, parent);

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
@@ -10,6 +11,7 @@
 #include "tests/window/dialog_fixture.h"
 #include "window/about_dialog.h"
 #include "window/app_icon.h"
+#include "window/readout_label.h"
 
 namespace brindle {
 namespace {
@@ -68,6 +70,63 @@ TEST_F(DialogTest, EveryTextFitsItsControl) {
         if (control == nullptr) continue;
         EXPECT_GE(control->width(), control->sizeHint().width()) << c.text;
         EXPECT_LE(control->geometry().right(), dialog->Canvas()->width() - 1) << c.text;
+    }
+}
+
+// The step count keeps every digit, up to a year of the fastest full-speed
+// run (about 10^13 steps): short counts in the dialog's font, long ones in
+// a smaller one.
+TEST_F(DialogTest, TheStepReadoutShowsEveryDigitOfAnyCount) {
+    auto* readout = static_cast<QLabel*>(dialog->Control(IdStepReadout));
+    EXPECT_EQ(ReadoutLabel::FittedFont(readout->font(), "1234567", readout->width()), readout->font());
+    for (const std::int64_t count : {std::int64_t{110924}, std::int64_t{1} << 40, std::int64_t{10000000000000}}) {
+        const QString text = QString::number(count);
+        const QFont fitted = ReadoutLabel::FittedFont(readout->font(), text, readout->contentsRect().width());
+        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(text), readout->contentsRect().width()) << count;
+        EXPECT_GE(fitted.pixelSize(), 5) << count;
+    }
+    EXPECT_LE(readout->geometry().right(), dialog->Canvas()->width() - 1);
+}
+
+// What the user sees is the picture widget's own drawing: after a step it
+// repaints, and after a fast run its last picture is that of the final
+// generation, whatever moment within a display frame the run ended at.
+TEST_F(DialogTest, ThePictureShownIsTheLastGenerations) {
+    QWidget* picture = dialog->Picture();
+    ASSERT_NE(picture, nullptr);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    picture->installEventFilter(&counter);
+    const auto shownMatchesTheSurface = [&] {
+        const QImage shown = picture->grab().toImage();
+        for (int y = 0; y < 297; ++y)
+            for (int x = 0; x < 372; ++x)
+                if (shown.pixel(x, y) !=
+                    qRgb(RedOf(SurfacePixel(x, y)), GreenOf(SurfacePixel(x, y)), BlueOf(SurfacePixel(x, y))))
+                    return false;
+        return true;
+    };
+
+    Field(IdRuleNumber)->setText("30");
+    dialog->ApplyRuleNumber();
+    const int before = counter.paints;
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_TRUE(WaitUntil([&] { return counter.paints > before; })) << "no repaint after a step";
+    EXPECT_TRUE(shownMatchesTheSurface());
+
+    for (int run = 0; run < 3; ++run) {
+        const std::int64_t start = Generation();
+        Button(IdAuto)->click();
+        ASSERT_TRUE(WaitUntil([&] { return Generation() > start + 50; }));
+        Button(IdAuto)->click();
+        WaitIdle();
+        EXPECT_TRUE(shownMatchesTheSurface()) << "run " << run;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "core/first_row.h"
@@ -83,8 +84,20 @@ TEST_F(ExploreTest, EquivalentRulesFromTheRuleMenu) {
         EXPECT_EQ(Text(IdRuleNumber), c.rule) << c.item;
         EXPECT_EQ(RuleNumber(), QString(c.rule).toInt());
     }
-    Trigger("Ran&dom rule");
-    EXPECT_EQ(RuleBoxes().size(), 8u);
+}
+
+// "Random rule" moves to rules all over the range, the boxes and the number
+// field agreeing each time.
+TEST_F(ExploreTest, RandomRuleChangesTheRule) {
+    std::set<int> seen;
+    for (int k = 0; k < 20; ++k) {
+        Trigger("Ran&dom rule");
+        const int rule = RuleNumber();
+        seen.insert(rule);
+        EXPECT_EQ(Text(IdRuleNumber), QString::number(rule));
+        for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(RuleBox(bit)->isChecked(), ((rule >> bit) & 1) != 0) << rule;
+    }
+    EXPECT_GT(seen.size(), 1u);
 }
 
 // During a continuous run the rule changes at once and the run goes on.
