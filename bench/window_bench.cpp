@@ -7,8 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -168,6 +170,27 @@ double AtlasMilliseconds() {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// How long "Generate" holds the window's thread in a window of this size,
+// writing into a fresh folder.
+double GenerateMilliseconds(Size size) {
+    const QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    QDir().mkdir("Pics");
+    AutomatonDialog dialog;
+    dialog.show();
+    dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
+    const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
+    while (dialog.windowTitle() != caption || dialog.RunActive() || !dialog.Control(IdStep)->isEnabled())
+        QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    dialog.HandleSystemCommand(CommandGenerate);
+    const double milliseconds = timer.nsecsElapsed() / 1e6;
+    QDir::setCurrent(previous);
+    return milliseconds;
+}
+
 }  // namespace
 }  // namespace brindle
 
@@ -205,6 +228,14 @@ int main(int argc, char** argv) {
         std::printf("  picture's state:  %10.1f MB: grid, surface and published frame\n", run.stateMegabytes);
         std::printf("  allocations off the window's thread: %ld over the run's %lld steps (target 0) %s\n",
                     run.workerAllocations, static_cast<long long>(run.steps), verdict(run.workerAllocations == 0));
+    }
+    const double startUp = GenerateMilliseconds({372, 297});
+    std::printf("Generate in the start-up window: %.0f ms\n", startUp);
+    for (const Size grown : {Size{1800, 1000}, Size{3840, 2160}}) {
+        const double milliseconds = GenerateMilliseconds(grown);
+        std::printf(
+            "Generate in a window of %d x %d cells: %.0f ms, %.2f of the start-up window's (target <= 1.5) %s\n",
+            grown.width, grown.height, milliseconds, milliseconds / startUp, verdict(milliseconds <= 1.5 * startUp));
     }
     const double atlas = AtlasMilliseconds();
     std::printf("rule atlas: all 256 thumbnails shown %.1f ms after it opens (target <= 100) %s\n", atlas,

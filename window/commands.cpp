@@ -28,7 +28,9 @@ constexpr const char* HelpText =
     "First row menu: a single cell, a random row (its density and seed) or a "
     "pattern of 0 and 1.\n"
     "Speed menu: full speed down to 10 steps a second; Ctrl+Up faster, "
-    "Ctrl+Down slower.  View menu: follow the run.\n"
+    "Ctrl+Down slower.  View menu: follow the run; F2 the rule atlas.\n"
+    "File menu: Generate writes the catalogue of all 256 rules into the folder "
+    "Pics of the working directory, which must exist.\n"
     "Ctrl+S: save.  Esc or Ctrl+Q: quit.";
 constexpr const char* RunNotStartedMessage = "The run could not start: the system has no thread to spare.";
 }  // namespace
