@@ -1,5 +1,6 @@
 #include "window/rule_atlas.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -14,7 +15,8 @@ namespace brindle {
 namespace {
 
 constexpr int AllColumns = 16;
-constexpr int ClassColumns = 11;  // 88 classes: 8 rows of 11
+constexpr int ClassColumns = 11;  // 88 classes: 8 rows of 11, when their labels fit
+constexpr int FewestClassColumns = 4;
 constexpr int SwitchHeight = 26;
 constexpr int LabelLineHeight = 14;
 constexpr int Gap = 4;
@@ -117,7 +119,20 @@ QString RuleAtlas::Label(int rule, bool withEquivalents) {
         .arg(MirrorComplementRule(rule));
 }
 
-int RuleAtlas::Columns() const { return rules_.size() == 256 ? AllColumns : ClassColumns; }
+// The classes' labels are long: a narrow atlas shows fewer of them a row,
+// so that every label fits its tile.
+int RuleAtlas::Columns() const {
+    if (rules_.size() == 256) return AllColumns;
+    static const int widestLabel = [] {
+        const QFontMetrics metrics(LabelFont());
+        int widest = 0;
+        for (int rule = 0; rule < 256; ++rule)
+            for (const QString& line : Label(rule, true).split('\n'))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }();
+    return std::clamp((width() - Gap) / (widestLabel + 2 * Gap), FewestClassColumns, ClassColumns);
+}
 int RuleAtlas::Rows() const { return (static_cast<int>(rules_.size()) + Columns() - 1) / Columns(); }
 int RuleAtlas::LabelHeight() const { return rules_.size() == 256 ? LabelLineHeight : 2 * LabelLineHeight; }
 

@@ -223,19 +223,21 @@ TEST_F(AtlasTest, MarksTheRuleClosesWithItsKeysAndFitsTheScreen) {
     }
 }
 
-// Every label, the 88 classes' two lines included, fits its tile at the
-// atlas's size on a screen with room for it.
+// Every label, the 88 classes' two lines included, fits its tile: at the
+// atlas's size on a screen with room for it, and in the smaller atlas of
+// a small or scaled screen.
 TEST_F(AtlasTest, EveryLabelFitsItsTile) {
     RuleAtlas* atlas = Open();
     ASSERT_NE(atlas, nullptr);
-    atlas->resize(960, 720);
     const QFontMetrics metrics(RuleAtlas::LabelFont());
-    for (const bool classes : {false, true}) {
+    for (const auto& [size, classes] : {std::pair{QSize(960, 720), false}, std::pair{QSize(960, 720), true},
+                                        std::pair{QSize(640, 480), false}, std::pair{QSize(640, 480), true}}) {
+        atlas->resize(size);
         atlas->ShowClassesOnly(classes);
         for (std::size_t k = 0; k < atlas->Rules().size(); ++k) {
             const int room = atlas->ThumbnailRect(static_cast<int>(k)).width();
             for (const QString& line : RuleAtlas::Label(atlas->Rules()[k], classes).split('\n'))
-                EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+                EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString() << " at " << size.width();
         }
     }
 }
