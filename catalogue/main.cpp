@@ -15,6 +15,7 @@
 #include "export/command_line_message.h"
 #include "export/file_error.h"
 #include "export/whole_file.h"
+#include "resources/version.h"
 
 namespace brindle {
 namespace {

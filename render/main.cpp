@@ -18,6 +18,7 @@
 #include "export/file_error.h"
 #include "export/whole_file.h"
 #include "render/options.h"
+#include "resources/version.h"
 
 namespace brindle {
 namespace {

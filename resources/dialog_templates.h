@@ -7,6 +7,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "resources/version.h"
+
 namespace brindle {
 
 enum class ControlKind {
@@ -105,7 +107,7 @@ inline constexpr int AboutHeightUnits = 55;
 
 inline constexpr std::array<ControlTemplate, 4> AboutTemplate{{
     {0, ControlKind::Icon, "", 11, 17, 20, 20},
-    {0, ControlKind::Label, "Brindle Version 1.0", 40, 10, 119, 8},
+    {0, ControlKind::Label, "Brindle Version " BRINDLE_VERSION, 40, 10, 119, 8},
     {0, ControlKind::Label, "Elementary cellular automata", 40, 25, 119, 8},
     {IdOk, ControlKind::DefaultButton, "OK", 178, 7, 50, 14},
 }};

@@ -10,6 +10,9 @@ namespace brindle {
 
 AutomatonApp::AutomatonApp(int& argc, char** argv) : application_(argc, argv) {
     QApplication::setApplicationName("brindle");
+    // The launcher's name, which docks match the running window against
+    // (with the desktop entry's StartupWMClass, the window's class "brindle").
+    QGuiApplication::setDesktopFileName("org.brindle.Brindle");
     QApplication::setWindowIcon(AppIcon());
     // The colour chooser's custom colours start white and last as long as
     // the process.

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/version.h"
 #include "window/automaton_app.h"
 
 namespace {

@@ -92,6 +92,12 @@ step_enabled() {
 wait_idle() { shows idle step_enabled idle; }
 black=0,0,0 white=255,255,255 yellow=255,255,192 magenta=255,0,255 red=255,0,0
 
+# A dock matches the window to its launcher by the window's class.
+desktop_entry="$(dirname "$0")/../../packaging/org.brindle.Brindle.desktop"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
+check "the window's class is the desktop entry's StartupWMClass ($wm_class)" \
+  bash -c "xprop -id $wid WM_CLASS | grep -q '\"$wm_class\"'"
+
 # After start: the seed alone.
 check "seed cell is black"            shows start is start 190 0 $black
 check "its neighbours are white"      is start 189 0 $white

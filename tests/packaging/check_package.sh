@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks what a desktop install needs: the desktop entry and the AppStream
-# metainfo validate, and the Debian package holds the programs, the entry,
-# the icon, the metainfo and the manual pages, with its dependencies
-# computed from the programs.
+# Checks the Debian package as Debian's tools judge it: lintian reports no
+# error and no warning; the desktop entry and the AppStream metainfo it
+# holds validate; it holds the programs (stripped), the entry, the icon,
+# the metainfo, a compressed manual page for each program, the copyright
+# and the changelog, with its dependencies computed from the programs; the
+# version is the project's everywhere.
 #   check_package.sh DEB
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -11,21 +13,37 @@ failed=0
 check() {  # check NAME COMMAND...
   if "${@:2}" >/dev/null 2>&1; then echo "ok   $1"; else echo "FAIL $1"; failed=1; fi
 }
-check "desktop entry validates"  desktop-file-validate packaging/org.brindle.Brindle.desktop
-check "metainfo validates"       appstreamcli validate --no-net packaging/org.brindle.Brindle.metainfo.xml
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in usr/bin/brindle usr/bin/brindle-catalogue usr/bin/brindle-render \
-    usr/share/applications/org.brindle.Brindle.desktop usr/share/metainfo/org.brindle.Brindle.metainfo.xml \
-    usr/share/icons/hicolor/scalable/apps/org.brindle.Brindle.svg \
-    usr/share/man/man1/brindle-catalogue.1 usr/share/man/man1/brindle-render.1; do
-  check "the package holds /$file" grep -qx "./$file" <<<"$contents"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+version=$(sed -n 's/^project(Brindle VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+
+lintian_report=$(lintian --allow-root --fail-on error,warning "$deb" 2>&1) && lintian_ok=1 || lintian_ok=0
+[ -n "$lintian_report" ] && echo "$lintian_report"
+check "lintian reports no error and no warning" test "$lintian_ok" -eq 1
+check "desktop entry validates"  desktop-file-validate "$root/usr/share/applications/org.brindle.Brindle.desktop"
+check "metainfo validates"       appstreamcli validate --no-net "$root/usr/share/metainfo/org.brindle.Brindle.metainfo.xml"
+check "metainfo names the MIT licence" grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/org.brindle.Brindle.metainfo.xml"
+check "metainfo's release is $version" grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.brindle.Brindle.metainfo.xml"
+check "the desktop entry's StartupWMClass is the window's class" grep -qx 'StartupWMClass=brindle' "$root/usr/share/applications/org.brindle.Brindle.desktop"
+for file in usr/share/icons/hicolor/scalable/apps/org.brindle.Brindle.svg \
+    usr/share/doc/brindle/copyright usr/share/doc/brindle/changelog.gz; do
+  check "the package holds /$file" test -f "$root/$file"
+done
+check "the copyright file is machine-readable and MIT" grep -q '^License: MIT' "$root/usr/share/doc/brindle/copyright"
+for program in brindle brindle-catalogue brindle-render; do
+  check "/usr/bin/$program is stripped" bash -c "file '$root/usr/bin/$program' | grep -q ', stripped'"
+  check "$program --version says Brindle $version" bash -c "'$root/usr/bin/$program' --version | grep -qx 'Brindle $version'"
+  page="$root/usr/share/man/man1/$program.1.gz"
+  check "$program(1) is compressed and renders cleanly" bash -c "gzip -t '$page' && zcat '$page' | groff -man -Tutf8 -ww -z"
+  check "$program(1) shows version $version" bash -c "zcat '$page' | grep -q 'Brindle $version'"
+  for section in OPTIONS FILES 'EXIT STATUS' EXAMPLE; do
+    check "$program(1) has $section" bash -c "zcat '$page' | grep -q '^\.SH $section'"
+  done
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libpng16-16 qt6-qpa-plugins; do
   check "it depends on $package" grep -q "$package" <<<"$depends"
 done
-for program in brindle brindle-catalogue brindle-render; do
-  check "$program --version says Brindle 1.x" bash -c "dpkg-deb --fsys-tarfile '$deb' | tar -xO ./usr/bin/$program > /tmp/brindle-version-check && chmod +x /tmp/brindle-version-check && /tmp/brindle-version-check --version | grep -qx 'Brindle 1\.[0-9]*'"
-done
-rm -f /tmp/brindle-version-check
+check "the description has no verbatim lines" bash -c "! dpkg-deb -f '$deb' Description | grep -q '^  '"
 exit "$failed"

@@ -505,7 +505,7 @@ TEST(RenderTest, OnASmallDiskTextsThatCannotFitAreRefused) {
         GTEST_SKIP() << "mounting a tmpfs needs root";
     struct Unmount {
         std::string disk;
-        ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
+        ~Unmount() { [[maybe_unused]] const int status = std::system(("umount '" + disk + "'").c_str()); }
     } unmount{disk};
     const struct {
         const char* name;

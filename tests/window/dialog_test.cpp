@@ -55,7 +55,8 @@ TEST_F(DialogTest, IconAndAboutBoxShowTheTriangle) {
         iconShown = iconShown || !label->pixmap().isNull();
     }
     EXPECT_TRUE(iconShown);
-    EXPECT_TRUE(texts.contains("Brindle Version 1.0"));
+    // The project's version, as CMake's project() gives it.
+    EXPECT_TRUE(texts.contains("Brindle Version " BRINDLE_PROJECT_VERSION)) << texts.join(" | ").toStdString();
     for (const QLabel* label : about.findChildren<QLabel*>()) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
