@@ -166,6 +166,9 @@ private:
     // The rule the flags make, the one a step uses.
     int CurrentRule();
     void ResetIfIdle();
+    // Whether a run is still active; a run that has ended is finished here
+    // (FinishRun) if the frame timer has not yet seen its end.
+    bool RunStillActive();
     // For a random first row, unless the user fixed the seed.
     void DrawFreshSeed();
     void ShowStatus();

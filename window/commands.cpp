@@ -104,9 +104,16 @@ void AutomatonDialog::FinishRun() {
 
 // A command that arrives while a run is active (a mnemonic's click lands
 // 100 ms after its key, when a run may have started meanwhile) does what a
-// disabled control does: nothing.
+// disabled control does: nothing. One that arrives after the run's end but
+// before the frame timer has seen it finishes that run first.
+bool AutomatonDialog::RunStillActive() {
+    if (RunActive()) return true;
+    if (frameTimer_.isActive()) FinishRun();
+    return false;
+}
+
 void AutomatonDialog::StartReset() {
-    if (RunActive()) return;
+    if (RunStillActive()) return;
     DrawFreshSeed();
     ShowStatus();
     SetControlsEnabled(false, false);
@@ -114,7 +121,7 @@ void AutomatonDialog::StartReset() {
 }
 
 void AutomatonDialog::StartStep() {
-    if (RunActive()) return;
+    if (RunStillActive()) return;
     ReadControls();
     SetControlsEnabled(false, false);
     Launch([this] { StepRun(runUpdates_); });
@@ -130,7 +137,7 @@ void AutomatonDialog::ToggleAuto() {
         pacer_.Wake();
         return;
     }
-    if (RunActive()) {
+    if (RunStillActive()) {
         autoButton_->setChecked(false);
         return;
     }

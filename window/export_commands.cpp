@@ -88,7 +88,9 @@ void AutomatonDialog::GenerateCatalogue() {
         while (automaton.generation < stage.automaton.generation) automaton.ComputeNextGeneration(quiet);
         automaton.firstRow = windowFirstRow;
         view.zoom = stage.view.zoom;
-        view.offsetX = stage.view.offsetX;
+        // The same columns around this ring's own seed, which a grown
+        // window has further right.
+        view.offsetX = stage.view.offsetX + automaton.seedColumn - stage.automaton.seedColumn;
         view.ClampOffsets();
         view.RedrawView(quiet);
     });

@@ -26,7 +26,6 @@ public:
     void Restore();
 
 private:
-
     QWidget* parking_;
     QPointer<QWidget> parked_;
     int selectionStart_ = -1;

@@ -79,8 +79,8 @@ void RuleAtlas::SetCurrentRule(int rule) {
     update();
 }
 
-std::vector<std::uint8_t> RuleAtlas::ThumbnailFirstRow(const FirstRow& firstRow, int ringWidth, int cells) {
-    const std::vector<std::uint8_t> ring = FirstRowCells(firstRow, ringWidth);
+std::vector<std::uint8_t> RuleAtlas::ThumbnailFirstRow(const std::vector<std::uint8_t>& ring, int cells) {
+    const int ringWidth = static_cast<int>(ring.size());
     const int left = SeedColumnFor(ringWidth) - cells / 2;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(cells));
     for (int x = 0; x < cells; ++x)
@@ -217,12 +217,13 @@ QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon)
     image.fill(QColor(0xEF, 0xEF, 0xEF));
     image.setDevicePixelRatio(request.ratio);
     const int s = request.cellPixels;
+    const std::vector<std::uint8_t> windowRow = FirstRowCells(request.firstRow, request.ringWidth);
     for (std::size_t k = 0; k < request.rules.size() && !abandon.load(); ++k) {
         const QRect place = request.thumbnails[k];
         const int cells = place.width() / s;
         const int generations = place.height() / s;
         BitRing ring(cells);
-        ring.SetCells(ThumbnailFirstRow(request.firstRow, request.ringWidth, cells));
+        ring.SetCells(ThumbnailFirstRow(windowRow, cells));
         for (int g = 0; g < generations; ++g) {
             if (g > 0) ring.Step(request.rules[k]);
             for (int dy = 0; dy < s; ++dy) {
@@ -246,7 +247,9 @@ void RuleAtlas::paintEvent(QPaintEvent*) {
         const int rule = rules_[static_cast<std::size_t>(k)];
         painter.drawText(QRect(place.x(), place.y() - LabelHeight(), place.width(), LabelHeight()),
                          Qt::AlignLeft | Qt::AlignVCenter, Label(rule, classes));
-        if (rule == currentRule_) {
+        // Among the classes, the window's rule is marked by its class.
+        const int marked = classes && currentRule_ >= 0 ? ClassRepresentative(currentRule_) : currentRule_;
+        if (rule == marked) {
             painter.setPen(QPen(CurrentRuleColor, 2));
             painter.drawRect(place.adjusted(-1, -LabelHeight() - 1, 1, 1));
             painter.setPen(palette().windowText().color());

@@ -52,9 +52,9 @@ public:
     // a second line, "30\n86 135 149".
     static QString Label(int rule, bool withEquivalents);
     // A thumbnail's first row, `cells` wide: the main window's first row
-    // on its ring of ringWidth cells, cut around the seed's column, which
-    // falls on the thumbnail's middle cell (cells / 2).
-    static std::vector<std::uint8_t> ThumbnailFirstRow(const FirstRow& firstRow, int ringWidth, int cells);
+    // (its whole ring) cut around the seed's column, which falls on the
+    // thumbnail's middle cell (cells / 2).
+    static std::vector<std::uint8_t> ThumbnailFirstRow(const std::vector<std::uint8_t>& windowRow, int cells);
     // The font of the labels.
     static QFont LabelFont();
     // Whether the picture of the present size and first row is shown.

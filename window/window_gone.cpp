@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -16,6 +17,8 @@ WindowGoneWatcher::~WindowGoneWatcher() {
 }
 
 // The close is queued: the event is handled inside the platform's dispatch.
+// Every window closes, so that a message box or chooser open over the lost
+// window does not keep the program waiting for an answer.
 bool WindowGoneWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !window_) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -23,11 +26,7 @@ bool WindowGoneWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
     const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
     if (!window_->testAttribute(Qt::WA_WState_Created) || destroyed->window != window_->winId()) return false;
     QMetaObject::invokeMethod(
-        window_,
-        [window = window_] {
-            if (window) window->close();
-        },
-        Qt::QueuedConnection);
+        window_, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
     return false;
 }
 

@@ -323,6 +323,13 @@ click "${auto_at[@]}"
 sleep 0.3
 xdotool windowclose "$wid"
 check "a window destroyed from outside ends the program" wait_for 10 gone
+# The same with the help box open over it: the box closes too.
+start_fresh
+xdotool key F1
+help_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" | wc -l)" -ge 2 ]; }
+wait_for 10 help_open
+xdotool windowclose "$wid"
+check "and so it does with a message box open" wait_for 10 gone
 
 # Scaled screens: the seed shows as a block of whole device pixels, and the
 # picture holds no colour but its cells'.

@@ -184,25 +184,26 @@ TEST_F(ExploreTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
     EXPECT_EQ(FirstRowText(186, 194), "000010000");
 }
 
-// The catalogue always grows from the single cell and leaves the user's
-// first row as it was.
 // The real prompt takes a pasted pattern of any length: a line edit's
 // default limit would cut it at 32,767 characters and move its centre.
 TEST(PromptTest, TheTextPromptTakesAnyLength) {
     const QString pattern(40000, '1');
     QTimer::singleShot(0, [&] {
-        QWidget* asker = QApplication::activeModalWidget();
+        auto* asker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(asker, nullptr);
         auto* field = asker->findChild<QLineEdit*>();
-        ASSERT_NE(field, nullptr);
+        EXPECT_NE(field, nullptr);
+        if (field == nullptr) return asker->reject();
         field->setText(pattern);
-        static_cast<QDialog*>(asker)->accept();
+        asker->accept();
     });
     const auto text = DesktopPrompts().askText(nullptr, "Pattern", "Cells:", "");
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->size(), pattern.size());
 }
 
+// The catalogue always grows from the single cell and leaves the user's
+// first row as it was.
 TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
     answer = "111";
     Trigger("&Pattern...");

@@ -160,6 +160,27 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         ASSERT_EQ(written.size(), expected.size());
         for (const auto& [file, bytes] : expected) ASSERT_EQ(written.at(file), bytes) << file.toStdString();
     }
+    // The grown window is left showing the catalogue's columns around its own seed.
+    const auto [offsetX, seed] =
+        dialog->WithState([](Automaton& a, View& v) { return std::pair(v.offsetX, a.seedColumn); });
+    EXPECT_EQ(offsetX, 174 + seed - 190);
+}
+
+// With Show mask on, the pictures show the dead cells in the mask's colour,
+// as the window does; the texts are the same as without it.
+TEST_F(ExportCommandsTest, GenerateWithTheMaskMasksThePicturesOnly) {
+    const QString command = QString("'%1' '%2/cli'").arg(BRINDLE_CATALOGUE_PATH, folder.path());
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+    Button(IdShowMask)->click();
+    QDir(folder.path()).mkdir("Pics");
+    dialog->HandleSystemCommand(CommandGenerate);
+    EXPECT_TRUE(messages.empty());
+    const auto written = Contents(folder.path() + "/Pics");
+    const auto plain = Contents(folder.path() + "/cli");
+    EXPECT_EQ(written.at("030.txt"), plain.at("030.txt"));
+    EXPECT_EQ(Picture(folder.path() + "/Pics/000.png").Pixel(0, 0), MaskColor);
+    EXPECT_EQ(Picture(folder.path() + "/Pics/000.zoom.png").Pixel(0, 0), MaskColor);
+    EXPECT_EQ(Picture(folder.path() + "/Pics/000.png").Pixel(63, 0), LiveColor);
 }
 
 TEST_F(ExportCommandsTest, GenerateWithoutPicsStopsAtTheFirstFile) {

@@ -205,6 +205,16 @@ TEST_F(AtlasTest, MarksTheRuleClosesWithItsKeysAndFitsTheScreen) {
     };
     EXPECT_EQ(frameLeftOf(30), QColor(0x20, 0x60, 0xE0));
     EXPECT_NE(frameLeftOf(31), QColor(0x20, 0x60, 0xE0));
+    // Among the classes, rule 86 is marked by its class, 30.
+    Field(IdRuleNumber)->setText("86");
+    dialog->ApplyRuleNumber();
+    atlas->ShowClassesOnly(true);
+    const QImage classes = atlas->grab().toImage();
+    const int at =
+        static_cast<int>(std::find(atlas->Rules().begin(), atlas->Rules().end(), 30) - atlas->Rules().begin());
+    EXPECT_EQ(classes.pixelColor(atlas->ThumbnailRect(at).left() - 1, atlas->ThumbnailRect(at).center().y()),
+              QColor(0x20, 0x60, 0xE0));
+    atlas->ShowClassesOnly(false);
     const QSize room = atlas->screen()->availableSize();
     EXPECT_LE(atlas->frameGeometry().width(), room.width());
     EXPECT_LE(atlas->frameGeometry().height(), room.height());

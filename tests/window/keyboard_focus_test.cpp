@@ -2,6 +2,7 @@
 // again, as they left it, once the run is over.
 #include <QApplication>
 #include <QTest>
+#include <thread>
 
 #include "tests/window/dialog_fixture.h"
 
@@ -122,6 +123,22 @@ TEST_F(KeyboardFocusTest, ACommandArrivingDuringARunDoesNothing) {
     EXPECT_TRUE(Button(IdAuto)->isChecked());
     Button(IdAuto)->click();
     WaitIdle();
+}
+
+// Between a run's end and the frame that shows it the controls are still
+// disabled; Auto's click arriving then (a mnemonic's delayed click) starts
+// a run that Auto can stop.
+TEST_F(KeyboardFocusTest, AutoJustAfterARunEndsStartsARunAutoCanStop) {
+    Button(IdStep)->click();
+    while (dialog->RunActive()) std::this_thread::yield();  // no event handled: the frame has not come
+    Button(IdAuto)->setChecked(true);
+    emit Button(IdAuto)->clicked(true);
+    EXPECT_TRUE(dialog->RunActive());
+    EXPECT_TRUE(Button(IdAuto)->isChecked());
+    EXPECT_TRUE(Button(IdAuto)->isEnabled());
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
 }
 
 }  // namespace
