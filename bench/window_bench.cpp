@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "resources/dialog_templates.h"
@@ -170,6 +171,36 @@ double AtlasMilliseconds() {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// A zoom click ("+" then "-", at the start-up size) on the window's
+// thread, and the bare redraws it performs, in microseconds each.
+std::pair<double, double> ZoomClickAndRedrawMicroseconds() {
+    constexpr int Rounds = 300;
+    AutomatonDialog dialog;
+    dialog.show();
+    while (dialog.RunActive() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    for (int k = 0; k < Rounds; ++k) {
+        dialog.ZoomIn();
+        dialog.ZoomOut();
+    }
+    const double click = timer.nsecsElapsed() / 1e3 / (2 * Rounds);
+
+    Automaton automaton;
+    View view(automaton);
+    NullProgress sink;
+    view.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    automaton.ResetGrid(sink);
+    timer.restart();
+    for (int k = 0; k < Rounds; ++k) {
+        view.zoom = 2;
+        view.RedrawView(sink);
+        view.zoom = 1;
+        view.RedrawView(sink);
+    }
+    return {click, timer.nsecsElapsed() / 1e3 / (2 * Rounds)};
+}
+
 // How long "Generate" holds the window's thread in a window of this size,
 // writing into a fresh folder.
 double GenerateMilliseconds(Size size) {
@@ -229,6 +260,9 @@ int main(int argc, char** argv) {
         std::printf("  allocations off the window's thread: %ld over the run's %lld steps (target 0) %s\n",
                     run.workerAllocations, static_cast<long long>(run.steps), verdict(run.workerAllocations == 0));
     }
+    const auto [click, redraw] = ZoomClickAndRedrawMicroseconds();
+    std::printf("zoom click: %.1f us on the window's thread, its redraw %.1f us: %.2f times (target <= 1.5) %s\n",
+                click, redraw, click / redraw, verdict(click <= 1.5 * redraw));
     const double startUp = GenerateMilliseconds({372, 297});
     std::printf("Generate in the start-up window: %.0f ms\n", startUp);
     for (const Size grown : {Size{1800, 1000}, Size{3840, 2160}}) {

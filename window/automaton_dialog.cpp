@@ -118,7 +118,6 @@ void AutomatonDialog::InitializeDialog() {
     progressBar_->show();
     placed_.push_back({progressBar_, &FindControl(IdProgressPlace)});
 
-    direct_.emplace(progressBar_, stepReadout_);
     view_.onRepaintRequested = [this] { OnRepaintRequested(); };
     frameTimer_.setInterval(16);
     connect(&frameTimer_, &QTimer::timeout, this, &AutomatonDialog::ShowRunUpdates);
@@ -217,7 +216,8 @@ void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     } else if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton) {
         pointer_.StartPan(at.x(), at.y());
     } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::RightButton) {
-        WithState([&](Automaton&, View& view) { pointer_.FinishPan(view, at.x(), at.y(), *direct_); });
+        WithState([&](Automaton&, View& view) { pointer_.FinishPan(view, at.x(), at.y(), redrawUpdates_); });
+        ShowRedrawUpdates();
     }
 }
 

@@ -207,6 +207,7 @@ private:
     // run has ended.
     void ShowRunUpdates();
     void ShowUpdates();
+    void ShowRedrawUpdates();
     // When a run has ended (seen by the frame timer, or StopRun): its last
     // updates, the group enabled.
     void FinishRun();
@@ -259,7 +260,9 @@ private:
     bool stepFocusPending_ = false;
     std::mt19937 random_{std::random_device{}()};
     std::optional<FocusKeeper> focus_;
-    std::optional<DirectRunUpdates> direct_;
+    // The progress of redraws on the window's thread (zoom, pan, the mask),
+    // shown once each is done (ShowRedrawUpdates).
+    LatestRunUpdates redrawUpdates_;
 
     // The picture as "&Save..." last copied it; kept to copy without allocating.
     OffscreenSurface savedSurface_;

@@ -91,6 +91,10 @@ void AutomatonDialog::ShowUpdates() {
     if (frame_.TakeFresh()) picture_->update();
 }
 
+// A redraw on the window's thread reports every column it draws; the bar
+// shows where it ended, as one repaint instead of one a column.
+void AutomatonDialog::ShowRedrawUpdates() { redrawUpdates_.ShowOn(progressBar_, stepReadout_); }
+
 void AutomatonDialog::FinishRun() {
     runs_.Join();
     frameTimer_.stop();
@@ -186,14 +190,16 @@ void AutomatonDialog::Zoom(int delta) {
         view_.ClampOffsets();
     }
     ShowZoom(zoom);
-    WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
-    direct_->SetPosition(0);
+    WithState([this](Automaton&, View& view) { view.RedrawView(redrawUpdates_); });
+    redrawUpdates_.SetPosition(0);
+    ShowRedrawUpdates();
 }
 
 // The progress bar keeps the position of the last column drawn.
 void AutomatonDialog::ApplyShowMask() {
     ReadControls();
-    WithState([this](Automaton&, View& view) { view.RedrawView(*direct_); });
+    WithState([this](Automaton&, View& view) { view.RedrawView(redrawUpdates_); });
+    ShowRedrawUpdates();
 }
 
 void AutomatonDialog::HandleSystemCommand(unsigned id) {

@@ -225,12 +225,13 @@ void AutomatonDialog::ZoomAtPointer(int delta, QPoint at) {
     if (!InsideView(r, at.x(), at.y())) return;
     const int zoom = WithState([&](Automaton&, View& view) {
         if (!view.ZoomAround(delta, at.x() - r.left, at.y() - r.top)) return 0;
-        view.RedrawView(*direct_);
+        view.RedrawView(redrawUpdates_);
         return int{view.zoom};
     });
     if (zoom == 0) return;
     ShowZoom(zoom);
-    direct_->SetPosition(0);
+    redrawUpdates_.SetPosition(0);
+    ShowRedrawUpdates();
 }
 
 // The atlas goes when closed, and its thread with it. A closed atlas is

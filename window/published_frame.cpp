@@ -6,8 +6,15 @@ namespace brindle {
 
 namespace {
 
-// The surface holds 0x00BBGGRR; the screen wants 0xFFRRGGBB.
-QRgb ScreenColor(ColorValue color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+// The surface holds 0x00BBGGRR; the screen wants 0xFFRRGGBB. Shifts and
+// masks only, so that a row converts several pixels an instruction.
+QRgb ScreenColor(ColorValue color) {
+    return 0xFF000000u | (color & 0xFF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
+}
+
+__attribute__((target_clones("avx2", "default"))) void ConvertRow(const ColorValue* from, int width, QRgb* to) {
+    for (int x = 0; x < width; ++x) to[x] = ScreenColor(from[x]);
+}
 
 }  // namespace
 
@@ -30,8 +37,7 @@ void PublishedFrame::Publish(const OffscreenSurface& surface, bool force) {
         std::lock_guard<std::mutex> guard(mutex_);
         if (surface.Width() == pixels_.width() && surface.Height() == pixels_.height())
             for (int py = 0; py < pixels_.height(); ++py)
-                std::transform(surface.Row(py), surface.Row(py) + surface.Width(),
-                               reinterpret_cast<QRgb*>(pixels_.scanLine(py)), ScreenColor);
+                ConvertRow(surface.Row(py), surface.Width(), reinterpret_cast<QRgb*>(pixels_.scanLine(py)));
     }
     fresh_.store(true);
 }

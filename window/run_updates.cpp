@@ -5,19 +5,13 @@
 
 namespace brindle {
 
-void DirectRunUpdates::SetRange(std::int32_t low, std::int32_t high) { bar_->setRange(low, high); }
-
-void DirectRunUpdates::SetPosition(std::int32_t position) { bar_->setValue(position); }
-
-void DirectRunUpdates::SetStepReadout(std::int64_t generation) { readout_->setText(QString::number(generation)); }
-
 void LatestRunUpdates::SetRange(std::int32_t low, std::int32_t high) {
     range_.store(std::uint64_t{static_cast<std::uint32_t>(low)} << 32 | static_cast<std::uint32_t>(high));
 }
 
 // The positions of a run are relaxed: each is only ever shown as the
-// latest, and whatever follows a run's last report (the queued call that
-// ends it, a join) orders it before the window's thread reads it.
+// latest, and the join that ends a run orders its last report before the
+// window's thread reads it.
 void LatestRunUpdates::ShowOn(QProgressBar* bar, QLabel* readout) {
     if (const std::uint64_t range = range_.exchange(NoRange); range != NoRange)
         bar->setRange(static_cast<std::int32_t>(range >> 32), static_cast<std::int32_t>(range & 0xFFFFFFFFu));

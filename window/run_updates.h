@@ -18,25 +18,12 @@ public:
     virtual void SetStepReadout(std::int64_t generation) = 0;
 };
 
-// For single pieces of work on the window's thread (zoom, pan, the mask):
-// every update shows at once.
-class DirectRunUpdates final : public RunUpdates {
-public:
-    DirectRunUpdates(QProgressBar* bar, QLabel* readout) : bar_(bar), readout_(readout) {}
-    void SetRange(std::int32_t low, std::int32_t high) override;
-    void SetPosition(std::int32_t position) override;
-    void SetStepReadout(std::int64_t generation) override;
-
-private:
-    QProgressBar* bar_;
-    QLabel* readout_;
-};
-
 // Keeps only the latest range, position and read-out, for the window's
 // thread to show when it looks (ShowOn), at most once a display frame. Any
 // thread may report; reporting never waits and never calls Qt. A fast
-// continuous run therefore cannot flood the window's thread, and the
-// catalogue does not repaint the progress bar for every column it draws.
+// continuous run therefore cannot flood the window's thread, and neither
+// the catalogue nor a zoom, pan or mask redraw on the window's thread
+// repaints the progress bar for every column it draws.
 class LatestRunUpdates final : public RunUpdates {
 public:
     void SetRange(std::int32_t low, std::int32_t high) override;
