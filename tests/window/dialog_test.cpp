@@ -433,8 +433,8 @@ TEST_F(DialogTest, EscapeDuringAutoEndsTheRunAndCloses) {
     EXPECT_EQ(Generation(), generation);
 }
 
-// Closing mid-run neither hangs nor leaves the worker behind, and the run's
-// last queued call, which finds the window gone, does nothing.
+// Closing mid-run neither hangs nor leaves the worker behind, and nothing
+// the run left for the window's thread acts after the window has gone.
 TEST_F(DialogTest, ClosingDuringARunStopsIt) {
     const auto threads = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };
     const auto before = threads();
