@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+// An AVX2 clone beside the plain one, picked when the program loads. The
+// sanitizers' runtimes start after such a choice is made, so builds with
+// them keep the plain one.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#define BRINDLE_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define BRINDLE_AVX2_CLONE
+#endif
+
 namespace brindle {
 
 namespace {
@@ -12,7 +21,7 @@ QRgb ScreenColor(ColorValue color) {
     return 0xFF000000u | (color & 0xFF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
 }
 
-__attribute__((target_clones("avx2", "default"))) void ConvertRow(const ColorValue* from, int width, QRgb* to) {
+BRINDLE_AVX2_CLONE void ConvertRow(const ColorValue* from, int width, QRgb* to) {
     for (int x = 0; x < width; ++x) to[x] = ScreenColor(from[x]);
 }
 
