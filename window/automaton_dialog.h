@@ -138,6 +138,7 @@ public:
     QMenuBar* MenuBar() const { return menuBar_; }
     QProgressBar* ProgressBar() const { return progressBar_; }
     RunController& Runs() { return runs_; }
+    const RunPacer& Pacer() const { return pacer_; }
     QLabel* StatusLine() const { return statusLine_; }
     RuleAtlas* Atlas() const { return atlas_; }
 
@@ -155,6 +156,7 @@ private:
         std::array<std::int32_t, 8> ruleFlags;
         std::int16_t ruleNumber;
         FirstRow firstRow;
+        int ringWidth;
     };
     FieldSnapshot FieldValues() const;
     void WriteControlsFrom(const FieldSnapshot& fields);

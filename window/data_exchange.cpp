@@ -62,7 +62,7 @@ bool AutomatonDialog::ReadControls() {
 }
 
 AutomatonDialog::FieldSnapshot AutomatonDialog::FieldValues() const {
-    return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber, automaton_.firstRow};
+    return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber, automaton_.firstRow, automaton_.cellsWide};
 }
 
 void AutomatonDialog::WriteControls() {

@@ -263,7 +263,7 @@ void AutomatonDialog::ShowStatusFrom(const FieldSnapshot& fields) {
     const int rule = RuleFromFlags(fields.ruleFlags);
     const FirstRow& first = fields.firstRow;
     if (atlas_) {
-        atlas_->SetFirstRow(first, WithState([](Automaton& a, View&) { return int{a.cellsWide}; }));
+        atlas_->SetFirstRow(first, fields.ringWidth);
         atlas_->SetCurrentRule(rule);
     }
     QString firstRow = "single cell";

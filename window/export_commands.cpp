@@ -24,11 +24,14 @@ constexpr const char* CatalogueFolder = "Pics";
 // itself. Window's thread, no run active.
 class AutomatonDialog::CatalogueSteps final : public CatalogueHost {
 public:
-    CatalogueSteps(AutomatonDialog& dialog, CatalogueStage& stage, const FirstRow& windowFirstRow)
-        : dialog_(dialog), stage_(stage), windowFirstRow_(windowFirstRow) {}
+    // window: the fields of the window's own ring, whose first row and
+    // width the status line keeps showing.
+    CatalogueSteps(AutomatonDialog& dialog, CatalogueStage& stage, const FieldSnapshot& window)
+        : dialog_(dialog), stage_(stage), window_(window) {}
     void WriteControls() override {
         const Automaton& a = stage_.automaton;
-        dialog_.WriteControlsFrom({stage_.view.showMask, a.ruleFlags, a.ruleNumber, windowFirstRow_});
+        dialog_.WriteControlsFrom(
+            {stage_.view.showMask, a.ruleFlags, a.ruleNumber, window_.firstRow, window_.ringWidth});
     }
     void ResetRun() override {
         stage_.automaton.ResetGrid(updates_);
@@ -52,7 +55,7 @@ private:
     }
     AutomatonDialog& dialog_;
     CatalogueStage& stage_;
-    FirstRow windowFirstRow_;
+    FieldSnapshot window_;
     LatestRunUpdates updates_;
 };
 
@@ -68,11 +71,9 @@ void AutomatonDialog::ShowFileError(const FileError& error) {
 void AutomatonDialog::GenerateCatalogue() {
     StopRun();
     CatalogueStage stage;
-    const FirstRow windowFirstRow = WithState([&](Automaton& a, View& view) {
-        stage.view.showMask = view.showMask;
-        return a.firstRow;
-    });
-    CatalogueSteps steps(*this, stage, windowFirstRow);
+    const FieldSnapshot window = WithState([&](Automaton&, View&) { return FieldValues(); });
+    stage.view.showMask = window.showMask;
+    CatalogueSteps steps(*this, stage, window);
     std::optional<FileError> failure;
     try {
         brindle::GenerateCatalogue(stage.view, steps, CatalogueFolder);
@@ -86,7 +87,7 @@ void AutomatonDialog::GenerateCatalogue() {
         automaton.firstRow = FirstRow{};
         automaton.ResetGrid(quiet);
         while (automaton.generation < stage.automaton.generation) automaton.ComputeNextGeneration(quiet);
-        automaton.firstRow = windowFirstRow;
+        automaton.firstRow = window.firstRow;
         view.zoom = stage.view.zoom;
         // The same columns around this ring's own seed, which a grown
         // window has further right.

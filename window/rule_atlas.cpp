@@ -9,6 +9,7 @@
 
 #include "core/bit_ring.h"
 #include "core/rule_facts.h"
+#include "window/template_widgets.h"
 
 namespace brindle {
 
@@ -89,11 +90,7 @@ std::vector<std::uint8_t> RuleAtlas::ThumbnailFirstRow(const std::vector<std::ui
     return row;
 }
 
-QFont RuleAtlas::LabelFont() {
-    QFont font;
-    font.setPixelSize(11);
-    return font;
-}
+QFont RuleAtlas::LabelFont() { return DialogFont(); }
 
 void RuleAtlas::ShowClassesOnly(bool only) {
     if (classesOnly_->isChecked() != only) classesOnly_->setChecked(only);

@@ -8,9 +8,15 @@ void RunPacer::SetRate(int stepsPerSecond) {
 }
 
 void RunPacer::Begin() {
+    std::lock_guard<std::mutex> guard(mutex_);
     start_ = Clock::now();
     startRate_ = rate_.load();
     steps_ = 0;
+}
+
+RunPacer::Clock::time_point RunPacer::NextDue() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return startRate_ == 0 ? start_ : Due(start_, steps_, startRate_);
 }
 
 RunPacer::Clock::time_point RunPacer::Due(Clock::time_point start, long n, int rate) {

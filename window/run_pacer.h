@@ -27,14 +27,17 @@ public:
     // Any thread, after clearing the run's `wanted` flag: ends a wait.
     void Wake();
 
+    // Any thread: when the run's next step falls due as its schedule stands.
+    Clock::time_point NextDue() const;
+
     // When step n of a run begun at `start` is due at `rate` a second.
     static Clock::time_point Due(Clock::time_point start, long n, int rate);
 
 private:
     std::atomic<int> rate_{0};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
-    // The worker's own: where the spacing counts from, the steps since.
+    // Where the spacing counts from and the steps since, guarded by mutex_.
     Clock::time_point start_{};
     int startRate_ = 0;
     long steps_ = 0;

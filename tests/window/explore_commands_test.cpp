@@ -215,19 +215,18 @@ TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
     EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(189, 0); }), DeadColor);
 }
 
-// A paced run never steps faster than its rate: n steps take at least
-// n - 1 intervals. Clearing Auto ends it.
+// A paced run never steps faster than its rate: each step falls due a
+// whole interval after the one before, so after n steps from the run's
+// start the next is due n intervals later at the earliest. Clearing Auto
+// ends it.
 TEST_F(ExploreTest, ASlowRunNeverStepsFasterThanItsRate) {
     dialog->SetSpeed(30);
-    QElapsedTimer timer;
-    timer.start();
+    const RunPacer::Clock::time_point runStart = RunPacer::Clock::now();
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() >= 6; }));
-    const std::int64_t steps = Generation();
-    const qint64 elapsed = timer.elapsed();
     Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_GE(elapsed, (steps - 1) * 1000 / 30 - 1);
+    EXPECT_GE(dialog->Pacer().NextDue(), RunPacer::Due(runStart, static_cast<long>(Generation()), 30));
 }
 
 // Changing the speed while a paced run waits for its next step, faster,
@@ -248,8 +247,9 @@ TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
 }
 
 // A run that fell behind (a step took longer than the rate allows) counts
-// afresh: it never hurries through the steps it missed. From before the
-// first step after the pause, the next two keep a whole interval each.
+// afresh: it never hurries through the steps it missed. The three steps
+// after the pause are scheduled from the pause's end, a whole interval
+// apart, not at the times they missed.
 TEST(RunPacerTest, AfterFallingBehindTheStepsKeepTheirSpacing) {
     using namespace std::chrono_literals;
     RunPacer pacer;
@@ -257,10 +257,10 @@ TEST(RunPacerTest, AfterFallingBehindTheStepsKeepTheirSpacing) {
     const std::atomic<bool> wanted{true};
     pacer.Begin();
     ASSERT_TRUE(pacer.WaitForStep(wanted));
-    std::this_thread::sleep_for(300ms);
-    const RunPacer::Clock::time_point start = RunPacer::Clock::now();
+    std::this_thread::sleep_for(300ms);  // thirty steps' time without a step
+    const RunPacer::Clock::time_point resumed = RunPacer::Clock::now();
     for (int step = 0; step < 3; ++step) ASSERT_TRUE(pacer.WaitForStep(wanted));
-    EXPECT_GE(RunPacer::Clock::now() - start, 20ms);
+    EXPECT_GE(pacer.NextDue(), resumed + 30ms);
 }
 
 // Zoomed in, a run with "Follow the run" keeps its newest row in view: a
