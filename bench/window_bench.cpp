@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -69,7 +70,6 @@ double BareStepsPerSecond(Size size) {
     long steps = 0;
     while (timer.elapsed() < Seconds * 1000) {
         automaton.ComputeNextGeneration(sink);
-        view.RedrawView(sink);
         ++steps;
     }
     return steps / (timer.nsecsElapsed() / 1e9);
@@ -115,14 +115,17 @@ RunFigures ContinuousRun(Size size) {
     while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
 
     RunFigures figures;
-    const auto generation = [&] { return dialog.WithState([](Automaton& a, View&) { return a.generation; }); };
+    // As the step read-out shows it, a display frame behind at most.
+    auto* readout = static_cast<QLabel*>(dialog.Control(IdStepReadout));
+    const auto generation = [&] { return readout->text().toLongLong(); };
     QElapsedTimer timer;
-    figures.stateMegabytes = dialog.WithState([](Automaton& a, View& v) {
-        const double grid = double(a.GridColumns()) * a.GridRows();
-        const double surface = double(v.Surface().Stride()) * v.Height();
-        const double frame = double(v.Width()) * v.Height();
-        return (grid + surface + frame) * sizeof(ColorValue) / 1e6;
-    });
+    {
+        const Session& session = dialog.IdleSession();
+        const double grid = double(session.automaton.GridColumns()) * session.automaton.GridRows();
+        const double surface = double(session.view.Surface().Stride()) * session.view.Height();
+        const double frame = double(session.view.Width()) * session.view.Height();
+        figures.stateMegabytes = (grid + surface + frame) * sizeof(ColorValue) / 1e6;
+    }
     otherThreadAllocations = 0;
     countingOtherThreads = true;
     autoButton->click();
@@ -239,14 +242,14 @@ int main(int argc, char** argv) {
         Size size;
         double ratioTarget;
         bool windowThreadTarget;
-    } sizes[] = {{{372, 297}, 0.8, true}, {{1800, 1000}, 0.5, false}};
+    } sizes[] = {{{372, 297}, 0.8, true}, {{1800, 1000}, 0.8, true}};
     for (const auto& c : sizes) {
         const double bare = BareStepsPerSecond(c.size);
         const RunFigures run = ContinuousRun(c.size);
         const double ratio = run.stepsPerSecond / bare;
         const double median = Percentile(run.waitsMs, 0.5);
         std::printf("picture of %d x %d cells\n", c.size.width, c.size.height);
-        std::printf("  bare step runs:   %10.0f generations/s\n", bare);
+        std::printf("  bare steps, nothing drawn: %10.0f generations/s\n", bare);
         std::printf("  continuous run:   %10.0f generations/s (%.2f of bare, target >= %.1f) %s\n", run.stepsPerSecond,
                     ratio, c.ratioTarget, verdict(ratio >= c.ratioTarget));
         std::printf("  window's thread:  %10.1f %% of one core during the run%s%s\n", 100 * run.windowThreadShare,

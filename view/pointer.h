@@ -22,8 +22,7 @@ bool InsideView(const Rect& viewRect, int x, int y);
 // with the left button, panning with the right. Positions are in window
 // coordinates, like View::viewRect.
 //
-// Not thread-safe: every call that takes a View runs under the lock that
-// guards the view and its automaton.
+// Not thread-safe: called by whoever owns the view and its automaton.
 class Pointer {
 public:
     // Returns the read-out: "(column;row)" of the grid cell under the

@@ -74,8 +74,8 @@ public:
     std::int32_t offsetY = 0;
     bool showMask = false;
     Rect viewRect;
-    // Called at the end of every redraw and after a single painted cell; the
-    // window marks itself for repainting. May run on a worker thread.
+    // Called at the end of every redraw and after a single painted cell, on
+    // the owner's thread; the owner learns that the picture changed.
     std::function<void()> onRepaintRequested;
 
 private:

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <stdexcept>
 
 #include "resources/strings.h"
 #include "window/app_icon.h"
@@ -28,11 +29,7 @@ AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(par
     InitializeDialog();
 }
 
-AutomatonDialog::~AutomatonDialog() {
-    autoRequested_.store(false);
-    pacer_.Wake();
-    runs_.Join();
-}
+AutomatonDialog::~AutomatonDialog() { engine_.Stop(); }
 
 void AutomatonDialog::BuildControls() {
     auto* layout = new QVBoxLayout(this);
@@ -99,12 +96,14 @@ void AutomatonDialog::ConnectCommands() {
 }
 
 void AutomatonDialog::InitializeDialog() {
-    WriteControls();
     BuildMenu();
+    WriteControls();
     setWindowIcon(AppIcon());
 
-    view_.CreateView(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    frame_.Create(view_.Width(), view_.Height(), InitialSurfaceColor);
+    session_.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    session_.TakeRedrawn();
+    lastFields_ = session_.Fields();
+    frame_.Create(session_.view.Width(), session_.view.Height(), InitialSurfaceColor);
     ShowCaption();
     picture_ = new PictureWidget(canvas_, frame_);
     picture_->setGeometry(PictureRect());
@@ -118,9 +117,8 @@ void AutomatonDialog::InitializeDialog() {
     progressBar_->show();
     placed_.push_back({progressBar_, &FindControl(IdProgressPlace)});
 
-    view_.onRepaintRequested = [this] { OnRepaintRequested(); };
     frameTimer_.setInterval(16);
-    connect(&frameTimer_, &QTimer::timeout, this, &AutomatonDialog::ShowRunUpdates);
+    connect(&frameTimer_, &QTimer::timeout, this, &AutomatonDialog::ShowRunFrame);
 
     // Until the first reset ends the command group is disabled, and a
     // window shown meanwhile would give the focus to the first control that
@@ -139,7 +137,6 @@ QWidget* AutomatonDialog::Control(int id) const {
 }
 
 // The focus stays with the control that had it, as the user left it.
-// The focus stays with the control that had it, as the user left it.
 void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
     std::vector<QWidget*> group;
     for (int id : CommandGroup) {
@@ -147,20 +144,18 @@ void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
     }
     if (!enable) focus_->Park(group);
     for (QWidget* control : group) control->setEnabled(enable);
+    EnableMenus(enable);
     if (enable) focus_->Restore();
 }
 
-// A redraw on the window's thread is one picture the user asked for: shown
-// at once. A run's redraws are shown by ShowRunUpdates, once a frame.
-void AutomatonDialog::OnRepaintRequested() {
-    const bool windowThread = std::this_thread::get_id() == windowThread_;
-    frame_.Publish(view_.Surface(), windowThread);
-    if (windowThread) picture_->update();
+Session& AutomatonDialog::IdleSession() {
+    if (RunStillActive()) throw std::logic_error("the session is a run's while it runs");
+    return session_;
 }
 
-// Changed only by the window's thread, which so reads it without the lock.
+// Changed only between runs, by the window's thread.
 QRect AutomatonDialog::PictureRect() const {
-    const Rect r = view_.viewRect;
+    const Rect r = session_.view.viewRect;
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
@@ -203,21 +198,19 @@ void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     // sending to the window; neither reaches the window over an enabled
     // control.
     if (ControlAt(at)) return;
-    const auto color = [this] { return MakeColor(paintColor.red, paintColor.green, paintColor.blue); };
+    const int x = at.x(), y = at.y();
+    const Qt::MouseButton button = event->button();
     if (event->type() == QEvent::MouseMove) {
-        const std::string readout = WithState(
-            [&](Automaton&, View& view) { return pointer_.UpdatePointerReadout(view, at.x(), at.y(), color()); });
-        coordinatesLabel_->setText(QString::fromStdString(readout));
-    } else if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
+        Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Nothing);
+    } else if (event->type() == QEvent::MouseButtonPress && button == Qt::LeftButton) {
         ReadControls();  // the paint colour as the fields hold it now
-        WithState([&](Automaton&, View& view) { pointer_.StartPainting(view, at.x(), at.y(), color()); });
-    } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
-        pointer_.StopPainting();
-    } else if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton) {
-        pointer_.StartPan(at.x(), at.y());
-    } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::RightButton) {
-        WithState([&](Automaton&, View& view) { pointer_.FinishPan(view, at.x(), at.y(), redrawUpdates_); });
-        ShowRedrawUpdates();
+        Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Nothing);
+    } else if (event->type() == QEvent::MouseButtonRelease && button == Qt::LeftButton) {
+        Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Nothing);
+    } else if (event->type() == QEvent::MouseButtonPress && button == Qt::RightButton) {
+        Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Nothing);
+    } else if (event->type() == QEvent::MouseButtonRelease && button == Qt::RightButton) {
+        Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Nothing);
     }
 }
 
@@ -228,10 +221,8 @@ void AutomatonDialog::done(int result) {
 }
 
 void AutomatonDialog::StopRun() {
-    autoRequested_.store(false);
-    pacer_.Wake();
+    engine_.Stop();
     if (autoButton_->isChecked()) autoButton_->setChecked(false);
-    runs_.Join();
     FinishRun();
 }
 

@@ -6,28 +6,20 @@
 #include <QRect>
 #include <QTimer>
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <random>
-#include <thread>
 #include <vector>
 
-#include "core/automaton.h"
 #include "export/file_error.h"
 #include "resources/dialog_templates.h"
-#include "view/pointer.h"
-#include "view/view.h"
-#include "window/fair_mutex.h"
+#include "session/run_engine.h"
+#include "session/session.h"
+#include "window/command_table.h"
 #include "window/focus_keeper.h"
 #include "window/prompts.h"
 #include "window/published_frame.h"
 #include "window/rule_atlas.h"
-#include "window/run_controller.h"
-#include "window/run_pacer.h"
 #include "window/run_updates.h"
 
 class QAction;
@@ -42,18 +34,18 @@ namespace brindle {
 
 class PictureWidget;
 
-// The main window. It owns the whole state: the automaton, the view of it,
-// the pointer state and the paint colour, and the background run that steps
-// the automaton.
+// The main window: the controls, the menus, the picture and the prompts,
+// wired to a Session that holds the program's state and a RunEngine that
+// runs it.
 //
-// Threads: every public operation runs on the window's thread. A run's work
-// happens on a worker thread under stateLock_, the lock around every piece
-// of work on the automaton and the view. The worker never waits for the
-// window's thread: it reports into latest-value slots (runUpdates_, frame_)
-// that a frame timer on the window's thread shows at most once a display
-// frame; the same timer sees the run end. The picture's paint takes the
-// published frame, never stateLock_. Closing the window stops and joins the
-// run before any state goes.
+// Threads: every member runs on the window's thread. Between runs the
+// window calls the session directly; a run hands it to the engine's worker,
+// and the window's commands are then posted to the worker (Apply). What a
+// run shows (the picture, the progress, the step read-out, the fields its
+// commands changed) is published by the worker and picked up by a frame
+// timer, which also sees the run end. The picture's paint takes the
+// published frame. Closing the window stops and joins the run before the
+// session goes.
 class AutomatonDialog : public QDialog {
     Q_OBJECT
 
@@ -88,6 +80,8 @@ public:
     // that changes what a reset grows resets, unless a run is going on,
     // which takes the change at once.
     void SetRule(int rule);
+    // The rule `change` makes of the current one, as SetRule.
+    void ChangeRule(int (*change)(int rule));
     void ChooseFirstRow(FirstRow::Mode mode);
     void AskPattern();
     void AskDensity();
@@ -102,8 +96,8 @@ public:
     // Opens the rule atlas, or brings it to the front.
     void OpenAtlas();
 
-    // The data exchange between the fields and the controls. ReadControls
-    // is false after a validation message.
+    // The data exchange between the session's fields and the controls.
+    // ReadControls is false after a validation message.
     bool ReadControls();
     void WriteControls();
 
@@ -114,31 +108,21 @@ public:
     // Ends a continuous run as if Auto had been cleared, waits for any run to
     // end and shows its last updates.
     void StopRun();
-    bool RunActive() const { return runs_.Active(); }
+    bool RunActive() const { return engine_.Active(); }
 
     QWidget* Control(int id) const;
-
-    struct PaintColor {
-        std::uint8_t red = 0, green = 0, blue = 0;
-    };
-    PaintColor paintColor;
 
     Prompts prompts;
 
     // Seams for tests and benchmarks.
-    // Calls f(automaton, view) under the state lock.
-    template <class F>
-    auto WithState(F&& f) {
-        std::lock_guard<FairMutex> guard(stateLock_);
-        return f(automaton_, view_);
-    }
+    // The session, which is the window's only while no run is active.
+    Session& IdleSession();
     QWidget* Canvas() const { return canvas_; }
     // The picture as the user sees it.
     QWidget* Picture() const;
     QMenuBar* MenuBar() const { return menuBar_; }
     QProgressBar* ProgressBar() const { return progressBar_; }
-    RunController& Runs() { return runs_; }
-    const RunPacer& Pacer() const { return pacer_; }
+    RunEngine& Engine() { return engine_; }
     QLabel* StatusLine() const { return statusLine_; }
     RuleAtlas* Atlas() const { return atlas_; }
 
@@ -149,32 +133,34 @@ protected:
 private:
     class CatalogueSteps;
 
-    // The fields that WriteControls and the status line show; the caller
-    // holds the state lock.
-    struct FieldSnapshot {
-        bool showMask;
-        std::array<std::int32_t, 8> ruleFlags;
-        std::int16_t ruleNumber;
-        FirstRow firstRow;
-        int ringWidth;
-    };
-    FieldSnapshot FieldValues() const;
-    void WriteControlsFrom(const FieldSnapshot& fields);
+    // What the window shows once a command has been applied, besides the
+    // picture, the progress and the read-outs: nothing more, the status
+    // line with the menus' checks, or also every field (WriteControls).
+    enum class Shows { Nothing, Status, Controls };
+
+    // Applies a command to the session: at once between runs, then shows
+    // what it changed; during a run it is posted to the run, and shown once
+    // the run has taken it.
+    void Apply(RunEngine::Command command, Shows shows);
+    // The session's fields as last shown: the session's own between runs,
+    // the run's latest report during one.
+    SessionFields ShownFields() const;
+    void WriteControlsFrom(const SessionFields& fields);
+    void ShowStatusFrom(const SessionFields& fields);
+    // After commands applied on the window's thread: the picture if drawn,
+    // the redraw's progress, the read-outs and what `shows` says.
+    void ShowSession(Shows shows);
 
     void BuildControls();
+    // The menus and the tooltips, from the command table.
     void BuildMenu();
-    // The menus' checks as the first row's mode and the speed are.
-    void SyncMenus();
-    // The rule the flags make, the one a step uses.
-    int CurrentRule();
+    void ShowMenuChecks(const SessionFields& fields);
+    // Disables the items that do not act during a run, or enables them.
+    void EnableMenus(bool idle);
     void ResetIfIdle();
     // Whether a run is still active; a run that has ended is finished here
     // (FinishRun) if the frame timer has not yet seen its end.
     bool RunStillActive();
-    // For a random first row, unless the user fixed the seed.
-    void DrawFreshSeed();
-    void ShowStatus();
-    void ShowStatusFrom(const FieldSnapshot& fields);
     // The controls' places for the controls' area as it is now: the right
     // column against the right edge, the rule row against the bottom, the
     // picture's frame filling the rest. The picture follows once the size
@@ -187,9 +173,6 @@ private:
     void ShowCaption();
     void ConnectCommands();
     void InitializeDialog();
-    // Called by every redraw and painted cell, under the state lock, on
-    // the thread that drew.
-    void OnRepaintRequested();
     QRect PictureRect() const;
     // The pointer on the picture, in the window's client coordinates.
     void HandlePointer(QMouseEvent* event);
@@ -197,44 +180,32 @@ private:
     // at; pointer events there are the control's, not the window's.
     bool ControlAt(QPoint at) const;
 
-    // A reset run and a step run, each reporting through updates. A step run
-    // given stillWanted skips its step when the flag is clear by the time it
-    // holds the lock, so clearing Auto stops a run waiting for the lock.
-    void ResetRun(RunUpdates& updates);
-    void StepRun(RunUpdates& updates, const std::atomic<bool>* stillWanted = nullptr);
-    // Starts work on the run's thread; see commands.cpp for a failed start.
-    void Launch(std::function<void()> work);
+    // Starts a run; see commands.cpp for a failed start.
+    void Launch(RunEngine::RunKind kind);
     // On the window's thread, once a frame during a run: the run's latest
-    // progress, read-out and picture (ShowUpdates), or FinishRun once the
+    // progress, read-outs and picture (ShowRunLatest), or FinishRun once the
     // run has ended.
-    void ShowRunUpdates();
-    void ShowUpdates();
-    void ShowRedrawUpdates();
-    // When a run has ended (seen by the frame timer, or StopRun): its last
-    // updates, the group enabled.
+    void ShowRunFrame();
+    void ShowRunLatest();
+    void ShowReport(const RunReport& report);
+    // When a run has ended (seen by the frame timer, or StopRun): the
+    // session back, its last updates shown, the group enabled.
     void FinishRun();
     void Zoom(int delta);
-    // The zoom read-out, "x" and the magnification.
-    void ShowZoom(int zoom);
+    void ShowPointerReadout(const std::string& readout);
     // The stop box for a file that could not be written: the cause and the name.
     void ShowFileError(const FileError& error);
     // Shows a validation message, then focuses and selects the field.
     void FailField(QLineEdit* field, const QString& message);
 
-    Automaton automaton_;
-    View view_{automaton_};
-    FairMutex stateLock_;
-    const std::thread::id windowThread_ = std::this_thread::get_id();
-
-    Pointer pointer_;
-
-    RunController runs_;
-    std::atomic<bool> autoRequested_{false};
-    RunPacer pacer_;
-    std::atomic<bool> follow_{false};
-    LatestRunUpdates runUpdates_;
+    Session session_;
     PublishedFrame frame_;
+    LatestRunUpdates runUpdates_;
+    RunEngine engine_{frame_, runUpdates_};
     QTimer frameTimer_;
+    // What the run's commands still have to show once the run has taken them.
+    Shows pendingShows_ = Shows::Nothing;
+    SessionFields lastFields_;
 
     std::map<int, QWidget*> controls_;
     // Every control with the template row it was made from.
@@ -253,17 +224,14 @@ private:
     QCheckBox* ruleBoxes_[8] = {};
     QPushButton* autoButton_ = nullptr;
     QLabel* statusLine_ = nullptr;
-    std::array<QAction*, 3> modeActions_{};
-    std::vector<QAction*> speedActions_;
-    QAction* followAction_ = nullptr;
+    // Every menu item with its command.
+    std::vector<std::pair<const Command*, QAction*>> menuActions_;
     QPointer<RuleAtlas> atlas_;
-    bool seedFixed_ = false;
     // Until the first run has ended: "&Step" is to get the focus then.
     bool stepFocusPending_ = false;
-    std::mt19937 random_{std::random_device{}()};
     std::optional<FocusKeeper> focus_;
-    // The progress of redraws on the window's thread (zoom, pan, the mask),
-    // shown once each is done (ShowRedrawUpdates).
+    // The progress of commands applied on the window's thread (zoom, pan,
+    // the mask), shown once each is done.
     LatestRunUpdates redrawUpdates_;
 
     // The picture as "&Save..." last copied it; kept to copy without allocating.

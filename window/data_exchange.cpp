@@ -31,23 +31,26 @@ void AutomatonDialog::FailField(QLineEdit* field, const QString& message) {
 // reading; the fields read before it keep their new values, and a readable
 // rule number out of range is stored before its message.
 bool AutomatonDialog::ReadControls() {
-    std::uint8_t* const channels[3] = {&paintColor.red, &paintColor.green, &paintColor.blue};
-    for (int k = 0; k < 3; ++k) {
-        const auto value = ParseColorField(FieldText(colorFields_[k]));
-        if (!value) {
-            FailField(colorFields_[k], ColorMessage);
-            return false;
-        }
-        *channels[k] = *value;
+    ControlReading reading;
+    std::optional<std::uint8_t>* const channels[3] = {&reading.red, &reading.green, &reading.blue};
+    QLineEdit* failed = nullptr;
+    for (int k = 0; k < 3 && failed == nullptr; ++k) {
+        *channels[k] = ParseColorField(FieldText(colorFields_[k]));
+        if (!*channels[k]) failed = colorFields_[k];
     }
-    std::array<std::int32_t, 8> flags{};
-    for (int k = 0; k < 8; ++k) flags[k] = ruleBoxes_[k]->isChecked() ? 1 : 0;
-    const auto number = ParseRuleNumberField(FieldText(ruleNumberField_));
-    {
-        std::lock_guard<FairMutex> guard(stateLock_);
-        view_.showMask = showMaskBox_->isChecked();
-        automaton_.ruleFlags = flags;
-        if (number) automaton_.ruleNumber = *number;
+    std::optional<int> number;
+    if (failed == nullptr) {
+        std::array<std::int32_t, 8> flags{};
+        for (int k = 0; k < 8; ++k) flags[k] = ruleBoxes_[k]->isChecked() ? 1 : 0;
+        reading.showMask = showMaskBox_->isChecked();
+        reading.ruleFlags = flags;
+        number = ParseRuleNumberField(FieldText(ruleNumberField_));
+        if (number) reading.ruleNumber = static_cast<std::int16_t>(*number);
+    }
+    Apply([reading](Session& s, RunUpdates&) { s.Read(reading); }, Shows::Nothing);
+    if (failed != nullptr) {
+        FailField(failed, ColorMessage);
+        return false;
     }
     if (!number) {
         FailField(ruleNumberField_, IntegerMessage);
@@ -61,21 +64,12 @@ bool AutomatonDialog::ReadControls() {
     return true;
 }
 
-AutomatonDialog::FieldSnapshot AutomatonDialog::FieldValues() const {
-    return {view_.showMask, automaton_.ruleFlags, automaton_.ruleNumber, automaton_.firstRow, automaton_.cellsWide};
-}
+void AutomatonDialog::WriteControls() { WriteControlsFrom(ShownFields()); }
 
-void AutomatonDialog::WriteControls() {
-    std::unique_lock<FairMutex> guard(stateLock_);
-    const FieldSnapshot fields = FieldValues();
-    guard.unlock();
-    WriteControlsFrom(fields);
-}
-
-void AutomatonDialog::WriteControlsFrom(const FieldSnapshot& fields) {
-    SetTextIfChanged(colorFields_[0], QString::number(paintColor.red));
-    SetTextIfChanged(colorFields_[1], QString::number(paintColor.green));
-    SetTextIfChanged(colorFields_[2], QString::number(paintColor.blue));
+void AutomatonDialog::WriteControlsFrom(const SessionFields& fields) {
+    SetTextIfChanged(colorFields_[0], QString::number(fields.paintColor.red));
+    SetTextIfChanged(colorFields_[1], QString::number(fields.paintColor.green));
+    SetTextIfChanged(colorFields_[2], QString::number(fields.paintColor.blue));
     showMaskBox_->setChecked(fields.showMask);
     for (int k = 0; k < 8; ++k) ruleBoxes_[k]->setChecked(fields.ruleFlags[k] != 0);
     SetTextIfChanged(ruleNumberField_, QString::number(fields.ruleNumber));

@@ -26,12 +26,14 @@ class AutomatonDialog::CatalogueSteps final : public CatalogueHost {
 public:
     // window: the fields of the window's own ring, whose first row and
     // width the status line keeps showing.
-    CatalogueSteps(AutomatonDialog& dialog, CatalogueStage& stage, const FieldSnapshot& window)
+    CatalogueSteps(AutomatonDialog& dialog, CatalogueStage& stage, const SessionFields& window)
         : dialog_(dialog), stage_(stage), window_(window) {}
     void WriteControls() override {
-        const Automaton& a = stage_.automaton;
-        dialog_.WriteControlsFrom(
-            {stage_.view.showMask, a.ruleFlags, a.ruleNumber, window_.firstRow, window_.ringWidth});
+        SessionFields shown = window_;
+        shown.showMask = stage_.view.showMask;
+        shown.ruleFlags = stage_.automaton.ruleFlags;
+        shown.ruleNumber = stage_.automaton.ruleNumber;
+        dialog_.WriteControlsFrom(shown);
     }
     void ResetRun() override {
         stage_.automaton.ResetGrid(updates_);
@@ -45,7 +47,7 @@ public:
         stage_.view.RedrawView(updates_);
         updates_.SetPosition(0);
     }
-    void ShowUpdates() { updates_.ShowOn(dialog_.progressBar_, dialog_.stepReadout_); }
+    void ShowUpdates() { ShowRunUpdates(updates_, dialog_.progressBar_, dialog_.stepReadout_); }
 
 private:
     void EndRun(std::int64_t generation) {
@@ -55,7 +57,7 @@ private:
     }
     AutomatonDialog& dialog_;
     CatalogueStage& stage_;
-    FieldSnapshot window_;
+    SessionFields window_;
     LatestRunUpdates updates_;
 };
 
@@ -71,7 +73,7 @@ void AutomatonDialog::ShowFileError(const FileError& error) {
 void AutomatonDialog::GenerateCatalogue() {
     StopRun();
     CatalogueStage stage;
-    const FieldSnapshot window = WithState([&](Automaton&, View&) { return FieldValues(); });
+    const SessionFields window = session_.Fields();
     stage.view.showMask = window.showMask;
     CatalogueSteps steps(*this, stage, window);
     std::optional<FileError> failure;
@@ -80,22 +82,8 @@ void AutomatonDialog::GenerateCatalogue() {
     } catch (const FileError& error) {
         failure = error;
     }
-    NullProgress quiet;
-    WithState([&](Automaton& automaton, View& view) {
-        automaton.ruleFlags = stage.automaton.ruleFlags;
-        automaton.ruleNumber = stage.automaton.ruleNumber;
-        automaton.firstRow = FirstRow{};
-        automaton.ResetGrid(quiet);
-        while (automaton.generation < stage.automaton.generation) automaton.ComputeNextGeneration(quiet);
-        automaton.firstRow = window.firstRow;
-        view.zoom = stage.view.zoom;
-        // The same columns around this ring's own seed, which a grown
-        // window has further right.
-        view.offsetX = stage.view.offsetX + automaton.seedColumn - stage.automaton.seedColumn;
-        view.ClampOffsets();
-        view.RedrawView(quiet);
-    });
-    ShowZoom(stage.view.zoom);
+    session_.TakeCatalogueEnd(stage);
+    ShowSession(Shows::Nothing);
     steps.ShowUpdates();
     if (failure) return ShowFileError(*failure);
     statusLine_->setText(QString("%1 files written to %2")
@@ -103,15 +91,18 @@ void AutomatonDialog::GenerateCatalogue() {
                              .arg(QDir::toNativeSeparators(QDir(CatalogueFolder).absolutePath())));
 }
 
-// The picture is copied under the lock and written outside it, so a running
-// step goes on meanwhile. The file is the user's document: written through a
+// During a run the picture saved is the one last shown, and the run goes on
+// meanwhile. The file is the user's document: written through a
 // link, keeping its permissions, synced. A failed save says why and leaves
 // any file of that name as it was.
 void AutomatonDialog::SavePicture() {
     const QString path = prompts.chooseSaveFile(this);
     if (path.isEmpty()) return;
     QDir::setCurrent(QFileInfo(path).absolutePath());
-    WithState([this](Automaton&, View& view) { savedSurface_ = view.Surface(); });
+    if (RunStillActive())
+        frame_.CopyTo(savedSurface_);
+    else
+        savedSurface_ = session_.view.Surface();
     try {
         ExportRegionPng(savedSurface_,
                         {0, 0, savedSurface_.Width(), savedSurface_.Height(), QFile::encodeName(path).toStdString()},

@@ -23,28 +23,25 @@ void AutomatonDialog::LayOutControls() {
         }
         widget->move(place.x + (place.x >= pictureRight ? dx : 0), place.y + (place.y >= pictureBottom ? dy : 0));
     }
-    if (view_.Width() > 0) sizeSettled_.start();
+    if (picture_ != nullptr) sizeSettled_.start();
 }
 
 void AutomatonDialog::ApplyPictureSize() {
     const QRect area = Control(IdPicture)->geometry();
-    const bool same = WithState(
-        [&](Automaton&, View& view) { return view.Width() == area.width() - 5 && view.Height() == area.height() - 5; });
-    if (same) return;
+    // The picture is the session's size: known without the session, which
+    // a run may hold.
+    if (picture_->size() == area.size() - QSize(5, 5)) return;
     StopRun();
-    WithState([&](Automaton& automaton, View& view) {
-        view.CreateView(area.x(), area.y(), area.width(), area.height());
-        view.ClampOffsets();
-        automaton.seedColumn = SeedColumnFor(view.Width());
-        frame_.Create(view.Width(), view.Height(), InitialSurfaceColor);
-    });
+    session_.Resize(area.x(), area.y(), area.width(), area.height());
+    session_.TakeRedrawn();
+    frame_.Create(session_.view.Width(), session_.view.Height(), InitialSurfaceColor);
     picture_->setGeometry(PictureRect());
     ShowCaption();
     StartReset();
 }
 
 void AutomatonDialog::ShowCaption() {
-    setWindowTitle(QString("Cellular Automaton - %1x%2 cells").arg(view_.Width()).arg(view_.Height()));
+    setWindowTitle(QString("Cellular Automaton - %1x%2 cells").arg(session_.view.Width()).arg(session_.view.Height()));
 }
 
 }  // namespace brindle

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "window/about_dialog.h"
@@ -62,8 +67,31 @@ void ShowAbout(QWidget* parent) {
     about.exec();
 }
 
+// As wide as the longest line (within limits) and as tall as the text, but
+// never taller than most of the screen.
+void ShowHelp(QWidget* parent, const QString& text) {
+    QDialog box(parent);
+    box.setWindowTitle("Keys and mouse");
+    auto* layout = new QVBoxLayout(&box);
+    auto* page = new QPlainTextEdit(text, &box);
+    page->setReadOnly(true);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setBackgroundVisible(false);
+    page->viewport()->setAutoFillBackground(false);
+    layout->addWidget(page);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    const QFontMetrics metrics(page->font());
+    const int lines = static_cast<int>(text.count('\n')) + 2;
+    const QSize room = box.screen()->availableSize() * 8 / 10;
+    box.resize(std::min(metrics.averageCharWidth() * 100, room.width()),
+               std::min(metrics.lineSpacing() * lines + buttons->sizeHint().height() + 40, room.height()));
+    box.exec();
+}
+
 }  // namespace
 
-Prompts DesktopPrompts() { return {ShowMessage, ChooseColor, ChooseSaveFile, ShowAbout, AskText}; }
+Prompts DesktopPrompts() { return {ShowMessage, ChooseColor, ChooseSaveFile, ShowAbout, ShowHelp, AskText}; }
 
 }  // namespace brindle

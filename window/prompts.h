@@ -20,6 +20,8 @@ struct Prompts {
     // The save-file chooser; an empty path when cancelled.
     std::function<QString(QWidget* parent)> chooseSaveFile;
     std::function<void(QWidget* parent)> showAbout;
+    // The help: a text to read, scrolled when it is taller than the screen.
+    std::function<void(QWidget* parent, const QString& text)> showHelp;
     // A line of text asked for with a title and a label, starting from
     // `initial`; nothing when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,

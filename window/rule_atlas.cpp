@@ -9,6 +9,7 @@
 
 #include "core/bit_ring.h"
 #include "core/rule_facts.h"
+#include "session/status_text.h"
 #include "window/template_widgets.h"
 
 namespace brindle {
@@ -98,14 +99,7 @@ void RuleAtlas::ShowClassesOnly(bool only) {
     Redraw();
 }
 
-QString RuleAtlas::Facts(int rule) {
-    return QString("Rule %1: mirror %2, complement %3, both %4; class of %5")
-        .arg(rule)
-        .arg(MirrorRule(rule))
-        .arg(ComplementRule(rule))
-        .arg(MirrorComplementRule(rule))
-        .arg(ClassRepresentative(rule));
-}
+QString RuleAtlas::Facts(int rule) { return QString::fromStdString(RuleFacts(rule)); }
 
 QString RuleAtlas::Label(int rule, bool withEquivalents) {
     if (!withEquivalents) return QString::number(rule);

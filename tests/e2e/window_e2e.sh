@@ -8,6 +8,9 @@ brindle=$(realpath "$1")
 convert=/usr/bin/convert
 import=/usr/bin/import
 
+# The program shows on this script's own X server, whatever platform the
+# caller's environment names for the other tests.
+unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -38,6 +38,7 @@ protected:
             return fileToChoose;
         };
         prompts.showAbout = [this](QWidget*) { ++aboutBoxes; };
+        prompts.showHelp = [this](QWidget*, const QString& text) { helpTexts.push_back(text); };
         dialog = std::make_unique<AutomatonDialog>(std::move(prompts));
         dialog->show();
         WaitIdle();
@@ -74,15 +75,19 @@ protected:
         for (int k = 0; k < 8; ++k) boxes += RuleBox(k)->isChecked() ? '1' : '0';
         return boxes;
     }
+    // f(automaton, view) on the session, which the window holds between runs.
+    template <class F>
+    auto InSession(F&& f) {
+        Session& session = dialog->IdleSession();
+        return f(session.automaton, session.view);
+    }
+    // The generation: during a run as the step read-out shows it.
     std::int64_t Generation() {
-        return dialog->WithState([](Automaton& a, View&) { return a.generation; });
+        if (dialog->RunActive()) return Text(IdStepReadout).toLongLong();
+        return dialog->IdleSession().automaton.generation;
     }
-    int RuleNumber() {
-        return dialog->WithState([](Automaton& a, View&) { return int{a.ruleNumber}; });
-    }
-    ColorValue SurfacePixel(int px, int py) {
-        return dialog->WithState([&](Automaton&, View& v) { return v.Surface().Pixel(px, py); });
-    }
+    int RuleNumber() { return dialog->IdleSession().automaton.ruleNumber; }
+    ColorValue SurfacePixel(int px, int py) { return dialog->IdleSession().view.Surface().Pixel(px, py); }
     // The command group, Auto counted only when asked.
     bool GroupEnabled(bool includingAuto) const {
         for (int id : CommandGroup)
@@ -103,6 +108,7 @@ protected:
     QString fileToChoose;
     int saveChoosers = 0;
     int aboutBoxes = 0;
+    std::vector<QString> helpTexts;
 };
 
 }  // namespace brindle

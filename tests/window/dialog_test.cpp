@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 #include <iterator>
+#include <latch>
 #include <system_error>
 
 #include "tests/window/dialog_fixture.h"
@@ -132,7 +133,7 @@ TEST_F(DialogTest, ThePictureShownIsTheLastGenerations) {
 }
 
 TEST_F(DialogTest, PictureSitsInsideItsFrame) {
-    const Rect r = dialog->WithState([](Automaton&, View& v) { return v.viewRect; });
+    const Rect r = InSession([](Automaton&, View& v) { return v.viewRect; });
     EXPECT_EQ(r.left, 13);
     EXPECT_EQ(r.top, 13);
     EXPECT_EQ(r.right, 13 + W - 1);
@@ -144,7 +145,7 @@ TEST_F(DialogTest, PictureSitsInsideItsFrame) {
 }
 
 TEST_F(DialogTest, StepDisablesTheGroupUntilTheNewGenerationIsShown) {
-    dialog->WithState([](Automaton& a, View&) {
+    InSession([](Automaton& a, View&) {
         a.ruleNumber = 90;
         a.FlagsFromRuleNumber();
     });
@@ -178,8 +179,8 @@ TEST_F(DialogTest, ResetKeepsRuleColourAndZoom) {
     EXPECT_EQ(RuleNumber(), 30);
     EXPECT_EQ(Text(IdRed), "12");
     EXPECT_EQ(Text(IdZoomReadout), "x2");
-    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(190, 1); }), DeadColor);
-    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return int{v.zoom}; }), 2);
+    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.Cell(190, 1); }), DeadColor);
+    EXPECT_EQ(InSession([](Automaton&, View& v) { return int{v.zoom}; }), 2);
 }
 
 TEST_F(DialogTest, AutoStepsUntilClearedThenEnablesEverything) {
@@ -203,11 +204,17 @@ TEST_F(DialogTest, AutoStepsUntilClearedThenEnablesEverything) {
 }
 
 TEST_F(DialogTest, AutoClearedBeforeItsFirstStepStepsNever) {
-    // Holding the state lock keeps the run from its first step.
-    dialog->WithState([&](Automaton&, View&) {
-        Button(IdAuto)->click();
-        Button(IdAuto)->click();
-    });
+    // The run's thread waits at a gate until Auto has been cleared.
+    std::latch gate(1);
+    dialog->Engine().startThread = [&gate](std::function<void(std::stop_token)> body) {
+        return std::jthread([&gate, body = std::move(body)](std::stop_token stop) {
+            gate.wait();
+            body(stop);
+        });
+    };
+    Button(IdAuto)->click();
+    Button(IdAuto)->click();
+    gate.count_down();
     WaitIdle();
     EXPECT_EQ(Generation(), 0);
     EXPECT_EQ(Text(IdStepReadout), "0");
@@ -284,8 +291,8 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
         {"9", "8", "", "Please enter an integer.", IdRuleNumber, 9, 8, 0},
     };
     for (const Case& c : cases) {
-        dialog->paintColor = {};
-        dialog->WithState([](Automaton& a, View&) { a.ruleNumber = 0; });
+        dialog->IdleSession().paintColor = {};
+        InSession([](Automaton& a, View&) { a.ruleNumber = 0; });
         Field(IdRed)->setText(c.red);
         Field(IdGreen)->setText(c.green);
         Field(IdBlue)->setText("0");
@@ -302,8 +309,8 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
             EXPECT_EQ(dialog->focusWidget(), failing);
             EXPECT_EQ(failing->selectedText(), failing->text());
         }
-        EXPECT_EQ(dialog->paintColor.red, c.red_after);
-        EXPECT_EQ(dialog->paintColor.green, c.green_after);
+        EXPECT_EQ(dialog->IdleSession().paintColor.red, c.red_after);
+        EXPECT_EQ(dialog->IdleSession().paintColor.green, c.green_after);
         EXPECT_EQ(RuleNumber(), c.rule_after);
         icons.clear();
     }
@@ -323,7 +330,7 @@ TEST_F(DialogTest, WritingLeavesAnUnchangedFieldAlone) {
     QLineEdit* red = Field(IdRed);
     red->setText("7");
     red->setSelection(0, 1);
-    dialog->paintColor.red = 7;
+    dialog->IdleSession().paintColor.red = 7;
     dialog->WriteControls();
     EXPECT_EQ(red->selectedText(), "7");
 
@@ -346,7 +353,7 @@ TEST_F(DialogTest, ColourChooserStartsFromTheFieldsAndWritesItsChoice) {
     Button(IdColor)->click();
     EXPECT_EQ(colorChooserInitial, QColor(1, 2, 3));
     EXPECT_EQ(Text(IdRed), "1");
-    EXPECT_EQ(dialog->paintColor.blue, 3);
+    EXPECT_EQ(dialog->IdleSession().paintColor.blue, 3);
 }
 
 TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
@@ -362,20 +369,20 @@ TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
     Button(IdZoomIn)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x40");
     EXPECT_EQ(dialog->ProgressBar()->value(), 5);
-    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return int{v.zoom}; }), 40);
+    EXPECT_EQ(InSession([](Automaton&, View& v) { return int{v.zoom}; }), 40);
 
     Button(IdZoomOut)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x39");
 }
 
 TEST_F(DialogTest, ZoomOutClampsTheOffsetBeforeRedrawing) {
-    dialog->WithState([](Automaton&, View& v) {
+    InSession([](Automaton&, View& v) {
         v.zoom = 4;
         v.offsetX = 1000;
     });
     Button(IdZoomOut)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x3");
-    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return v.offsetX; }), W - W / 3);
+    EXPECT_EQ(InSession([](Automaton&, View& v) { return v.offsetX; }), W - W / 3);
 }
 
 TEST_F(DialogTest, ShowMaskLeavesTheProgressAtTheLastColumnDrawn) {
@@ -391,7 +398,7 @@ TEST_F(DialogTest, ShowMaskLeavesTheProgressAtTheLastColumnDrawn) {
 }
 
 TEST_F(DialogTest, RunThatCannotStartGivesTheControlsBackAndSaysSo) {
-    dialog->Runs().startThread = [](std::function<void()>) -> std::thread {
+    dialog->Engine().startThread = [](std::function<void(std::stop_token)>) -> std::jthread {
         throw std::system_error(EAGAIN, std::generic_category());
     };
     for (int id : {IdStep, IdReset, IdAuto}) {
@@ -477,8 +484,52 @@ TEST_F(DialogTest, MenusOpenTheAboutBoxAndF1TheHelp) {
     EXPECT_TRUE(messages.empty());
 
     QTest::keyClick(dialog.get(), Qt::Key_F1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains("Esc"));
+    ASSERT_EQ(helpTexts.size(), 1u);
+    EXPECT_TRUE(helpTexts[0].contains("Esc"));
+}
+
+// Every menu item and every control of a command shows its help as a
+// tooltip; F1's text lists each with its key, once.
+TEST_F(DialogTest, TheHelpAndTheTooltipsComeFromTheCommands) {
+    const QList<QAction*> menus = dialog->MenuBar()->actions();
+    int items = 0;
+    for (const QAction* menu : menus)
+        for (const QAction* action : menu->menu()->actions()) {
+            if (action->isSeparator()) continue;
+            ++items;
+            EXPECT_FALSE(action->toolTip().isEmpty()) << action->text().toStdString();
+            EXPECT_NE(action->toolTip(), action->text().remove('&')) << "no help for " << action->text().toStdString();
+        }
+    EXPECT_EQ(items, 28);
+    for (const int id : std::initializer_list<int>{IdStep, IdAuto, IdReset, IdSave, IdZoomIn, IdZoomOut, IdRed, IdBlue,
+                                                   IdColor, IdShowMask, IdRule000, IdRule000 + 7, IdRuleNumber})
+        EXPECT_FALSE(dialog->Control(id)->toolTip().isEmpty()) << id;
+    EXPECT_EQ(dialog->Control(IdStep)->toolTip(), "One generation. (Enter)");
+
+    QTest::keyClick(dialog.get(), Qt::Key_F1);
+    ASSERT_EQ(helpTexts.size(), 1u);
+    const QString& help = helpTexts[0];
+    for (const char* line :
+         {"\nView > Rule atlas (F2): ", "\nFile > Generate: ", "\nRule > Next rule (PgDown): ",
+          "\nStep (Enter): One generation.", "\nView > Zoom in (+): ",
+          "\nSpeed > 1000 per second, 300 per second, 100 per second, 30 per second, 10 per second: "})
+        EXPECT_EQ(help.count(line), 1) << line;
+}
+
+// Items that do not act during a run are disabled while one goes on, with
+// the window's command group.
+TEST_F(DialogTest, ZoomItemsAreDisabledDuringARun) {
+    QAction* zoomIn = nullptr;
+    for (const QAction* menu : dialog->MenuBar()->actions())
+        for (QAction* action : menu->menu()->actions())
+            if (action->text() == "Zoom &in") zoomIn = action;
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_TRUE(zoomIn->isEnabled());
+    Button(IdAuto)->click();
+    EXPECT_FALSE(zoomIn->isEnabled());
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_TRUE(zoomIn->isEnabled());
 }
 
 }  // namespace

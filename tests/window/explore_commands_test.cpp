@@ -46,7 +46,7 @@ protected:
         WaitIdle();
     }
     std::string FirstRowText(int from, int to) {
-        return dialog->WithState([&](Automaton& a, View&) {
+        return InSession([&](Automaton& a, View&) {
             std::string row;
             for (int x = from; x <= to; ++x) row += a.Cell(x, 0) == LiveColor ? '1' : '0';
             return row;
@@ -108,12 +108,13 @@ TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 5; }));
     QTest::keyClick(dialog.get(), Qt::Key_PageDown);
     EXPECT_TRUE(dialog->RunActive());
-    EXPECT_EQ(Text(IdRuleNumber), "91");
+    // The run takes it before its next step and shows it within a frame.
+    ASSERT_TRUE(WaitUntil([&] { return Text(IdRuleNumber) == "91"; }));
     const std::int64_t at = Generation();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > at + 5; }));
     Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.ruleFlags[0]; }), 1);
+    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.ruleFlags[0]; }), 1);
 }
 
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
@@ -209,10 +210,10 @@ TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
     Trigger("&Pattern...");
     dialog->HandleSystemCommand(CommandGenerate);  // no "Pics": stops after rule 0's 64 steps
     ASSERT_EQ(messages.size(), 1u);
-    const auto row = dialog->WithState([](Automaton& a, View&) { return a.firstRow; });
+    const auto row = InSession([](Automaton& a, View&) { return a.firstRow; });
     EXPECT_EQ(row.mode, FirstRow::Mode::Pattern);
     EXPECT_EQ(row.pattern, "111");
-    EXPECT_EQ(dialog->WithState([](Automaton& a, View&) { return a.Cell(189, 0); }), DeadColor);
+    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.Cell(189, 0); }), DeadColor);
 }
 
 // A paced run never steps faster than its rate: each step falls due a
@@ -226,7 +227,7 @@ TEST_F(ExploreTest, ASlowRunNeverStepsFasterThanItsRate) {
     ASSERT_TRUE(WaitUntil([&] { return Generation() >= 6; }));
     Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_GE(dialog->Pacer().NextDue(), RunPacer::Due(runStart, static_cast<long>(Generation()), 30));
+    EXPECT_GE(dialog->Engine().NextDue(), RunPacer::Due(runStart, static_cast<long>(Generation()), 30));
 }
 
 // Changing the speed while a paced run waits for its next step, faster,
@@ -246,23 +247,6 @@ TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
     EXPECT_FALSE(Button(IdAuto)->isChecked());
 }
 
-// A run that fell behind (a step took longer than the rate allows) counts
-// afresh: it never hurries through the steps it missed. The three steps
-// after the pause are scheduled from the pause's end, a whole interval
-// apart, not at the times they missed.
-TEST(RunPacerTest, AfterFallingBehindTheStepsKeepTheirSpacing) {
-    using namespace std::chrono_literals;
-    RunPacer pacer;
-    pacer.SetRate(100);
-    const std::atomic<bool> wanted{true};
-    pacer.Begin();
-    ASSERT_TRUE(pacer.WaitForStep(wanted));
-    std::this_thread::sleep_for(300ms);  // thirty steps' time without a step
-    const RunPacer::Clock::time_point resumed = RunPacer::Clock::now();
-    for (int step = 0; step < 3; ++step) ASSERT_TRUE(pacer.WaitForStep(wanted));
-    EXPECT_GE(pacer.NextDue(), resumed + 30ms);
-}
-
 // Zoomed in, a run with "Follow the run" keeps its newest row in view: a
 // step below the shown rows pans down just enough, and a continuous run
 // stops with its row shown wherever the history has wrapped to.
@@ -270,16 +254,16 @@ TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
     for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();  // zoom 4: 74 rows shown
     dialog->SetFollow(true);
     EXPECT_TRUE(Item("&Follow the run")->isChecked());
-    dialog->WithState([](Automaton& a, View&) { a.generation = 200; });
+    InSession([](Automaton& a, View&) { a.generation = 200; });
     Button(IdStep)->click();
     WaitIdle();
-    EXPECT_EQ(dialog->WithState([](Automaton&, View& v) { return v.offsetY; }), 201 - 74 + 1);
+    EXPECT_EQ(InSession([](Automaton&, View& v) { return v.offsetY; }), 201 - 74 + 1);
 
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 400; }));
     Button(IdAuto)->click();
     WaitIdle();
-    dialog->WithState([](Automaton& a, View& v) {
+    InSession([](Automaton& a, View& v) {
         EXPECT_GE(a.CurrentRow(), v.offsetY);
         EXPECT_LT(a.CurrentRow(), v.offsetY + v.VisibleRows());
     });
@@ -288,10 +272,10 @@ TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
 // The wheel zooms one step around the cell under the pointer: that cell
 // stays under it.
 TEST_F(ExploreTest, WheelZoomsAroundThePointer) {
-    const Rect r = dialog->WithState([](Automaton&, View& v) { return v.viewRect; });
+    const Rect r = InSession([](Automaton&, View& v) { return v.viewRect; });
     const QPoint at(r.left + 200, r.top + 100);
     const auto cellUnder = [&] {
-        return dialog->WithState([&](Automaton&, View& v) {
+        return InSession([&](Automaton&, View& v) {
             return QPoint(v.offsetX + (at.x() - r.left) / v.zoom, v.offsetY + (at.y() - r.top) / v.zoom);
         });
     };

@@ -161,8 +161,7 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         for (const auto& [file, bytes] : expected) ASSERT_EQ(written.at(file), bytes) << file.toStdString();
     }
     // The grown window is left showing the catalogue's columns around its own seed.
-    const auto [offsetX, seed] =
-        dialog->WithState([](Automaton& a, View& v) { return std::pair(v.offsetX, a.seedColumn); });
+    const auto [offsetX, seed] = InSession([](Automaton& a, View& v) { return std::pair(v.offsetX, a.seedColumn); });
     EXPECT_EQ(offsetX, 174 + seed - 190);
 }
 

@@ -13,6 +13,7 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "tests/support/temp_folder.h"
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
@@ -48,6 +49,8 @@ protected:
 };
 
 TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
+    const test::TempFolder folder;
+    fileToChoose = QString::fromStdString(folder.File("soak.png"));
     Field(IdRuleNumber)->setText("30");
     Field(IdRed)->setText("255");
     const double seconds = SoakSeconds();
@@ -66,7 +69,7 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
             const QPoint cell(13 + 8 * k, 13 + 8 * (k % 3));
             QTest::mouseClick(dialog->Canvas(), Qt::LeftButton, {}, cell);
             QTest::mouseMove(dialog->Canvas(), cell + QPoint(3, 3));
-            dialog->WithState([](Automaton&, View& view) { return view.Surface(); });  // as a save copies it
+            if (k % 5 == 0) dialog->SavePicture();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         SetAuto(false);

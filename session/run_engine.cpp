@@ -1,0 +1,145 @@
+#include "session/run_engine.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace brindle {
+
+namespace {
+// Runs ask for a little more than normal priority; the system may refuse.
+void RaisePriority() { (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1); }
+}  // namespace
+
+bool RunEngine::Start(Session& session, RunKind kind) {
+    if (Active()) return false;
+    Join();
+    session_ = &session;
+    active_.store(true);
+    try {
+        worker_ = startThread([this, kind](std::stop_token stop) { Work(std::move(stop), kind); });
+    } catch (const std::system_error&) {
+        active_.store(false);
+        return false;
+    }
+    return true;
+}
+
+void RunEngine::Post(Command command) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        queue_.push_back(std::move(command));
+        queued_.store(true);
+    }
+    ++posted_;
+    commandPosted_.notify_all();
+}
+
+void RunEngine::RequestStop() {
+    if (!worker_.joinable()) return;
+    worker_.request_stop();
+}
+
+void RunEngine::Stop() {
+    RequestStop();
+    Join();
+}
+
+void RunEngine::Join() {
+    if (!worker_.joinable()) return;
+    worker_.join();
+    worker_ = std::jthread();
+    ApplyCommands();
+}
+
+std::optional<RunReport> RunEngine::TakeReport() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return std::exchange(report_, std::nullopt);
+}
+
+void RunEngine::Work(std::stop_token stop, RunKind kind) {
+    RaisePriority();
+    Session& session = *session_;
+    nextFrame_ = Clock::now();
+    switch (kind) {
+        case RunKind::Reset:
+            ApplyCommands();
+            session.Reset(updates_);
+            updates_.SetStepReadout(0);
+            break;
+        case RunKind::Step:
+            ApplyCommands();
+            session.Step(updates_);
+            updates_.SetStepReadout(session.automaton.generation);
+            break;
+        case RunKind::Continuous:
+            RunContinuously(stop);
+            break;
+    }
+    ApplyCommands();
+    PublishNow();
+    active_.store(false);
+}
+
+void RunEngine::RunContinuously(const std::stop_token& stop) {
+    Session& session = *session_;
+    pacer_.Begin(Clock::now());
+    while (!stop.stop_requested()) {
+        ApplyCommands();
+        const Clock::time_point due = pacer_.NextStep(Clock::now(), session.speed);
+        if (Clock::now() < due) {
+            WaitUntil(stop, unpublished_ ? std::min(due, nextFrame_) : due);
+            PublishIfDue();
+            continue;
+        }
+        session.Advance(updates_);
+        pacer_.Stepped();
+        updates_.SetStepReadout(session.automaton.generation);
+        updates_.SetPosition(0);
+        undrawn_ = true;
+        unpublished_ = true;
+        PublishIfDue();
+    }
+}
+
+void RunEngine::ApplyCommands() {
+    if (!queued_.load()) return;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        taking_.swap(queue_);
+        queued_.store(false);
+    }
+    for (Command& command : taking_) {
+        command(*session_, updates_);
+        ++applied_;
+    }
+    taking_.clear();
+    unpublished_ = true;
+}
+
+void RunEngine::WaitUntil(const std::stop_token& stop, Clock::time_point until) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    commandPosted_.wait_until(guard, stop, until, [this] { return !queue_.empty(); });
+}
+
+void RunEngine::PublishIfDue() {
+    if (unpublished_ && Clock::now() >= nextFrame_) PublishNow();
+}
+
+void RunEngine::PublishNow() {
+    Session& session = *session_;
+    if (undrawn_) session.Redraw(updates_);
+    updates_.SetPosition(0);
+    undrawn_ = false;
+    unpublished_ = false;
+    if (session.TakeRedrawn()) frames_.Publish(session.view.Surface());
+    RunReport report{session.Fields(), session.pointerReadout, applied_};
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        report_ = std::move(report);
+    }
+    nextFrame_ = Clock::now() + DisplayFrame;
+}
+
+}  // namespace brindle

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "core/automaton.h"
+#include "core/progress_sink.h"
+#include "view/pointer.h"
+#include "view/view.h"
+
+namespace brindle {
+
+struct CatalogueStage;
+
+struct PaintColor {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const PaintColor&) const = default;
+};
+
+// The rates a continuous run can keep, fastest first; 0 is full speed.
+inline constexpr std::array<int, 6> Speeds{0, 1000, 300, 100, 30, 10};
+
+// The rate `steps` places along Speeds from `rate`: -1 one faster, +1 one
+// slower, kept within the list.
+int ChangedSpeed(int rate, int steps);
+
+// What one reading of the window's fields found: each value present was
+// read and is taken; an absent one was not reached and stays as it was.
+struct ControlReading {
+    std::optional<std::uint8_t> red, green, blue;
+    std::optional<bool> showMask;
+    std::optional<std::array<std::int32_t, 8>> ruleFlags;
+    std::optional<std::int16_t> ruleNumber;
+};
+
+// The values the window's fields, menus and status line show; they change
+// only by the user's commands, never by a step.
+struct SessionFields {
+    PaintColor paintColor;
+    bool showMask = false;
+    std::array<std::int32_t, 8> ruleFlags{};
+    std::int16_t ruleNumber = 0;
+    FirstRow firstRow;
+    bool seedFixed = false;
+    int speed = 0;
+    bool follow = false;
+    int zoom = 1;
+    int ringWidth = 0;
+
+    int Rule() const;
+    bool operator==(const SessionFields&) const = default;
+};
+
+// The program's state and what the user can do with it: the automaton, the
+// view of it, the pointer, the paint colour, the first row a reset seeds,
+// the speed of a continuous run and following it.
+//
+// Not thread-safe and not locked: it has exactly one owner at a time, the
+// window's thread while idle and a run's worker while it runs.
+class Session {
+public:
+    Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The picture area's outer rectangle in window coordinates: the ring and
+    // its history are sized from it, the picture is filled with the initial
+    // colour, the offsets kept within it, the seed column set for its width.
+    void Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight);
+
+    // The first row again (a fresh seed first for a random row, unless the
+    // seed is fixed), drawn; the progress ends at 0.
+    void Reset(ProgressSink& sink);
+    // One generation, the newest row kept in view when following; the
+    // picture is not drawn (Redraw).
+    void Advance(ProgressSink& sink);
+    void Redraw(ProgressSink& sink);
+    // Advance and Redraw; the progress ends at 0.
+    void Step(ProgressSink& sink);
+
+    void Read(const ControlReading& reading);
+    SessionFields Fields() const;
+    int Rule() const;
+    // Number, flags and the rule a step uses; any integer, wrapped to 0..255.
+    void SetRule(int rule);
+    int RandomRule();
+
+    void ChooseFirstRow(FirstRow::Mode mode);
+    // A pattern of '0' and '1'; chooses the pattern mode.
+    void SetPattern(std::string pattern);
+    void SetDensity(int percent);
+    // A fixed seed, or none for a fresh one at every reset.
+    void SetSeed(std::optional<std::uint64_t> seed);
+    // Steps a second; 0 (or less) for full speed.
+    void SetSpeed(int stepsPerSecond);
+
+    // One zoom step in (+1) or out (-1) and a redraw; nothing at a limit,
+    // where the result is false.
+    bool Zoom(int delta, ProgressSink& sink);
+    // As Zoom, keeping the cell under window position (x, y) under it; only
+    // inside the view.
+    bool ZoomAround(int delta, int x, int y, ProgressSink& sink);
+
+    // The pointer, in window coordinates: the read-out (pointerReadout),
+    // painting with the left button, panning with the right.
+    void MovePointer(int x, int y);
+    void PressLeft(int x, int y);
+    void ReleaseLeft();
+    void PressRight(int x, int y);
+    void ReleaseRight(int x, int y, ProgressSink& sink);
+
+    // The state the catalogue left its ring in, here: the last rule grown
+    // from the single cell for as many steps, the catalogue's zoom and the
+    // same columns around this ring's seed; the first row stays the user's.
+    void TakeCatalogueEnd(const CatalogueStage& stage);
+
+    // Whether the picture was drawn (wholly or a painted cell) since the
+    // last call.
+    bool TakeRedrawn();
+
+    Automaton automaton;
+    View view{automaton};
+    Pointer pointer;
+    PaintColor paintColor;
+    bool follow = false;
+    int speed = 0;
+    bool seedFixed = false;
+    std::string pointerReadout;
+
+private:
+    ColorValue PaintValue() const;
+    void DrawFreshSeed();
+
+    std::mt19937_64 random_{std::random_device{}()};
+    bool redrawn_ = false;
+};
+
+}  // namespace brindle

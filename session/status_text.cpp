@@ -1,0 +1,39 @@
+#include "session/status_text.h"
+
+#include "core/rule_facts.h"
+
+namespace brindle {
+
+namespace {
+// Longer patterns show their start.
+constexpr std::size_t ShownPatternCharacters = 40;
+
+std::string FirstRowText(const SessionFields& fields) {
+    const FirstRow& first = fields.firstRow;
+    switch (first.mode) {
+        case FirstRow::Mode::Random:
+            return "random, " + std::to_string(first.density) + " % live, seed " + std::to_string(first.seed) +
+                   (fields.seedFixed ? " (fixed)" : "");
+        case FirstRow::Mode::Pattern:
+            if (first.pattern.size() > ShownPatternCharacters)
+                return "pattern " + first.pattern.substr(0, ShownPatternCharacters) + "...";
+            return "pattern " + first.pattern;
+        case FirstRow::Mode::SingleCell:
+            break;
+    }
+    return "single cell";
+}
+}  // namespace
+
+std::string RuleFacts(int rule) {
+    return "Rule " + std::to_string(rule) + ": mirror " + std::to_string(MirrorRule(rule)) + ", complement " +
+           std::to_string(ComplementRule(rule)) + ", both " + std::to_string(MirrorComplementRule(rule)) +
+           "; class of " + std::to_string(ClassRepresentative(rule));
+}
+
+std::string StatusText(const SessionFields& fields) {
+    const std::string speed = fields.speed == 0 ? "full" : std::to_string(fields.speed) + " a second";
+    return RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".  Speed: " + speed + ".";
+}
+
+}  // namespace brindle

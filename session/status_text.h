@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace brindle {
+
+// "Rule 30: mirror 86, complement 135, both 149; class of 30".
+std::string RuleFacts(int rule);
+
+// The status line's two lines: the rule's facts; the first row and the
+// speed.
+std::string StatusText(const SessionFields& fields);
+
+}  // namespace brindle

@@ -1,0 +1,198 @@
+#include "window/command_table.h"
+
+#include "core/rule_facts.h"
+#include "resources/dialog_templates.h"
+#include "resources/strings.h"
+#include "window/automaton_dialog.h"
+
+namespace brindle {
+
+namespace {
+
+using Check = Command::Check;
+using Act = std::function<void(AutomatonDialog&, bool)>;
+
+constexpr const char* Introduction =
+    "Brindle steps an elementary cellular automaton: a ring of cells, each row of the picture one "
+    "generation, the newest below the last.";
+constexpr const char* MouseHelp =
+    "Left button on the picture: paint cells of the current generation.\n"
+    "Right button: drag to pan a magnified picture.  Wheel: zoom around the pointer.\n"
+    "Esc: quit.";
+
+Command Control(int id, std::string name, std::string key, std::string help, int count = 1) {
+    Command command;
+    command.control = id;
+    command.controls = count;
+    command.title = std::move(name);
+    command.key = std::move(key);
+    command.help = std::move(help);
+    command.duringRun = false;
+    return command;
+}
+
+Command Item(std::string menu, std::string title, std::string key, std::string help, Act act) {
+    Command command;
+    command.menu = std::move(menu);
+    command.title = std::move(title);
+    command.key = std::move(key);
+    command.help = std::move(help);
+    command.act = std::move(act);
+    return command;
+}
+
+Command Choice(std::string menu, std::string title, std::string help, Act act,
+               std::function<bool(const SessionFields&)> checked) {
+    Command command = Item(std::move(menu), std::move(title), "", std::move(help), std::move(act));
+    command.check = Check::Choice;
+    command.checked = std::move(checked);
+    return command;
+}
+
+// A menu item that is also a button of the window.
+Command OnControl(int id, Command command) {
+    command.control = id;
+    return command;
+}
+
+Command Toggle(std::string menu, std::string title, std::string help, Act act,
+               std::function<bool(const SessionFields&)> checked) {
+    Command command = Item(std::move(menu), std::move(title), "", std::move(help), std::move(act));
+    command.check = Check::Toggle;
+    command.checked = std::move(checked);
+    return command;
+}
+
+Command Apart(Command command) {
+    command.startsGroup = true;
+    return command;
+}
+
+// Not while a run goes on.
+Command Idle(Command command) {
+    command.duringRun = false;
+    return command;
+}
+
+std::string SpeedTitle(int rate) { return rate == 0 ? "Full speed" : std::to_string(rate) + " per second"; }
+
+std::vector<Command> MakeCommands() {
+    const char* file = "&File";
+    const char* rule = "Ru&le";
+    const char* firstRow = "First r&ow";
+    const char* speed = "Spee&d";
+    const char* view = "&View";
+    const char* help = "&Help";
+    using Mode = FirstRow::Mode;
+    const auto mode = [](Mode m) { return [m](const SessionFields& f) { return f.firstRow.mode == m; }; };
+
+    std::vector<Command> commands = {
+        Control(IdStep, "&Step", "Enter", "One generation."),
+        Control(IdAuto, "&Auto", "", "Step until cleared, at the pace the Speed menu sets."),
+        Control(IdReset, "&Reset", "", "The first row again."),
+        Control(IdRule000, "000 ... 111", "",
+                "The rule: a box for each neighbourhood (left, cell, right), checked when it makes a live cell.", 8),
+        Control(IdRuleNumber, "Rule number", "", "The rule by its number, 0 to 255."),
+        Control(IdRed, "R, G, B", "", "The paint colour, each part 0 to 255.", 3),
+        Control(IdColor, "&Color...", "", "Choose the paint colour."),
+        Control(IdShowMask, "Show mask", "", "Highlight the rows computed since the history last wrapped."),
+
+        OnControl(IdSave, Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG.",
+                               [](AutomatonDialog& w, bool) { w.SavePicture(); })),
+        Item(file, LoadString(StringGenerate), "",
+             "Write the catalogue of all 256 rules into the folder Pics of the working directory, which must exist.",
+             [](AutomatonDialog& w, bool) { w.HandleSystemCommand(CommandGenerate); }),
+        Apart(Item(file, "&Quit", "Ctrl+Q", "Close the window.", [](AutomatonDialog& w, bool) { w.reject(); })),
+
+        Item(rule, "&Next rule", "PgDown", "The next rule: a run takes it at once, otherwise it grows anew.",
+             [](AutomatonDialog& w, bool) { w.ChangeRule([](int r) { return r + 1; }); }),
+        Item(rule, "&Previous rule", "PgUp", "The rule before.",
+             [](AutomatonDialog& w, bool) { w.ChangeRule([](int r) { return r - 1; }); }),
+        Item(rule, "Ran&dom rule", "", "A rule picked at random.",
+             [](AutomatonDialog& w, bool) { w.ChangeRule(nullptr); }),
+        Apart(Item(rule, "&Mirror", "", "The rule with left and right swapped.",
+                   [](AutomatonDialog& w, bool) { w.ChangeRule(MirrorRule); })),
+        Item(rule, "&Complement", "", "The rule with live and dead swapped.",
+             [](AutomatonDialog& w, bool) { w.ChangeRule(ComplementRule); }),
+        Item(rule, "Mirror &and complement", "", "The rule with both swapped.",
+             [](AutomatonDialog& w, bool) { w.ChangeRule(MirrorComplementRule); }),
+
+        Choice(
+            firstRow, "&Single cell", "A reset seeds one live cell.",
+            [](AutomatonDialog& w, bool) { w.ChooseFirstRow(Mode::SingleCell); }, mode(Mode::SingleCell)),
+        Choice(
+            firstRow, "&Random row", "A reset seeds random cells, at the density and seed below.",
+            [](AutomatonDialog& w, bool) { w.ChooseFirstRow(Mode::Random); }, mode(Mode::Random)),
+        Choice(
+            firstRow, "&Pattern...", "A reset seeds a pattern of 0 and 1 you type, around the middle.",
+            [](AutomatonDialog& w, bool) { w.AskPattern(); }, mode(Mode::Pattern)),
+        Apart(Item(firstRow, "&Density...", "", "The share of live cells in a random row.",
+                   [](AutomatonDialog& w, bool) { w.AskDensity(); })),
+        Item(firstRow, "S&eed...", "", "The seed of random rows; empty for a fresh one at every reset.",
+             [](AutomatonDialog& w, bool) { w.AskSeed(); }),
+    };
+    for (const int rate : Speeds) {
+        commands.push_back(Choice(
+            speed, SpeedTitle(rate), rate == 0 ? "Auto steps as fast as it can." : "Auto's pace.",
+            [rate](AutomatonDialog& w, bool) { w.SetSpeed(rate); },
+            [rate](const SessionFields& f) { return f.speed == rate; }));
+    }
+    const std::vector<Command> rest = {
+        Apart(Item(speed, "&Faster", "Ctrl+Up", "One speed faster.",
+                   [](AutomatonDialog& w, bool) { w.ChangeSpeed(-1); })),
+        Item(speed, "S&lower", "Ctrl+Down", "One speed slower.", [](AutomatonDialog& w, bool) { w.ChangeSpeed(+1); }),
+
+        Idle(OnControl(IdZoomIn, Item(view, "Zoom &in", "+", "Magnify, up to 40 times.",
+                                      [](AutomatonDialog& w, bool) { w.ZoomIn(); }))),
+        Idle(OnControl(IdZoomOut, Item(view, "Zoom &out", "-", "Magnify less, down to once.",
+                                       [](AutomatonDialog& w, bool) { w.ZoomOut(); }))),
+        Toggle(
+            view, "&Follow the run", "Keep the newest row in view while a run goes on.",
+            [](AutomatonDialog& w, bool on) { w.SetFollow(on); }, [](const SessionFields& f) { return f.follow; }),
+        Apart(Item(view, "Rule &atlas", "F2", "All 256 rules at a glance; a click chooses one.",
+                   [](AutomatonDialog& w, bool) { w.OpenAtlas(); })),
+
+        Item(help, "&Keys and mouse", "F1", "This list.", [](AutomatonDialog& w, bool) { w.ShowHelp(); }),
+        Item(help, LoadString(StringAbout), "", "The program's version and licence.",
+             [](AutomatonDialog& w, bool) { w.HandleSystemCommand(CommandAbout); }),
+    };
+    commands.insert(commands.end(), rest.begin(), rest.end());
+    return commands;
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = MakeCommands();
+    return commands;
+}
+
+std::string WithoutMnemonic(const std::string& title) {
+    std::string plain;
+    for (const char c : title)
+        if (c != '&') plain += c;
+    return plain;
+}
+
+// Commands of one menu with the same help share a line: "Speed > 1000 per
+// second, 300 per second: Auto's pace."
+std::string HelpText() {
+    std::string text = Introduction;
+    const Command* previous = nullptr;
+    for (const Command& command : Commands()) {
+        const bool sameMenu = previous != nullptr && command.menu == previous->menu;
+        if (sameMenu && command.help == previous->help) {
+            text.insert(text.size() - previous->help.size() - 2, ", " + WithoutMnemonic(command.title));
+        } else {
+            text += sameMenu ? "\n" : "\n\n";
+            if (!command.menu.empty()) text += WithoutMnemonic(command.menu) + " > ";
+            text += WithoutMnemonic(command.title);
+            if (!command.key.empty()) text += " (" + command.key + ")";
+            text += ": " + command.help;
+        }
+        previous = &command;
+    }
+    return text + "\n\n" + MouseHelp;
+}
+
+}  // namespace brindle

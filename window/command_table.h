@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+
+namespace brindle {
+
+class AutomatonDialog;
+
+// One command of the window: where the user finds it (a menu item, a
+// control of the window, or both), its key, its help, whether it acts while
+// a run goes on, and what it does. The menus, the shortcuts, the tooltips,
+// F1's text and the menu items' enabled states are all made from the table,
+// so each command's key and help are written once.
+struct Command {
+    enum class Check { None, Choice, Toggle };
+
+    // The menu's title, or empty for a control only.
+    std::string menu;
+    // The menu item's text with its mnemonic, or the control's name.
+    std::string title;
+    // The window's control and the ones that follow it (the three colour
+    // fields, the eight rule boxes), or 0.
+    int control = 0;
+    int controls = 1;
+    // QKeySequence's portable text; empty for none.
+    std::string key;
+    std::string help;
+    // Otherwise the item is disabled while a run goes on, as the window's
+    // command group is.
+    bool duringRun = true;
+    // A separator goes before it in its menu.
+    bool startsGroup = false;
+    // A Choice is one of a menu's exclusive items; a Toggle is on or off.
+    Check check = Check::None;
+    // What a menu item does; `on` is a Toggle's new state. A control's own
+    // clicks are wired by the window.
+    std::function<void(AutomatonDialog& window, bool on)> act;
+    // A Choice's or a Toggle's state as the fields are.
+    std::function<bool(const SessionFields& fields)> checked;
+};
+
+// Every command, in the order of the help: the controls, then the menus'
+// items in menu order.
+const std::vector<Command>& Commands();
+
+// "Zoom &in" as "Zoom in".
+std::string WithoutMnemonic(const std::string& title);
+
+// F1's text: the program in a sentence, every command with its key and its
+// help, then the mouse.
+std::string HelpText();
+
+}  // namespace brindle
