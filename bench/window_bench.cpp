@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,12 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace brindle {
 namespace {
 
-constexpr double Seconds = 5.0;
+constexpr double Seconds = 2.0;
+constexpr int Rounds = 5;
+// This machine's speed wanders with its neighbours' load: rates are the best
+// of the windows this long within a measurement, for the bare loop and the
+// run alike.
+constexpr int WindowMilliseconds = 500;
 
 // The picture's size: the start-up window's, or grown on a large screen.
 struct Size {
@@ -67,12 +73,18 @@ double BareStepsPerSecond(Size size) {
     automaton.ResetGrid(sink);
     QElapsedTimer timer;
     timer.start();
-    long steps = 0;
+    double best = 0;
     while (timer.elapsed() < Seconds * 1000) {
-        automaton.ComputeNextGeneration(sink);
-        ++steps;
+        QElapsedTimer window;
+        window.start();
+        long steps = 0;
+        while (window.elapsed() < WindowMilliseconds) {
+            for (int k = 0; k < 100; ++k) automaton.ComputeNextGeneration(sink);
+            steps += 100;
+        }
+        best = std::max(best, steps / (window.nsecsElapsed() / 1e9));
     }
-    return steps / (timer.nsecsElapsed() / 1e9);
+    return best;
 }
 
 struct RunFigures {
@@ -141,6 +153,20 @@ RunFigures ContinuousRun(Size size) {
         QTimer::singleShot(0, [&figures, queued] { figures.waitsMs.push_back(queued.nsecsElapsed() / 1e6); });
     });
     probe.start();
+    // The read-out at the end of each window: the run's best rate.
+    QTimer windows;
+    windows.setInterval(WindowMilliseconds);
+    QElapsedTimer window;
+    window.start();
+    std::int64_t windowStart = first;
+    double best = 0;
+    QObject::connect(&windows, &QTimer::timeout, [&] {
+        const std::int64_t now = generation();
+        best = std::max(best, (now - windowStart) / (window.nsecsElapsed() / 1e9));
+        windowStart = now;
+        window.restart();
+    });
+    windows.start();
     QEventLoop running;  // sleeps until an event comes, as the window's loop does
     QTimer::singleShot(static_cast<int>(Seconds * 1000), &running, &QEventLoop::quit);
     running.exec();
@@ -153,7 +179,7 @@ RunFigures ContinuousRun(Size size) {
     countingOtherThreads = false;
     figures.workerAllocations = otherThreadAllocations;
     figures.steps = last - first;
-    figures.stepsPerSecond = (last - first) / elapsed;
+    figures.stepsPerSecond = best;
     return figures;
 }
 
@@ -244,12 +270,23 @@ int main(int argc, char** argv) {
         bool windowThreadTarget;
     } sizes[] = {{{372, 297}, 0.8, true}, {{1800, 1000}, 0.8, true}};
     for (const auto& c : sizes) {
-        const double bare = BareStepsPerSecond(c.size);
-        const RunFigures run = ContinuousRun(c.size);
-        const double ratio = run.stepsPerSecond / bare;
+        // Rounds of the bare loop and the run side by side; the round with
+        // the median ratio is shown.
+        std::vector<std::tuple<double, double, RunFigures>> rounds;
+        for (int round = 0; round < Rounds; ++round) {
+            const double bareRate = BareStepsPerSecond(c.size);
+            RunFigures figures = ContinuousRun(c.size);
+            rounds.emplace_back(figures.stepsPerSecond / bareRate, bareRate, std::move(figures));
+        }
+        std::sort(rounds.begin(), rounds.end(),
+                  [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+        const auto& [ratio, bare, run] = rounds[Rounds / 2];
         const double median = Percentile(run.waitsMs, 0.5);
         std::printf("picture of %d x %d cells\n", c.size.width, c.size.height);
-        std::printf("  bare steps, nothing drawn: %10.0f generations/s\n", bare);
+        std::printf(
+            "  bare steps, nothing drawn: %10.0f generations/s (best %d ms of %.0f s; round of the median "
+            "ratio of %d, ratios %.2f to %.2f)\n",
+            bare, WindowMilliseconds, Seconds, Rounds, std::get<0>(rounds.front()), std::get<0>(rounds.back()));
         std::printf("  continuous run:   %10.0f generations/s (%.2f of bare, target >= %.1f) %s\n", run.stepsPerSecond,
                     ratio, c.ratioTarget, verdict(ratio >= c.ratioTarget));
         std::printf("  window's thread:  %10.1f %% of one core during the run%s%s\n", 100 * run.windowThreadShare,

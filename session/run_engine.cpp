@@ -87,10 +87,13 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
     pacer_.Begin(Clock::now());
     while (!stop.stop_requested()) {
         ApplyCommands();
-        const Clock::time_point due = pacer_.NextStep(Clock::now(), session.speed);
-        if (Clock::now() < due) {
+        // One look at the clock a step: at full speed it is a good part of
+        // a step's time.
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point due = pacer_.NextStep(now, session.speed);
+        if (now < due) {
             WaitUntil(stop, unpublished_ ? std::min(due, nextFrame_) : due);
-            PublishIfDue();
+            PublishIfDue(Clock::now());
             continue;
         }
         session.Advance(updates_);
@@ -99,7 +102,7 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
         updates_.SetPosition(0);
         undrawn_ = true;
         unpublished_ = true;
-        PublishIfDue();
+        PublishIfDue(now);
     }
 }
 
@@ -123,8 +126,8 @@ void RunEngine::WaitUntil(const std::stop_token& stop, Clock::time_point until) 
     commandPosted_.wait_until(guard, stop, until, [this] { return !queue_.empty(); });
 }
 
-void RunEngine::PublishIfDue() {
-    if (unpublished_ && Clock::now() >= nextFrame_) PublishNow();
+void RunEngine::PublishIfDue(Clock::time_point now) {
+    if (unpublished_ && now >= nextFrame_) PublishNow();
 }
 
 void RunEngine::PublishNow() {

@@ -102,7 +102,9 @@ private:
     // Draws the picture if steps went undrawn, and publishes it with the
     // report.
     void PublishNow();
-    void PublishIfDue();
+    // PublishNow, unless the last frame went less than a display frame
+    // before `now`.
+    void PublishIfDue(Clock::time_point now);
 
     FrameSink& frames_;
     LatestRunUpdates& updates_;
