@@ -2,7 +2,11 @@
 // plain fill of the same surface.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 #include "bench/ratio_reporter.h"
+#include "view/cell_transpose.h"
 #include "view/view.h"
 
 namespace brindle {
@@ -68,6 +72,34 @@ void RedrawView(benchmark::State& state) {
     p.view.showMask = false;
 }
 BENCHMARK(RedrawView)->ArgNames({"zoom", "mask"})->ArgsProduct({{1, 4, 6, 40}, {0, 1}});
+
+// Each way of copying the cells at zoom 1 (a kernel, caching or streaming
+// its stores), against which the redraw picks by measuring.
+void Transpose(benchmark::State& state) {
+    const std::vector<TransposeChoice> choices = RunnableChoices();
+    const auto index = static_cast<std::size_t>(state.range(0));
+    if (index >= choices.size()) return state.SkipWithError("not on this processor");
+    const TransposeChoice choice = choices[index];
+    const char* kernels[] = {"plain loop", "SSE2", "AVX2", "AVX-512"};
+    state.SetLabel(std::string(kernels[static_cast<int>(choice.kernel)]) +
+                   (choice.stores == Stores::Streaming ? ", streaming" : ", cached"));
+    Picture& p = state.range(1) == 372 ? SharedPicture() : LargePicture();
+    OffscreenSurface surface;
+    surface.Create(p.view.Width(), p.view.Height(), 0);
+    const CellBlock block{p.automaton.cells.data(),
+                          p.automaton.GridRows(),
+                          surface.Row(0),
+                          surface.Stride(),
+                          p.view.Width(),
+                          p.view.Height(),
+                          0};
+    for (auto _ : state) {
+        TransposeCells(block, choice);
+        benchmark::DoNotOptimize(surface.Row(0));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Transpose)->ArgNames({"choice", "w"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {372, 1800}});
 
 void StepRun(benchmark::State& state) {
     Picture& p = state.range(0) == 372 ? SharedPicture() : LargePicture();

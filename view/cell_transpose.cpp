@@ -1,5 +1,7 @@
 #include "view/cell_transpose.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +15,14 @@
 namespace brindle {
 
 namespace {
+
+// Blocks up to this many bytes of pixels, and larger ones, are measured
+// apart: whether stores should stream past the cache depends on whether
+// the picture fits it.
+constexpr std::size_t CachedBytes = std::size_t{1} << 20;
+// Each choice copies the first block of a size this many times; the fastest
+// copy counts, which a busy machine slows least.
+constexpr int MeasuredRounds = 3;
 
 ColorValue Shown(ColorValue cell, int row, int maskedRows) {
     return row < maskedRows && cell == DeadColor ? MaskColor : cell;
@@ -91,10 +101,10 @@ void Tile4(const CellBlock& b, int i, int j, bool stream) {
 
 // Bands of tiles across the whole width: each surface row is written from
 // left to right, and the grid's cache lines stay cached from band to band.
-void TransposeSse2(const CellBlock& b) {
+void TransposeSse2(const CellBlock& b, Stores stores) {
     const int tiledColumns = b.columns - b.columns % 4;
     const int tiledRows = b.rows - b.rows % 4;
-    const bool stream = CanStream(b, sizeof(__m128i));
+    const bool stream = stores == Stores::Streaming && CanStream(b, sizeof(__m128i));
     for (int j = 0; j < tiledRows; j += 4)
         for (int i = 0; i < tiledColumns; i += 4) Tile4(b, i, j, stream);
     _mm_sfence();
@@ -140,14 +150,14 @@ BRINDLE_AVX2 void Tile8(const CellBlock& b, int i, int j, bool stream) {
     }
 }
 
-BRINDLE_AVX2 void TransposeAvx2(const CellBlock& b) {
+BRINDLE_AVX2 void TransposeAvx2(const CellBlock& b, Stores stores) {
     const int tiledColumns = b.columns - b.columns % 8;
     const int tiledRows = b.rows - b.rows % 8;
-    const bool stream = CanStream(b, sizeof(__m128i));
+    const bool stream = stores == Stores::Streaming && CanStream(b, sizeof(__m128i));
     for (int j = 0; j < tiledRows; j += 8)
         for (int i = 0; i < tiledColumns; i += 8) Tile8(b, i, j, stream);
     _mm_sfence();
-    TransposeEdges(b, 8, TransposeSse2);
+    TransposeEdges(b, 8, [stores](const CellBlock& edge) { TransposeSse2(edge, stores); });
 }
 
 #define BRINDLE_AVX512 __attribute__((target("avx512f")))
@@ -204,14 +214,14 @@ BRINDLE_AVX512 void Tile16(const CellBlock& b, int i, int j, bool stream) {
     }
 }
 
-BRINDLE_AVX512 void TransposeAvx512(const CellBlock& b) {
+BRINDLE_AVX512 void TransposeAvx512(const CellBlock& b, Stores stores) {
     const int tiledColumns = b.columns - b.columns % 16;
     const int tiledRows = b.rows - b.rows % 16;
-    const bool stream = CanStream(b, sizeof(__m512i));
+    const bool stream = stores == Stores::Streaming && CanStream(b, sizeof(__m512i));
     for (int j = 0; j < tiledRows; j += 16)
         for (int i = 0; i < tiledColumns; i += 16) Tile16(b, i, j, stream);
     _mm_sfence();
-    TransposeEdges(b, 16, TransposeAvx2);
+    TransposeEdges(b, 16, [stores](const CellBlock& edge) { TransposeAvx2(edge, stores); });
 }
 
 #pragma GCC diagnostic pop
@@ -241,22 +251,62 @@ bool KernelRuns(TransposeKernel kernel) {
     return false;
 }
 
-TransposeKernel FastestTransposeKernel() {
-    static const TransposeKernel fastest = [] {
-        for (TransposeKernel kernel : {TransposeKernel::Avx512, TransposeKernel::Avx2, TransposeKernel::Sse2})
-            if (KernelRuns(kernel)) return kernel;
-        return TransposeKernel::Scalar;
-    }();
+std::vector<TransposeChoice> RunnableChoices() {
+    std::vector<TransposeChoice> choices;
+    for (const TransposeKernel kernel :
+         {TransposeKernel::Scalar, TransposeKernel::Sse2, TransposeKernel::Avx2, TransposeKernel::Avx512}) {
+        if (!KernelRuns(kernel)) continue;
+        choices.push_back({kernel, Stores::Cached});
+        if (kernel != TransposeKernel::Scalar) choices.push_back({kernel, Stores::Streaming});
+    }
+    return choices;
+}
+
+void TransposeCells(const CellBlock& block, TransposeChoice choice) {
+#if defined(BRINDLE_X86_KERNELS)
+    if (choice.kernel == TransposeKernel::Avx512) return TransposeAvx512(block, choice.stores);
+    if (choice.kernel == TransposeKernel::Avx2) return TransposeAvx2(block, choice.stores);
+    if (choice.kernel == TransposeKernel::Sse2) return TransposeSse2(block, choice.stores);
+#endif
+    TransposeScalar(block);
+}
+
+namespace {
+
+// The index in `choices` of the one that copies `block` fastest.
+int MeasureFastest(const std::vector<TransposeChoice>& choices, const CellBlock& block) {
+    using Clock = std::chrono::steady_clock;
+    int fastest = 0;
+    Clock::duration best = Clock::duration::max();
+    for (int k = 0; k < static_cast<int>(choices.size()); ++k) {
+        for (int round = 0; round < MeasuredRounds; ++round) {
+            const Clock::time_point start = Clock::now();
+            TransposeCells(block, choices[k]);
+            const Clock::duration took = Clock::now() - start;
+            if (took < best) {
+                best = took;
+                fastest = k;
+            }
+        }
+    }
     return fastest;
 }
 
-void TransposeCells(const CellBlock& block, TransposeKernel kernel) {
-#if defined(BRINDLE_X86_KERNELS)
-    if (kernel == TransposeKernel::Avx512) return TransposeAvx512(block);
-    if (kernel == TransposeKernel::Avx2) return TransposeAvx2(block);
-    if (kernel == TransposeKernel::Sse2) return TransposeSse2(block);
-#endif
-    TransposeScalar(block);
+}  // namespace
+
+// Two threads that meet an unmeasured size at once both measure it; either
+// result is a right one.
+void TransposeCells(const CellBlock& block) {
+    static const std::vector<TransposeChoice> choices = RunnableChoices();
+    static std::atomic<int> fastest[2] = {-1, -1};
+    const std::size_t bytes = std::size_t(block.columns) * std::size_t(block.rows) * sizeof(ColorValue);
+    std::atomic<int>& measured = fastest[bytes > CachedBytes ? 1 : 0];
+    int choice = measured.load(std::memory_order_relaxed);
+    if (choice < 0) {
+        choice = MeasureFastest(choices, block);
+        measured.store(choice, std::memory_order_relaxed);
+    }
+    TransposeCells(block, choices[choice]);
 }
 
 }  // namespace brindle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/color.h"
 
 namespace brindle {
@@ -19,12 +21,24 @@ struct CellBlock {
 
 // The ways of copying a block, from the plainest to the widest registers.
 enum class TransposeKernel { Scalar, Sse2, Avx2, Avx512 };
+// How a kernel writes the surface: through the cache, or streaming past it
+// (where a block's rows are aligned for it; the plain loop never streams).
+enum class Stores { Cached, Streaming };
+struct TransposeChoice {
+    TransposeKernel kernel;
+    Stores stores;
+};
 
 bool KernelRuns(TransposeKernel kernel);
-// The widest kernel this processor runs.
-TransposeKernel FastestTransposeKernel();
+// Every kernel this processor runs, with each way of storing.
+std::vector<TransposeChoice> RunnableChoices();
 
 // Pixel (i, j) of the block shows cell (i, j), masked as the block says.
-void TransposeCells(const CellBlock& block, TransposeKernel kernel = FastestTransposeKernel());
+void TransposeCells(const CellBlock& block, TransposeChoice choice);
+// As the choice that measured fastest here for blocks of this one's size
+// (fitting the cache or not): the first such block is copied by every
+// runnable choice a few times, the fastest kept for the rest. Every choice
+// writes the same pixels.
+void TransposeCells(const CellBlock& block);
 
 }  // namespace brindle

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,10 +40,16 @@ const BlockCase Cases[] = {
     {"odd pixel stride", 9, 17, 8, 20, 13, 0},
 };
 
-class CellTransposeTest : public ::testing::TestWithParam<TransposeKernel> {};
+// A kernel and its stores; the last, no kernel at all: the measured choice.
+struct Way {
+    std::optional<TransposeChoice> choice;
+};
+
+class CellTransposeTest : public ::testing::TestWithParam<Way> {};
 
 TEST_P(CellTransposeTest, EveryPixelShowsItsCellAndNothingElseIsWritten) {
-    if (!KernelRuns(GetParam())) GTEST_SKIP() << "this processor lacks the kernel";
+    const std::optional<TransposeChoice> choice = GetParam().choice;
+    if (choice && !KernelRuns(choice->kernel)) GTEST_SKIP() << "this processor lacks the kernel";
     constexpr ColorValue Untouched = 0x00123456;
     std::mt19937 random(7);
     const ColorValue palette[] = {DeadColor, LiveColor, MaskColor, MakeColor(1, 2, 3)};
@@ -53,9 +60,12 @@ TEST_P(CellTransposeTest, EveryPixelShowsItsCellAndNothingElseIsWritten) {
         std::vector<ColorValue, CacheLineAllocator<ColorValue>> pixels(
             static_cast<std::size_t>(c.pixelOffset + c.rows * c.pixelStride), Untouched);
 
-        TransposeCells(
-            {cells.data(), c.cellStride, pixels.data() + c.pixelOffset, c.pixelStride, c.columns, c.rows, c.maskedRows},
-            GetParam());
+        const CellBlock block{cells.data(), c.cellStride, pixels.data() + c.pixelOffset, c.pixelStride, c.columns,
+                              c.rows,       c.maskedRows};
+        if (choice)
+            TransposeCells(block, *choice);
+        else
+            TransposeCells(block);
 
         for (std::size_t k = 0; k < pixels.size(); ++k) {
             const int j = (static_cast<int>(k) - c.pixelOffset) / c.pixelStride;
@@ -71,24 +81,22 @@ TEST_P(CellTransposeTest, EveryPixelShowsItsCellAndNothingElseIsWritten) {
     }
 }
 
-std::string KernelName(const ::testing::TestParamInfo<TransposeKernel>& info) {
-    switch (info.param) {
-        case TransposeKernel::Scalar:
-            return "Scalar";
-        case TransposeKernel::Sse2:
-            return "Sse2";
-        case TransposeKernel::Avx2:
-            return "Avx2";
-        case TransposeKernel::Avx512:
-            return "Avx512";
-    }
-    return "Unknown";
+std::string WayName(const ::testing::TestParamInfo<Way>& info) {
+    if (!info.param.choice) return "Measured";
+    const char* names[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
+    return std::string(names[static_cast<int>(info.param.choice->kernel)]) +
+           (info.param.choice->stores == Stores::Streaming ? "Streaming" : "Cached");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, CellTransposeTest,
-                         ::testing::Values(TransposeKernel::Scalar, TransposeKernel::Sse2, TransposeKernel::Avx2,
-                                           TransposeKernel::Avx512),
-                         KernelName);
+                         ::testing::Values(Way{{{TransposeKernel::Scalar, Stores::Cached}}},
+                                           Way{{{TransposeKernel::Sse2, Stores::Cached}}},
+                                           Way{{{TransposeKernel::Sse2, Stores::Streaming}}},
+                                           Way{{{TransposeKernel::Avx2, Stores::Cached}}},
+                                           Way{{{TransposeKernel::Avx2, Stores::Streaming}}},
+                                           Way{{{TransposeKernel::Avx512, Stores::Cached}}},
+                                           Way{{{TransposeKernel::Avx512, Stores::Streaming}}}, Way{}),
+                         WayName);
 
 }  // namespace
 }  // namespace brindle
