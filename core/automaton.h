@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/edges.h"
 #include "core/first_row.h"
 #include "core/progress_sink.h"
 
@@ -55,7 +56,8 @@ public:
     // generation 0, the progress range 0..2W, then SeedGrid.
     void ResetGrid(ProgressSink& sink);
     // Writes row (generation + 1) mod H from row generation mod H, reporting
-    // the column being computed, then advances generation.
+    // the column being computed, then advances generation. Beyond the
+    // ring's ends a step reads what `edges` says.
     void ComputeNextGeneration(ProgressSink& sink);
 
     void RuleNumberFromFlags();
@@ -66,6 +68,7 @@ public:
     int CurrentRow() const { return WrapRow(generation); }
 
     FirstRow firstRow;
+    Edges edges = Edges::Ring;
     // Where the single cell of a reset sits: 190 unless the owner moves it.
     int seedColumn = SeedColumn;
     std::array<std::int32_t, 8> ruleFlags{};
@@ -77,6 +80,19 @@ public:
     std::int64_t generation = 0;
 
 private:
+    // Open edges: the cells of the unbounded line left of column 0 and
+    // right of the last column, nearest first, as far as they differ from
+    // the state of every cell beyond them.
+    struct OpenLine {
+        std::vector<std::uint8_t> left, right;
+        bool background = false;
+        std::vector<std::uint8_t> scratch;  // the next side, kept to step without allocating
+    };
+    bool NextLive(bool left, bool centre, bool right) const { return ruleFlags[4 * left + 2 * centre + right] != 0; }
+    void ComputeWithEdges(ProgressSink& sink);
+    void StepOpenLine(bool firstLive, bool lastLive);
+
+    OpenLine open_;
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);
     }

@@ -1,5 +1,8 @@
 #include "core/bit_ring.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace brindle {
 
 namespace {
@@ -15,46 +18,113 @@ inline std::uint64_t Apply(int rule, std::uint64_t left, std::uint64_t centre, s
     return next;
 }
 
+std::size_t WordsFor(int bits) { return (static_cast<std::size_t>(bits) + 63) / 64; }
+
 }  // namespace
 
-BitRing::BitRing(int width)
-    : width_(width < 1 ? 1 : width), words_((static_cast<std::size_t>(width_) + 63) / 64, 0), next_(words_.size(), 0) {}
+BitRing::BitRing(int width, Edges edges)
+    : width_(width < 1 ? 1 : width), edges_(edges), words_(WordsFor(width_), 0), next_(words_.size(), 0) {}
 
-void BitRing::SetCell(int x, bool live) {
-    const std::uint64_t bit = std::uint64_t{1} << (x % 64);
-    std::uint64_t& word = words_[static_cast<std::size_t>(x) / 64];
-    word = live ? word | bit : word & ~bit;
+void BitRing::SetBit(int bit, bool live) {
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    std::uint64_t& word = words_[static_cast<std::size_t>(bit) / 64];
+    word = live ? word | mask : word & ~mask;
 }
 
+void BitRing::SetCell(int x, bool live) { SetBit(left_ + x, live); }
+
 void BitRing::SetCells(const std::vector<std::uint8_t>& cells) {
-    for (auto& word : words_) word = 0;
+    left_ = right_ = 0;
+    background_ = false;
+    words_.assign(WordsFor(width_), 0);
     for (int x = 0; x < width_ && x < static_cast<int>(cells.size()); ++x)
         if (cells[static_cast<std::size_t>(x)] != 0) SetCell(x, true);
 }
 
-// Word w's left neighbours are its bits moved up one, the lowest from the
-// cell before it (the ring's last cell for word 0); its right neighbours its
-// bits moved down one, the highest from the cell after it. The last word may
-// be partial: its last cell's right neighbour is cell 0.
+// With open edges the row's cells are copied out from between the line's
+// outer cells, a word at a time.
+const std::vector<std::uint64_t>& BitRing::Words() const {
+    if (left_ == 0 && right_ == 0) return words_;
+    const std::size_t count = WordsFor(width_);
+    const std::size_t first = static_cast<std::size_t>(left_) / 64;
+    const int shift = left_ % 64;
+    shown_.resize(count);
+    for (std::size_t w = 0; w < count; ++w) {
+        std::uint64_t word = words_[first + w] >> shift;
+        if (shift > 0 && first + w + 1 < words_.size()) word |= words_[first + w + 1] << (64 - shift);
+        shown_[w] = word;
+    }
+    const int lastBits = (width_ - 1) % 64 + 1;
+    if (lastBits < 64) shown_.back() &= (std::uint64_t{1} << lastBits) - 1;
+    return shown_;
+}
+
 void BitRing::Step(int rule) {
-    const std::size_t count = words_.size();
-    const int lastBits = (width_ - 1) % 64 + 1;  // cells in the last word
-    const std::uint64_t lastCell = Cell(width_ - 1);
-    const std::uint64_t firstCell = words_[0] & 1u;
+    switch (edges_) {
+        case Edges::Ring:
+            return StepLine(rule, width_, Cell(width_ - 1), Cell(0));
+        case Edges::Dead:
+            return StepLine(rule, width_, 0, 0);
+        case Edges::Live:
+            return StepLine(rule, width_, 1, 1);
+        case Edges::Mirror:
+            return StepLine(rule, width_, Cell(0), Cell(width_ - 1));
+        case Edges::Open:
+            return StepOpen(rule);
+    }
+}
+
+// Word w's left neighbours are its bits moved up one, the lowest from the
+// cell before it (`before` for word 0); its right neighbours its bits moved
+// down one, the highest from the cell after it (`after` for the last bit).
+void BitRing::StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after) {
+    const std::size_t count = WordsFor(bits);
+    next_.resize(words_.size());
+    const int lastBits = (bits - 1) % 64 + 1;  // bits in the last word
     for (std::size_t w = 0; w < count; ++w) {
         const std::uint64_t centre = words_[w];
-        const std::uint64_t before = w > 0 ? words_[w - 1] >> 63 : lastCell;
-        const std::uint64_t left = (centre << 1) | before;
-        std::uint64_t right;
-        if (w + 1 < count) {
-            right = (centre >> 1) | (words_[w + 1] << 63);
-        } else {
-            right = (centre >> 1) | (firstCell << (lastBits - 1));
-        }
+        const std::uint64_t left = (centre << 1) | (w > 0 ? words_[w - 1] >> 63 : before);
+        const std::uint64_t right = (centre >> 1) | (w + 1 < count ? words_[w + 1] << 63 : after << (lastBits - 1));
         next_[w] = Apply(rule, left, centre, right);
     }
     if (lastBits < 64) next_[count - 1] &= (std::uint64_t{1} << lastBits) - 1;
     words_.swap(next_);
+}
+
+// The line grows by a cell at each end, as the background's cells next to
+// it may change: new cell i is old cell i - 1, computed from old cells
+// i - 2, i - 1 and i, those past the line's ends the background. Then the
+// cells at its ends that are the background again go, and those farther
+// out than the steps still to be looked at: on the right one at a time, on
+// the left a whole word of them.
+void BitRing::StepOpen(int rule) {
+    const int bits = left_ + width_ + right_;
+    const std::uint64_t fill = background_ ? ~std::uint64_t{0} : 0;
+    const std::size_t oldCount = words_.size();
+    if (bits % 64 != 0) words_[oldCount - 1] |= fill & ~((std::uint64_t{1} << (bits % 64)) - 1);
+    const auto old = [&](std::size_t w) { return w < oldCount ? words_[w] : fill; };
+    const std::size_t count = WordsFor(bits + 2);
+    next_.resize(count);
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::uint64_t current = old(w);
+        const std::uint64_t previous = w > 0 ? old(w - 1) : fill;
+        next_[w] = Apply(rule, (current << 2) | (previous >> 62), (current << 1) | (previous >> 63), current);
+    }
+    words_.swap(next_);
+    ++left_;
+    ++right_;
+    background_ = ((rule >> (background_ ? 7 : 0)) & 1) != 0;
+    if (stepsLeft_ > 0) --stepsLeft_;
+    const int reach = stepsLeft_ < 0 ? INT32_MAX : static_cast<int>(std::min<std::int64_t>(stepsLeft_, INT32_MAX));
+    while (right_ > reach || (right_ > 0 && PackedCell(words_, left_ + width_ + right_ - 1) == background_)) --right_;
+    const std::uint64_t farFill = background_ ? ~std::uint64_t{0} : 0;
+    while (left_ >= 64 && (words_[0] == farFill || left_ - 64 >= reach)) {
+        words_.erase(words_.begin());
+        left_ -= 64;
+    }
+    const int kept = left_ + width_ + right_;
+    words_.resize(WordsFor(kept));
+    if (kept % 64 != 0) words_.back() &= (std::uint64_t{1} << (kept % 64)) - 1;
 }
 
 }  // namespace brindle

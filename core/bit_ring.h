@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/edges.h"
+
 namespace brindle {
 
 // Cell x of cells packed 64 to a word, cell x in bit x % 64 of word x / 64.
@@ -10,30 +12,55 @@ inline bool PackedCell(const std::vector<std::uint64_t>& words, int x) {
     return (words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u;
 }
 
-// A ring of live and dead cells packed 64 to a machine word, stepped a word
+// A row of live and dead cells packed 64 to a machine word, stepped a word
 // at a time: the fast engine for everything that needs only live or dead
-// (the renderer, the atlas). Cell x is bit x % 64 of word x / 64; the bits
-// past the last cell are always 0. It steps exactly as Automaton steps its
-// rows (proved so by the tests).
+// (the renderer, the atlas). It steps exactly as Automaton steps its rows,
+// with the same edges (proved so by the tests).
+//
+// With open edges the row is the middle of an unbounded line: the words
+// hold the cells left of column 0 that differ from the line's far
+// background, the row, and those right of it; the background beyond is one
+// state for the whole line.
 class BitRing {
 public:
-    explicit BitRing(int width);
+    explicit BitRing(int width, Edges edges = Edges::Ring);
 
     int Width() const { return width_; }
-    bool Cell(int x) const { return PackedCell(words_, x); }
+    bool Cell(int x) const { return PackedCell(words_, left_ + x); }
     void SetCell(int x, bool live);
-    // Cells from 0 and 1 values, one per cell.
+    // Cells from 0 and 1 values, one per cell; with open edges the line
+    // outside is dead again.
     void SetCells(const std::vector<std::uint8_t>& cells);
-    const std::vector<std::uint64_t>& Words() const { return words_; }
+    // The row's cells, cell x in bit x % 64 of word x / 64; the bits past
+    // the last cell are 0.
+    const std::vector<std::uint64_t>& Words() const;
 
     // The next generation under rule (0..255, bit k the next state of the
     // pattern k = 4 * left + 2 * centre + right).
     void Step(int rule);
+    // How many more steps anyone will look at. Open edges then keep only
+    // the outside cells near enough to reach the row within them: a
+    // picture of N generations computes less of the unbounded line.
+    void LookAhead(std::int64_t steps) { stepsLeft_ = steps; }
 
 private:
+    void SetBit(int bit, bool live);
+    // Steps the first `bits` bits of words_ with these neighbours beyond
+    // the first and the last.
+    void StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after);
+    void StepOpen(int rule);
+
     int width_;
+    Edges edges_;
     std::vector<std::uint64_t> words_;
     std::vector<std::uint64_t> next_;
+    // Open edges: the cells kept left and right of the row, and the state
+    // of every cell beyond them.
+    int left_ = 0;
+    int right_ = 0;
+    bool background_ = false;
+    std::int64_t stepsLeft_ = -1;  // none: every step may be looked at
+    mutable std::vector<std::uint64_t> shown_;
 };
 
 }  // namespace brindle

@@ -83,7 +83,8 @@ int Render(RenderOptions options) {
         options.firstRow.seed = FreshSeed();
         Say("seed " + std::to_string(options.firstRow.seed));
     }
-    BitRing ring(options.width);
+    BitRing ring(options.width, options.edges);
+    ring.LookAhead(options.generations - 1);
     ring.SetCells(FirstRowCells(options.firstRow, options.width));
     const auto draw = [&](std::FILE* file) {
         int cause = 0;

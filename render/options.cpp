@@ -10,6 +10,7 @@ namespace brindle {
 const char* const RenderUsage =
     "Usage: brindle-render RULE OUTPUT [--width N] [--generations N] [--zoom Z]\n"
     "                      [--start single|random|PATTERN] [--density PERCENT] [--seed S]\n"
+    "                      [--edges ring|dead|live|mirror|open]\n"
     "Draws the generations of elementary cellular automaton RULE (0 to 255) on a\n"
     "ring of --width cells (default 372), one row a generation, the first row\n"
     "first, and writes them to OUTPUT: .png (black live cells on white), .pbm\n"
@@ -24,6 +25,10 @@ const char* const RenderUsage =
     "                   default 50) from SplitMix64 --seed S (default: a fresh\n"
     "                   seed, printed on standard error)\n"
     "  --start PATTERN  cells of 0 and 1, the middle one on the single cell's column\n"
+    "  --edges E        what a step reads beyond the row's ends (default ring):\n"
+    "                   ring: the other end; dead, live: a dead or a live cell;\n"
+    "                   mirror: the end cell itself; open: the row is the middle of\n"
+    "                   an unbounded line, dead outside at first, stepped like the row\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n";
 
@@ -87,13 +92,20 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
             argument.resize(equals);
         }
         const bool known = argument == "--width" || argument == "--generations" || argument == "--zoom" ||
-                           argument == "--start" || argument == "--density" || argument == "--seed";
+                           argument == "--start" || argument == "--density" || argument == "--seed" ||
+                           argument == "--edges";
         if (!known) return RenderUsageError{"unknown option " + Printable(argument)};
         if (!value) {
             if (k + 1 >= arguments.size()) return RenderUsageError{argument + " needs a value"};
             value = arguments[++k];
         }
-        if (argument == "--width") {
+        if (argument == "--edges") {
+            const auto edges = ParseEdges(*value);
+            if (!edges)
+                return RenderUsageError{"--edges must be ring, dead, live, mirror or open, not '" + Printable(*value) +
+                                        "'"};
+            options.edges = *edges;
+        } else if (argument == "--width") {
             const auto width = ParseNumber(*value, 1, MaxRenderWidth);
             if (!width) return OutOfRange("--width", "1 to 1048576", *value);
             options.width = *width;

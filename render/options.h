@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/edges.h"
 #include "core/first_row.h"
 #include "export/bit_picture.h"
 
@@ -25,6 +26,7 @@ struct RenderOptions {
     int zoom = 1;
     FirstRow firstRow;  // its seed only meaningful when seedGiven
     bool seedGiven = false;
+    Edges edges = Edges::Ring;
 };
 
 // What the command line asks for instead of a render.

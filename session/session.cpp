@@ -62,8 +62,17 @@ void Session::Read(const ControlReading& reading) {
 }
 
 SessionFields Session::Fields() const {
-    return {paintColor, view.showMask, automaton.ruleFlags, automaton.ruleNumber, automaton.firstRow, seedFixed,
-            speed,      follow,        view.zoom,           automaton.cellsWide};
+    return {paintColor,
+            view.showMask,
+            automaton.ruleFlags,
+            automaton.ruleNumber,
+            automaton.firstRow,
+            automaton.edges,
+            seedFixed,
+            speed,
+            follow,
+            view.zoom,
+            automaton.cellsWide};
 }
 
 int Session::Rule() const { return RuleFromFlags(automaton.ruleFlags); }
@@ -90,6 +99,8 @@ void Session::SetSeed(std::optional<std::uint64_t> seed) {
 }
 
 void Session::SetSpeed(int stepsPerSecond) { speed = std::max(stepsPerSecond, 0); }
+
+void Session::SetEdges(Edges edges) { automaton.edges = edges; }
 
 bool Session::Zoom(int delta, ProgressSink& sink) {
     const int zoom = view.zoom + delta;

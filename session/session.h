@@ -44,6 +44,7 @@ struct SessionFields {
     std::array<std::int32_t, 8> ruleFlags{};
     std::int16_t ruleNumber = 0;
     FirstRow firstRow;
+    Edges edges = Edges::Ring;
     bool seedFixed = false;
     int speed = 0;
     bool follow = false;
@@ -96,6 +97,9 @@ public:
     void SetSeed(std::optional<std::uint64_t> seed);
     // Steps a second; 0 (or less) for full speed.
     void SetSpeed(int stepsPerSecond);
+    // What steps read beyond the row's ends; a run takes them at its next
+    // step (open edges then start from a dead line outside).
+    void SetEdges(Edges edges);
 
     // One zoom step in (+1) or out (-1) and a redraw; nothing at a limit,
     // where the result is false.

@@ -33,7 +33,8 @@ std::string RuleFacts(int rule) {
 
 std::string StatusText(const SessionFields& fields) {
     const std::string speed = fields.speed == 0 ? "full" : std::to_string(fields.speed) + " a second";
-    return RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".  Speed: " + speed + ".";
+    return RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".  Speed: " + speed +
+           ".  Edges: " + std::string(EdgesName(fields.edges)) + ".";
 }
 
 }  // namespace brindle

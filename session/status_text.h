@@ -9,8 +9,8 @@ namespace brindle {
 // "Rule 30: mirror 86, complement 135, both 149; class of 30".
 std::string RuleFacts(int rule);
 
-// The status line's two lines: the rule's facts; the first row and the
-// speed.
+// The status line's two lines: the rule's facts; the first row, the speed
+// and the edges.
 std::string StatusText(const SessionFields& fields);
 
 }  // namespace brindle

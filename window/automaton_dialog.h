@@ -86,6 +86,8 @@ public:
     void AskPattern();
     void AskDensity();
     void AskSeed();
+    // What steps read beyond the row's ends.
+    void SetEdges(Edges edges);
     // Steps a second; 0 for full speed.
     void SetSpeed(int stepsPerSecond);
     // -1 one speed faster, +1 one slower.

@@ -131,6 +131,23 @@ std::vector<Command> MakeCommands() {
         Item(firstRow, "S&eed...", "", "The seed of random rows; empty for a fresh one at every reset.",
              [](AutomatonDialog& w, bool) { w.AskSeed(); }),
     };
+    const struct {
+        Edges edges;
+        const char* title;
+        const char* help;
+    } edgeItems[] = {
+        {Edges::Ring, "&Ring", "Each end's neighbour beyond it is the other end."},
+        {Edges::Dead, "&Dead", "A dead cell lies beyond each end."},
+        {Edges::Live, "&Live", "A live cell lies beyond each end."},
+        {Edges::Mirror, "&Mirror", "Each end cell is its own neighbour beyond it."},
+        {Edges::Open, "&Open", "The row is the middle of an unbounded line, dead outside at first."},
+    };
+    for (const auto& item : edgeItems) {
+        const Edges edges = item.edges;
+        commands.push_back(Choice(
+            "&Edges", item.title, item.help, [edges](AutomatonDialog& w, bool) { w.SetEdges(edges); },
+            [edges](const SessionFields& f) { return f.edges == edges; }));
+    }
     for (const int rate : Speeds) {
         commands.push_back(Choice(
             speed, SpeedTitle(rate), rate == 0 ? "Auto steps as fast as it can." : "Auto's pace.",

@@ -97,6 +97,11 @@ void AutomatonDialog::AskSeed() {
     if (fields.firstRow.mode == FirstRow::Mode::Random) ResetIfIdle();
 }
 
+void AutomatonDialog::SetEdges(Edges edges) {
+    Apply([edges](Session& s, RunUpdates&) { s.SetEdges(edges); }, Shows::Status);
+    ResetIfIdle();
+}
+
 void AutomatonDialog::SetSpeed(int stepsPerSecond) {
     Apply([stepsPerSecond](Session& s, RunUpdates&) { s.SetSpeed(stepsPerSecond); }, Shows::Status);
 }
@@ -128,7 +133,7 @@ void AutomatonDialog::OpenAtlas() {
         atlas_->resize(atlas_->size().boundedTo(room));
     }
     const SessionFields fields = ShownFields();
-    atlas_->SetFirstRow(fields.firstRow, fields.ringWidth);
+    atlas_->SetFirstRow(fields.firstRow, fields.ringWidth, fields.edges);
     atlas_->SetCurrentRule(fields.Rule());
     atlas_->show();
     atlas_->raise();
@@ -139,7 +144,7 @@ void AutomatonDialog::OpenAtlas() {
 void AutomatonDialog::ShowStatusFrom(const SessionFields& fields) {
     lastFields_ = fields;
     if (atlas_) {
-        atlas_->SetFirstRow(fields.firstRow, fields.ringWidth);
+        atlas_->SetFirstRow(fields.firstRow, fields.ringWidth, fields.edges);
         atlas_->SetCurrentRule(fields.Rule());
     }
     ShowMenuChecks(fields);

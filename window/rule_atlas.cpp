@@ -68,10 +68,11 @@ RuleAtlas::~RuleAtlas() {
     worker_.join();
 }
 
-void RuleAtlas::SetFirstRow(const FirstRow& firstRow, int ringWidth) {
-    if (firstRow == firstRow_ && ringWidth == ringWidth_) return;
+void RuleAtlas::SetFirstRow(const FirstRow& firstRow, int ringWidth, Edges edges) {
+    if (firstRow == firstRow_ && ringWidth == ringWidth_ && edges == edges_) return;
     firstRow_ = firstRow;
     ringWidth_ = ringWidth;
+    edges_ = edges;
     Redraw();
 }
 
@@ -151,8 +152,15 @@ std::optional<int> RuleAtlas::RuleAt(QPoint at) const {
 void RuleAtlas::Redraw() {
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](int v) { return static_cast<int>(v * ratio); };
-    Request request{
-        QSize(device(width()), device(height())), {}, rules_, CellPixels(), firstRow_, ringWidth_, ++requested_, ratio};
+    Request request{QSize(device(width()), device(height())),
+                    {},
+                    rules_,
+                    CellPixels(),
+                    firstRow_,
+                    ringWidth_,
+                    edges_,
+                    ++requested_,
+                    ratio};
     for (int k = 0; k < static_cast<int>(rules_.size()); ++k) {
         const QRect place = ThumbnailRect(k);
         request.thumbnails.emplace_back(device(place.x()), device(place.y()), device(place.width()),
@@ -213,7 +221,7 @@ QImage RuleAtlas::Draw(const Request& request, const std::atomic<bool>& abandon)
         const QRect place = request.thumbnails[k];
         const int cells = place.width() / s;
         const int generations = place.height() / s;
-        BitRing ring(cells);
+        BitRing ring(cells, request.edges);
         ring.SetCells(ThumbnailFirstRow(windowRow, cells));
         for (int g = 0; g < generations; ++g) {
             if (g > 0) ring.Step(request.rules[k]);

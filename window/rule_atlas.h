@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/edges.h"
 #include "core/first_row.h"
 
 namespace brindle {
@@ -35,7 +36,7 @@ public:
 
     // Draws the thumbnails anew from the first row of the main window's
     // ring of ringWidth cells, if either differs.
-    void SetFirstRow(const FirstRow& firstRow, int ringWidth);
+    void SetFirstRow(const FirstRow& firstRow, int ringWidth, Edges edges = Edges::Ring);
     // The main window's rule, marked with a frame.
     void SetCurrentRule(int rule);
     int CurrentRule() const { return currentRule_; }
@@ -79,6 +80,7 @@ private:
         int cellPixels = 1;
         FirstRow firstRow;
         int ringWidth = WindowWidth;
+        Edges edges = Edges::Ring;
         std::uint64_t serial = 0;
         qreal ratio = 1;  // device pixels a logical pixel
     };
@@ -95,6 +97,7 @@ private:
     std::vector<int> rules_;
     FirstRow firstRow_;
     int ringWidth_ = WindowWidth;
+    Edges edges_ = Edges::Ring;
     int currentRule_ = -1;
     QImage shown_;
     std::uint64_t requested_ = 0;

@@ -3,7 +3,8 @@
 # 8192 x 8192 cells to PNG, beside render_bound (64 cells a word, libpng's
 # defaults; targets: time <= 1.0x, file <= 1.25x) and the numpy script a
 # Python user would write (target: time <= 0.25x); then 1,048,576 x 1,000
-# cells to PBM with its peak memory. Medians of RUNS runs.
+# cells to PBM with its peak memory; open edges beside the ring. Medians of
+# RUNS runs.
 #   bench/render/time_render.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,4 +61,11 @@ print(f"{elapsed * 1000:.0f} ms, peak memory {resource.getrusage(resource.RUSAGE
 PY
 )
 echo "rule 30, 1048576 x 1000 to PBM on a pipe: $wide (the picture is 125 MB)"
+
+# Open edges compute the unbounded line the row lies in; side by side with
+# the ring, the same picture size, to PBM.
+ring=$(timed "$runs" "$build/brindle-render" 30 "$work/ring.pbm" --width 8192 --generations 8192 --edges ring)
+open=$(timed "$runs" "$build/brindle-render" 30 "$work/open.pbm" --width 8192 --generations 8192 --edges open)
+echo "rule 30, 8192 x 8192 to PBM: --edges ring $ring ms, --edges open $open ms"
+report "open edges against the ring:  " "$(ratio "$open" "$ring")" 1.25
 exit "$status"

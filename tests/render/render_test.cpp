@@ -15,9 +15,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "render/options.h"
+#include "tests/support/edges_model.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,6 +45,8 @@ TEST(RenderOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(all.firstRow.density, 20);
     EXPECT_EQ(all.firstRow.seed, UINT64_MAX);
     EXPECT_TRUE(all.seedGiven);
+    EXPECT_EQ(defaults.edges, Edges::Ring);
+    EXPECT_EQ(std::get<RenderOptions>(ParseRenderArguments({"30", "a.png", "--edges=open"})).edges, Edges::Open);
 
     EXPECT_EQ(std::get<RenderRequest>(ParseRenderArguments({"-h"})), RenderRequest::Help);
     EXPECT_EQ(std::get<RenderRequest>(ParseRenderArguments({"30", "--version"})), RenderRequest::Version);
@@ -90,6 +94,7 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--start", "random", "--seed", "7", "--start", "single"}, "--seed needs --start random"},
         {{"30", "a.png", "--width"}, "--width needs a value"},
         {{"30", "a.png", "--colour", "red"}, "unknown option --colour"},
+        {{"30", "a.png", "--edges", "wrap"}, "--edges must be ring, dead, live, mirror or open, not 'wrap'"},
         {{"30"}, "RULE and OUTPUT are needed"},
         {{"30", "a.png", "b.png"}, "too many arguments"},
         {{"30", "a.png", "--width", "1048576", "--zoom", "2048"},
@@ -242,6 +247,34 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
         const auto format = std::get<RenderOptions>(ParseRenderArguments({"0", c.name})).format;
         if (const auto bytes = BitPictureBytes(format, c.width, c.generations, c.zoom)) {
             EXPECT_EQ(std::filesystem::file_size(file), *bytes);
+        }
+    }
+}
+
+// Each edge as its definition says, for a single cell that reaches the
+// edges and a random row.
+TEST(RenderTest, EveryEdgeDrawsWhatItsDefinitionComputes) {
+    test::TempFolder folder;
+    for (const Edges edges : AllEdges) {
+        for (const auto& [rule, start, first] :
+             {std::tuple(30, std::string(""), SingleCell(41, 20)),
+              std::tuple(73, std::string("--start random --seed 5"), RandomRow(41, 5, 50))}) {
+            SCOPED_TRACE(std::string(EdgesName(edges)) + ", rule " + std::to_string(rule));
+            const std::string file = folder.File(std::string(EdgesName(edges)) + ".pbm");
+            const Outcome run = Render(std::to_string(rule) + " '" + file + "' --width 41 --generations 60 --edges " +
+                                           std::string(EdgesName(edges)) + " " + start,
+                                       folder);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            std::vector<std::uint8_t> cells(first.begin(), first.end());
+            test::EdgesModel model(cells, edges);
+            std::vector<std::vector<bool>> expected;
+            for (int generation = 0; generation < 60; ++generation) {
+                if (generation > 0) model.Step(rule);
+                std::vector<bool> row(41);
+                for (int x = 0; x < 41; ++x) row[x] = model.Cell(x);
+                expected.push_back(row);
+            }
+            EXPECT_EQ(ReadBack(file, 41, 1), expected);
         }
     }
 }

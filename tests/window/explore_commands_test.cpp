@@ -117,6 +117,29 @@ TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
     EXPECT_EQ(InSession([](Automaton& a, View&) { return a.ruleFlags[0]; }), 1);
 }
 
+// The Edges menu: a choice is checked, named in the status line and grows
+// the picture anew; during a run it is taken at once, without a reset.
+TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
+    EXPECT_TRUE(Item("&Ring")->isChecked());
+    Button(IdStep)->click();
+    WaitIdle();
+    Trigger("&Open");
+    EXPECT_TRUE(Item("&Open")->isChecked());
+    EXPECT_FALSE(Item("&Ring")->isChecked());
+    EXPECT_TRUE(Status().endsWith("Edges: open."));
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.edges; }), Edges::Open);
+
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
+    Item("&Dead")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return Status().endsWith("Edges: dead."); }));
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_GT(Generation(), 3);
+    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.edges; }), Edges::Dead);
+}
+
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
     EXPECT_TRUE(Status().contains("First row: single cell.  Speed: full."));
@@ -126,9 +149,9 @@ TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     RuleBox(0)->click();  // 111
     EXPECT_TRUE(Status().startsWith("Rule 111:"));
     dialog->SetSpeed(30);
-    EXPECT_TRUE(Status().endsWith("Speed: 30 a second."));
+    EXPECT_TRUE(Status().contains("Speed: 30 a second."));
     dialog->ChangeSpeed(-1);
-    EXPECT_TRUE(Status().endsWith("Speed: 100 a second."));
+    EXPECT_TRUE(Status().contains("Speed: 100 a second."));
     EXPECT_TRUE(Item("100 per second")->isChecked());
 }
 

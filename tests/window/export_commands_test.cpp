@@ -148,6 +148,11 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         {"zoomed and panned", zoomAndPan},
         {"after a first Generate", [] {}},
         {"grown", grow},
+        {"with open edges",
+         [&] {
+             dialog->SetEdges(Edges::Open);
+             WaitIdle();
+         }},
     };
     for (const auto& [name, makeState] : states) {
         SCOPED_TRACE(name);
