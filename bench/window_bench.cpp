@@ -114,7 +114,7 @@ double WindowThreadSeconds() {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-RunFigures ContinuousRun(Size size) {
+RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring) {
     Prompts quiet;
     quiet.message = [](QWidget*, QMessageBox::Icon, const QString&) {};
     AutomatonDialog dialog(quiet);
@@ -125,6 +125,9 @@ RunFigures ContinuousRun(Size size) {
     // Idle: the start-up run over and its end shown, the controls enabled.
     const auto idle = [&] { return !dialog.RunActive() && autoButton->isEnabled(); };
     while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
+    dialog.SetRule(30);  // a rule that keeps an open line's sides growing
+    dialog.SetEdges(edges);
+    while (!idle()) QCoreApplication::processEvents();
 
     RunFigures figures;
     // As the step read-out shows it, a display frame behind at most.
@@ -299,6 +302,16 @@ int main(int argc, char** argv) {
         std::printf("  picture's state:  %10.1f MB: grid, surface and published frame\n", run.stateMegabytes);
         std::printf("  allocations off the window's thread: %ld over the run's %lld steps (target 0) %s\n",
                     run.workerAllocations, static_cast<long long>(run.steps), verdict(run.workerAllocations == 0));
+    }
+    // Each edge beside the ring, in rounds side by side: the median ratio.
+    for (const Edges edges : {Edges::Dead, Edges::Mirror, Edges::Open}) {
+        std::vector<double> ratios;
+        for (int round = 0; round < 3; ++round)
+            ratios.push_back(ContinuousRun({372, 297}, edges).stepsPerSecond /
+                             ContinuousRun({372, 297}, Edges::Ring).stepsPerSecond);
+        const double ratio = Percentile(ratios, 0.5);
+        std::printf("continuous run at 372 x 297, %s edges against the ring: %.2f (target >= 0.9) %s\n",
+                    std::string(EdgesName(edges)).c_str(), ratio, verdict(ratio >= 0.9));
     }
     const auto [click, redraw] = ZoomClickAndRedrawMicroseconds();
     std::printf("zoom click: %.1f us on the window's thread, its redraw %.1f us: %.2f times (target <= 1.5) %s\n",

@@ -1,5 +1,6 @@
 #include "view/cell_transpose.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,9 +21,9 @@ namespace {
 // apart: whether stores should stream past the cache depends on whether
 // the picture fits it.
 constexpr std::size_t CachedBytes = std::size_t{1} << 20;
-// Each choice copies the first block of a size this many times; the fastest
+// Each choice copies the first block of a size this many times; its fastest
 // copy counts, which a busy machine slows least.
-constexpr int MeasuredRounds = 3;
+constexpr int MeasuredRounds = 5;
 
 ColorValue Shown(ColorValue cell, int row, int maskedRows) {
     return row < maskedRows && cell == DeadColor ? MaskColor : cell;
@@ -273,23 +274,20 @@ void TransposeCells(const CellBlock& block, TransposeChoice choice) {
 
 namespace {
 
-// The index in `choices` of the one that copies `block` fastest.
+// The index in `choices` of the one that copies `block` fastest. The
+// choices take turns, so that a busy moment of the machine slows one round
+// of each rather than every round of one.
 int MeasureFastest(const std::vector<TransposeChoice>& choices, const CellBlock& block) {
     using Clock = std::chrono::steady_clock;
-    int fastest = 0;
-    Clock::duration best = Clock::duration::max();
-    for (int k = 0; k < static_cast<int>(choices.size()); ++k) {
-        for (int round = 0; round < MeasuredRounds; ++round) {
+    std::vector<Clock::duration> best(choices.size(), Clock::duration::max());
+    for (int round = 0; round < MeasuredRounds; ++round) {
+        for (std::size_t k = 0; k < choices.size(); ++k) {
             const Clock::time_point start = Clock::now();
             TransposeCells(block, choices[k]);
-            const Clock::duration took = Clock::now() - start;
-            if (took < best) {
-                best = took;
-                fastest = k;
-            }
+            best[k] = std::min(best[k], Clock::now() - start);
         }
     }
-    return fastest;
+    return static_cast<int>(std::min_element(best.begin(), best.end()) - best.begin());
 }
 
 }  // namespace
