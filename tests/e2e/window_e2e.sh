@@ -139,6 +139,23 @@ check "rule 90 row 1 at 189 and 191"  row1
 check "rule 90 row 3"                 row3
 check "rule 90 row 4 not yet drawn"   is steps 186 4 $white
 
+# Edges, from the keyboard: rule 1 makes every cell with no live neighbour
+# live. With live edges the end columns have a live neighbour outside and
+# stay dead; on the ring each end's outside neighbour is the other end.
+wait_idle
+type_into "${rule_at[@]}" 1
+xdotool key alt+e l
+wait_idle
+click "${step_at[@]}"
+live_edges() { is edges_live 0 1 $white && is edges_live 5 1 $black && is edges_live 371 1 $white; }
+check "with live edges the ends stay dead" shows edges_live live_edges
+xdotool key alt+e r
+wait_idle
+click "${step_at[@]}"
+ring_edges() { is edges_ring 0 1 $black && is edges_ring 371 1 $black; }
+check "on the ring the ends come alive"   shows edges_ring ring_edges
+type_into "${rule_at[@]}" 90
+
 # Auto for about a second: the picture moves on; Reset brings the seed back.
 # The number of picture pixels that differ between two screenshots.
 differing() {
