@@ -306,11 +306,26 @@ xdotool key Escape
 gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 check "Esc ends the program"          wait_for 10 gone
 
-# A fresh start, its window shown and given the keyboard.
-start_fresh() {
-  (cd "$work/cwd" && exec "$brindle") >>"$work/brindle.log" 2>&1 &
+# A fresh start, its window shown and given the keyboard. On a loaded
+# machine the X server now and then refuses a new client's connection; Qt
+# then stops at once ("no Qt platform plugin could be initialized"). Such a
+# start, and only such, is tried once more.
+launch() {
+  (cd "$work/cwd" && exec "$brindle") >"$work/start.log" 2>&1 &
   app_pid=$!
-  wait_for 20 find_window || return 1
+  wait_for 20 shown_or_gone
+  cat "$work/start.log" >>"$work/brindle.log"
+}
+# Ended: not waited for yet, so a zombie ("Z" in its /proc stat).
+ended() { ! [ -e "/proc/$app_pid/stat" ] || [ "$(cut -d' ' -f3 "/proc/$app_pid/stat")" = Z ]; }
+shown_or_gone() { find_window || ended; }
+start_fresh() {
+  launch
+  if ! find_window && grep -q "no Qt platform plugin could be initialized" "$work/start.log"; then
+    echo "note: the X server refused a start; starting again"
+    launch
+  fi
+  find_window || return 1
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   win_x=$X win_y=$Y
   xdotool windowfocus --sync "$wid"
