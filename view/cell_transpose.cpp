@@ -164,9 +164,11 @@ BRINDLE_AVX2 void TransposeAvx2(const CellBlock& b, Stores stores) {
 #define BRINDLE_AVX512 __attribute__((target("avx512f")))
 
 // GCC 12's own AVX-512 shuffles start from a deliberately undefined register,
-// which its -Wuninitialized then reports at every use.
+// which its -Wuninitialized (and, in sanitizer builds, -Wmaybe-uninitialized)
+// then reports at every use.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 BRINDLE_AVX512 __m512i MaskDead16(__m512i cells) {
     const __mmask16 isDead = _mm512_cmpeq_epi32_mask(cells, _mm512_set1_epi32(static_cast<int>(DeadColor)));
