@@ -108,6 +108,12 @@ void Automaton::StepOpenLine(bool firstLive, bool lastLive) {
         while (!side->empty() && (side->back() != 0) == open_.background) side->pop_back();
 }
 
+void Automaton::SetEdges(Edges next) {
+    if (next == edges) return;
+    edges = next;
+    open_ = OpenLine{};
+}
+
 void Automaton::RuleNumberFromFlags() { ruleNumber = static_cast<std::int16_t>(RuleFromFlags(ruleFlags)); }
 
 void Automaton::FlagsFromRuleNumber() {

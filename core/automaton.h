@@ -60,6 +60,10 @@ public:
     // ring's ends a step reads what `edges` says.
     void ComputeNextGeneration(ProgressSink& sink);
 
+    // Other edges from the next step on; open edges then start from a line
+    // that is dead outside the ring.
+    void SetEdges(Edges next);
+
     void RuleNumberFromFlags();
     // Bits 0..7 of ruleNumber: 300 gives rule 44, -1 rule 255.
     void FlagsFromRuleNumber();

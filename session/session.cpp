@@ -100,7 +100,7 @@ void Session::SetSeed(std::optional<std::uint64_t> seed) {
 
 void Session::SetSpeed(int stepsPerSecond) { speed = std::max(stepsPerSecond, 0); }
 
-void Session::SetEdges(Edges edges) { automaton.edges = edges; }
+void Session::SetEdges(Edges edges) { automaton.SetEdges(edges); }
 
 bool Session::Zoom(int delta, ProgressSink& sink) {
     const int zoom = view.zoom + delta;
@@ -135,12 +135,15 @@ void Session::ReleaseRight(int x, int y, ProgressSink& sink) { pointer.FinishPan
 void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     NullProgress quiet;
     const FirstRow users = automaton.firstRow;
+    const Edges usersEdges = automaton.edges;
+    automaton.SetEdges(Edges::Ring);
     automaton.ruleFlags = stage.automaton.ruleFlags;
     automaton.ruleNumber = stage.automaton.ruleNumber;
     automaton.firstRow = FirstRow{};
     automaton.ResetGrid(quiet);
     while (automaton.generation < stage.automaton.generation) automaton.ComputeNextGeneration(quiet);
     automaton.firstRow = users;
+    automaton.SetEdges(usersEdges);
     view.zoom = stage.view.zoom;
     // A grown window has its seed further right.
     view.offsetX = stage.view.offsetX + automaton.seedColumn - stage.automaton.seedColumn;

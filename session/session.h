@@ -117,8 +117,9 @@ public:
     void ReleaseRight(int x, int y, ProgressSink& sink);
 
     // The state the catalogue left its ring in, here: the last rule grown
-    // from the single cell for as many steps, the catalogue's zoom and the
-    // same columns around this ring's seed; the first row stays the user's.
+    // on the ring from the single cell for as many steps, the catalogue's
+    // zoom and the same columns around this ring's seed; the first row and
+    // the edges stay the user's.
     void TakeCatalogueEnd(const CatalogueStage& stage);
 
     // Whether the picture was drawn (wholly or a painted cell) since the

@@ -201,16 +201,16 @@ void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     const int x = at.x(), y = at.y();
     const Qt::MouseButton button = event->button();
     if (event->type() == QEvent::MouseMove) {
-        Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Nothing);
+        Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
     } else if (event->type() == QEvent::MouseButtonPress && button == Qt::LeftButton) {
         ReadControls();  // the paint colour as the fields hold it now
-        Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Nothing);
+        Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);
     } else if (event->type() == QEvent::MouseButtonRelease && button == Qt::LeftButton) {
-        Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Nothing);
+        Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
     } else if (event->type() == QEvent::MouseButtonPress && button == Qt::RightButton) {
-        Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Nothing);
+        Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Pointer);
     } else if (event->type() == QEvent::MouseButtonRelease && button == Qt::RightButton) {
-        Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Nothing);
+        Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Pointer);
     }
 }
 

@@ -138,7 +138,8 @@ private:
     // What the window shows once a command has been applied, besides the
     // picture, the progress and the read-outs: nothing more, the status
     // line with the menus' checks, or also every field (WriteControls).
-    enum class Shows { Nothing, Status, Controls };
+    // Pointer: a command of the pointer's, which changes no field.
+    enum class Shows { Pointer, Nothing, Status, Controls };
 
     // Applies a command to the session: at once between runs, then shows
     // what it changed; during a run it is posted to the run, and shown once
@@ -146,7 +147,7 @@ private:
     void Apply(RunEngine::Command command, Shows shows);
     // The session's fields as last shown: the session's own between runs,
     // the run's latest report during one.
-    SessionFields ShownFields() const;
+    SessionFields ShownFields();
     void WriteControlsFrom(const SessionFields& fields);
     void ShowStatusFrom(const SessionFields& fields);
     // After commands applied on the window's thread: the picture if drawn,
@@ -207,6 +208,10 @@ private:
     QTimer frameTimer_;
     // What the run's commands still have to show once the run has taken them.
     Shows pendingShows_ = Shows::Nothing;
+    // The fields are shown from the first report that has taken every
+    // command up to this one that may change them; pointer moves, posted
+    // meanwhile, do not hold it back.
+    std::uint64_t showAfter_ = 0;
     SessionFields lastFields_;
 
     std::map<int, QWidget*> controls_;

@@ -19,14 +19,16 @@ constexpr const char* RunNotStartedMessage = "The run could not start: the syste
 void AutomatonDialog::Apply(RunEngine::Command command, Shows shows) {
     if (RunStillActive()) {
         engine_.Post(std::move(command));
+        if (shows == Shows::Pointer) return;
         pendingShows_ = std::max(pendingShows_, shows);
+        showAfter_ = engine_.CommandsPosted();
         return;
     }
     command(session_, redrawUpdates_);
     ShowSession(shows);
 }
 
-SessionFields AutomatonDialog::ShownFields() const { return RunActive() ? lastFields_ : session_.Fields(); }
+SessionFields AutomatonDialog::ShownFields() { return RunStillActive() ? lastFields_ : session_.Fields(); }
 
 void AutomatonDialog::ShowSession(Shows shows) {
     if (session_.TakeRedrawn()) frame_.Publish(session_.view.Surface());
@@ -71,12 +73,12 @@ void AutomatonDialog::ShowRunLatest() {
 }
 
 // The fields a run's commands changed are shown once the run has taken
-// every command posted, so that a control the user has just changed never
-// shows the value from before.
+// every command that may change them, so that a control the user has just
+// changed never shows the value from before.
 void AutomatonDialog::ShowReport(const RunReport& report) {
     lastFields_ = report.fields;
     ShowPointerReadout(report.pointerReadout);
-    if (report.commandsApplied != engine_.CommandsPosted()) return;
+    if (report.commandsApplied < showAfter_) return;
     if (pendingShows_ == Shows::Controls) WriteControlsFrom(report.fields);
     if (pendingShows_ == Shows::Status) ShowStatusFrom(report.fields);
     pendingShows_ = Shows::Nothing;

@@ -30,7 +30,11 @@ void AutomatonDialog::FailField(QLineEdit* field, const QString& message) {
 // rule number. The first field that fails shows its message and ends the
 // reading; the fields read before it keep their new values, and a readable
 // rule number out of range is stored before its message.
+// During a run the rule's controls are disabled and show the run's last
+// report, which may be behind the rule commands already posted: they are
+// not read then, so that a reading never takes a rule back.
 bool AutomatonDialog::ReadControls() {
+    const bool running = RunStillActive();
     ControlReading reading;
     std::optional<std::uint8_t>* const channels[3] = {&reading.red, &reading.green, &reading.blue};
     QLineEdit* failed = nullptr;
@@ -40,18 +44,21 @@ bool AutomatonDialog::ReadControls() {
     }
     std::optional<int> number;
     if (failed == nullptr) {
-        std::array<std::int32_t, 8> flags{};
-        for (int k = 0; k < 8; ++k) flags[k] = ruleBoxes_[k]->isChecked() ? 1 : 0;
         reading.showMask = showMaskBox_->isChecked();
-        reading.ruleFlags = flags;
-        number = ParseRuleNumberField(FieldText(ruleNumberField_));
-        if (number) reading.ruleNumber = static_cast<std::int16_t>(*number);
+        if (!running) {
+            std::array<std::int32_t, 8> flags{};
+            for (int k = 0; k < 8; ++k) flags[k] = ruleBoxes_[k]->isChecked() ? 1 : 0;
+            reading.ruleFlags = flags;
+            number = ParseRuleNumberField(FieldText(ruleNumberField_));
+            if (number) reading.ruleNumber = static_cast<std::int16_t>(*number);
+        }
     }
     Apply([reading](Session& s, RunUpdates&) { s.Read(reading); }, Shows::Nothing);
     if (failed != nullptr) {
         FailField(failed, ColorMessage);
         return false;
     }
+    if (running) return true;
     if (!number) {
         FailField(ruleNumberField_, IntegerMessage);
         return false;

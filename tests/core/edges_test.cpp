@@ -68,6 +68,33 @@ TEST(EdgesTest, EveryEngineStepsAsTheDefinitions) {
     }
 }
 
+// Open edges chosen again start from a line dead outside the ring, not
+// from the line an earlier choice of them left.
+TEST(EdgesTest, OpenEdgesChosenAgainStartFromADeadLine) {
+    NullProgress sink;
+    Automaton automaton;
+    automaton.SetSize(40, 7);
+    automaton.ruleNumber = 30;
+    automaton.FlagsFromRuleNumber();
+    automaton.seedColumn = 20;
+    automaton.SetEdges(Edges::Open);
+    automaton.ResetGrid(sink);
+    for (int k = 0; k < 60; ++k) automaton.ComputeNextGeneration(sink);
+    automaton.SetEdges(Edges::Ring);
+    for (int k = 0; k < 3; ++k) automaton.ComputeNextGeneration(sink);
+    automaton.SetEdges(Edges::Open);
+    std::vector<std::uint8_t> row(40);
+    for (int x = 0; x < 40; ++x) row[x] = automaton.Cell(x, automaton.CurrentRow()) == LiveColor;
+    test::EdgesModel model(row, Edges::Open);
+    for (int generation = 1; generation <= 30; ++generation) {
+        model.Step(30);
+        automaton.ComputeNextGeneration(sink);
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(automaton.Cell(x, automaton.CurrentRow()) == LiveColor, model.Cell(x))
+                << "generation " << generation << ", cell " << x;
+    }
+}
+
 TEST(EdgesTest, NamesParseBack) {
     for (const Edges edges : AllEdges) EXPECT_EQ(ParseEdges(EdgesName(edges)), edges);
     EXPECT_EQ(ParseEdges("Ring"), std::nullopt);

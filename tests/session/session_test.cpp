@@ -237,5 +237,19 @@ TEST_F(SessionTest, TheCatalogueEndIsTakenAroundThisRingsSeed) {
     EXPECT_EQ(session.automaton.firstRow.mode, FirstRow::Mode::Pattern);
 }
 
+// The catalogue's end is grown on the ring, as the catalogue grew it,
+// whatever edges the user chose; they stay chosen. Live edges with rule 1
+// would keep column 0 dead; on the ring it comes alive.
+TEST_F(SessionTest, TheCatalogueEndIsGrownOnTheRing) {
+    session.SetEdges(Edges::Live);
+    CatalogueStage stage;
+    stage.automaton.ruleNumber = 1;
+    stage.automaton.FlagsFromRuleNumber();
+    stage.automaton.ComputeNextGeneration(progress);
+    session.TakeCatalogueEnd(stage);
+    EXPECT_EQ(session.automaton.Cell(0, 1), LiveColor);
+    EXPECT_EQ(session.Fields().edges, Edges::Live);
+}
+
 }  // namespace
 }  // namespace brindle

@@ -140,6 +140,28 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     EXPECT_EQ(InSession([](Automaton& a, View&) { return a.edges; }), Edges::Dead);
 }
 
+// During a run the rule controls show the last report, which may be
+// behind: rule changes given faster than reports add up, a paint click
+// (which reads the fields) takes none back, and the pointer moving all the
+// while does not keep the fields from following.
+TEST_F(ExploreTest, RuleChangesDuringARunAddUpWhateverThePointerDoes) {
+    Field(IdRuleNumber)->setText("90");
+    dialog->ApplyRuleNumber();
+    Button(IdAuto)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Generation() > 2; }));
+    Item("&Next rule")->trigger();
+    Item("&Next rule")->trigger();
+    QTest::mouseClick(dialog->Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    int k = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        QTest::mouseMove(dialog->Canvas(), QPoint(100 + ++k % 50, 100));
+        return Text(IdRuleNumber) == "92";
+    })) << Text(IdRuleNumber).toStdString();
+    Button(IdAuto)->click();
+    WaitIdle();
+    EXPECT_EQ(RuleNumber(), 92);
+}
+
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
     EXPECT_TRUE(Status().contains("First row: single cell.  Speed: full."));
