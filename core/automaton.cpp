@@ -35,12 +35,13 @@ void Automaton::SeedGrid() {
 
 void Automaton::ResetGrid(ProgressSink& sink) {
     generation = 0;
-    open_ = OpenLine{};
+    openLine_.reset();
     sink.SetRange(0, 2 * cellsWide);
     SeedGrid();
 }
 
 void Automaton::ComputeNextGeneration(ProgressSink& sink) {
+    if (edges == Edges::Open) return ComputeOpen(sink);
     if (edges != Edges::Ring) return ComputeWithEdges(sink);
     const int source = WrapRow(generation);
     const int target = WrapRow(generation + 1);
@@ -67,10 +68,6 @@ void Automaton::ComputeWithEdges(ProgressSink& sink) {
     if (edges == Edges::Mirror) {
         before = firstLive;
         after = lastLive;
-    } else if (edges == Edges::Open) {
-        before = open_.left.empty() ? open_.background : open_.left[0] != 0;
-        after = open_.right.empty() ? open_.background : open_.right[0] != 0;
-        StepOpenLine(firstLive, lastLive);
     }
     const ColorValue beforeColor = before ? LiveColor : DeadColor;
     const ColorValue afterColor = after ? LiveColor : DeadColor;
@@ -83,35 +80,25 @@ void Automaton::ComputeWithEdges(ProgressSink& sink) {
     ++generation;
 }
 
-// Each side grows by the cell next to it, which the background's cells may
-// change, and drops its far cells that are the new background.
-void Automaton::StepOpenLine(bool firstLive, bool lastLive) {
-    const bool background = open_.background;
-    const auto stepSide = [&](std::vector<std::uint8_t>& side, bool end, bool leftSide) {
-        const auto at = [&](int k) -> bool {  // k cells out from the end cell, which is -1
-            if (k < 0) return end;
-            return k < static_cast<int>(side.size()) ? side[static_cast<std::size_t>(k)] != 0 : background;
-        };
-        std::vector<std::uint8_t>& next = open_.scratch;
-        next.resize(side.size() + 1);
-        for (int k = 0; k < static_cast<int>(next.size()); ++k) {
-            const bool nearer = at(k - 1), self = at(k), farther = at(k + 1);
-            next[static_cast<std::size_t>(k)] =
-                leftSide ? NextLive(farther, self, nearer) : NextLive(nearer, self, farther);
-        }
-        side.swap(next);
-    };
-    stepSide(open_.left, firstLive, true);
-    stepSide(open_.right, lastLive, false);
-    open_.background = NextLive(background, background, background);
-    for (std::vector<std::uint8_t>* side : {&open_.left, &open_.right})
-        while (!side->empty() && (side->back() != 0) == open_.background) side->pop_back();
+// The line outside keeps its own cells; the row's are taken from the grid
+// at each step, painted cells included (any colour but LiveColor is dead).
+void Automaton::ComputeOpen(ProgressSink& sink) {
+    const int source = WrapRow(generation);
+    const int target = WrapRow(generation + 1);
+    if (!openLine_ || openLine_->Width() != cellsWide) openLine_.emplace(cellsWide, Edges::Open);
+    for (int x = 0; x < cellsWide; ++x) openLine_->SetCell(x, Cell(x, source) == LiveColor);
+    openLine_->Step(RuleFromFlags(ruleFlags));
+    for (int i = 0; i < cellsWide; ++i) {
+        sink.SetPosition(i);
+        SetCell(i, target, openLine_->Cell(i) ? LiveColor : DeadColor);
+    }
+    ++generation;
 }
 
 void Automaton::SetEdges(Edges next) {
     if (next == edges) return;
     edges = next;
-    open_ = OpenLine{};
+    openLine_.reset();
 }
 
 void Automaton::RuleNumberFromFlags() { ruleNumber = static_cast<std::int16_t>(RuleFromFlags(ruleFlags)); }

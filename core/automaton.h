@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/bit_ring.h"
 #include "core/color.h"
 #include "core/edges.h"
 #include "core/first_row.h"
@@ -84,19 +86,12 @@ public:
     std::int64_t generation = 0;
 
 private:
-    // Open edges: the cells of the unbounded line left of column 0 and
-    // right of the last column, nearest first, as far as they differ from
-    // the state of every cell beyond them.
-    struct OpenLine {
-        std::vector<std::uint8_t> left, right;
-        bool background = false;
-        std::vector<std::uint8_t> scratch;  // the next side, kept to step without allocating
-    };
-    bool NextLive(bool left, bool centre, bool right) const { return ruleFlags[4 * left + 2 * centre + right] != 0; }
+    // Open edges: the unbounded line the ring lies in, packed as the bit
+    // ring packs it; made from the current row at the first open step.
+    std::optional<BitRing> openLine_;
     void ComputeWithEdges(ProgressSink& sink);
-    void StepOpenLine(bool firstLive, bool lastLive);
+    void ComputeOpen(ProgressSink& sink);
 
-    OpenLine open_;
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);
     }
