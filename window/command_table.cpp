@@ -41,12 +41,19 @@ Command Item(std::string menu, std::string title, std::string key, std::string h
     return command;
 }
 
-Command Choice(std::string menu, std::string title, std::string help, Act act,
-               std::function<bool(const SessionFields&)> checked) {
+// A Choice or a Toggle, checked as `checked` says.
+Command Checkable(Check check, std::string menu, std::string title, std::string help, Act act,
+                  std::function<bool(const SessionFields&)> checked) {
     Command command = Item(std::move(menu), std::move(title), "", std::move(help), std::move(act));
-    command.check = Check::Choice;
+    command.check = check;
     command.checked = std::move(checked);
     return command;
+}
+
+Command Choice(std::string menu, std::string title, std::string help, Act act,
+               std::function<bool(const SessionFields&)> checked) {
+    return Checkable(Check::Choice, std::move(menu), std::move(title), std::move(help), std::move(act),
+                     std::move(checked));
 }
 
 // A menu item that is also a button of the window.
@@ -57,10 +64,8 @@ Command OnControl(int id, Command command) {
 
 Command Toggle(std::string menu, std::string title, std::string help, Act act,
                std::function<bool(const SessionFields&)> checked) {
-    Command command = Item(std::move(menu), std::move(title), "", std::move(help), std::move(act));
-    command.check = Check::Toggle;
-    command.checked = std::move(checked);
-    return command;
+    return Checkable(Check::Toggle, std::move(menu), std::move(title), std::move(help), std::move(act),
+                     std::move(checked));
 }
 
 Command Apart(Command command) {
