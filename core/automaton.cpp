@@ -108,4 +108,19 @@ void Automaton::FlagsFromRuleNumber() {
     for (int k = 0; k < 8; ++k) ruleFlags[k] = (bits >> k) & 1;
 }
 
+BitRing Automaton::PackedRow() const {
+    BitRing line =
+        edges == Edges::Open && openLine_ && openLine_->Width() == cellsWide ? *openLine_ : BitRing(cellsWide, edges);
+    const int row = CurrentRow();
+    for (int x = 0; x < cellsWide; ++x) line.SetCell(x, Cell(x, row) == LiveColor);
+    return line;
+}
+
+void Automaton::TakePackedRow(const BitRing& line, std::int64_t at) {
+    generation = at;
+    const int row = CurrentRow();
+    for (int x = 0; x < cellsWide; ++x) SetCell(x, row, line.Cell(x) ? LiveColor : DeadColor);
+    if (edges == Edges::Open) openLine_ = line;
+}
+
 }  // namespace brindle

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/bit_ring.h"
@@ -72,6 +73,19 @@ public:
 
     // The row of the current generation.
     int CurrentRow() const { return WrapRow(generation); }
+
+    // Open edges: the unbounded line as the last step left it, none before
+    // the first open step; restored exactly when a step is undone.
+    const std::optional<BitRing>& OpenLine() const { return openLine_; }
+    void RestoreOpenLine(std::optional<BitRing> line) { openLine_ = std::move(line); }
+
+    // The current row packed, live cells as live and every other colour
+    // dead, with the edges and, for open edges, the line outside as it is:
+    // a packed line that steps on as this automaton would.
+    BitRing PackedRow() const;
+    // The packed line's row as generation `at`, in its row of the grid;
+    // open edges go on from the line outside it.
+    void TakePackedRow(const BitRing& line, std::int64_t at);
 
     FirstRow firstRow;
     Edges edges = Edges::Ring;

@@ -59,6 +59,48 @@ const std::vector<std::uint64_t>& BitRing::Words() const {
     return shown_;
 }
 
+void BitRing::SetWords(const std::vector<std::uint64_t>& words) {
+    left_ = right_ = 0;
+    background_ = false;
+    words_.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(WordsFor(width_)));
+    const int lastBits = (width_ - 1) % 64 + 1;
+    if (lastBits < 64) words_.back() &= (std::uint64_t{1} << lastBits) - 1;
+}
+
+// Open edges: a kept outside cell when there is one, else the background
+// every cell beyond the kept ones shares.
+bool BitRing::LeftNeighbour() const {
+    switch (edges_) {
+        case Edges::Ring:
+            return Cell(width_ - 1);
+        case Edges::Dead:
+            return false;
+        case Edges::Live:
+            return true;
+        case Edges::Mirror:
+            return Cell(0);
+        case Edges::Open:
+            return left_ > 0 ? PackedCell(words_, left_ - 1) : background_;
+    }
+    return false;
+}
+
+bool BitRing::RightNeighbour() const {
+    switch (edges_) {
+        case Edges::Ring:
+            return Cell(0);
+        case Edges::Dead:
+            return false;
+        case Edges::Live:
+            return true;
+        case Edges::Mirror:
+            return Cell(width_ - 1);
+        case Edges::Open:
+            return right_ > 0 ? PackedCell(words_, left_ + width_) : background_;
+    }
+    return false;
+}
+
 void BitRing::Step(int rule) {
     switch (edges_) {
         case Edges::Ring:

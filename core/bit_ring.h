@@ -34,6 +34,16 @@ public:
     // The row's cells, cell x in bit x % 64 of word x / 64; the bits past
     // the last cell are 0.
     const std::vector<std::uint64_t>& Words() const;
+    // The row from cells packed as Words() packs them, at least as many
+    // words as the row needs (bits past the last cell ignored); with open
+    // edges the line outside is dead again.
+    void SetWords(const std::vector<std::uint64_t>& words);
+    Edges EdgesKind() const { return edges_; }
+    // The cells the next step reads left of column 0 and right of column
+    // W-1, as the edges give them. With open edges, those of the unbounded
+    // line, within the steps LookAhead allows.
+    bool LeftNeighbour() const;
+    bool RightNeighbour() const;
 
     // The next generation under rule (0..255, bit k the next state of the
     // pattern k = 4 * left + 2 * centre + right).
@@ -42,6 +52,10 @@ public:
     // the outside cells near enough to reach the row within them: a
     // picture of N generations computes less of the unbounded line.
     void LookAhead(std::int64_t steps) { stepsLeft_ = steps; }
+    // The memory the line's cells take.
+    std::size_t Bytes() const {
+        return (words_.capacity() + next_.capacity() + shown_.capacity()) * sizeof(std::uint64_t);
+    }
 
 private:
     void SetBit(int bit, bool live);

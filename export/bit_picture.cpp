@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/bit_ring.h"
+#include "export/svg_picture.h"
 
 namespace brindle {
 
@@ -107,7 +109,8 @@ private:
 // a destructor.
 class PngWriter final : public BitPictureWriter {
 public:
-    PngWriter(std::FILE* file, int width, int zoom) : file_(file), zoom_(zoom), row_(width, zoom) {}
+    PngWriter(std::FILE* file, int width, int zoom, std::string recipe)
+        : file_(file), zoom_(zoom), row_(width, zoom), recipe_(std::move(recipe)) {}
     ~PngWriter() override { png_destroy_write_struct(&png_, &info_); }
 
     int Start(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
@@ -123,6 +126,14 @@ public:
         png_set_compression_level(png_, Z_BEST_SPEED);
         png_set_IHDR(png_, info_, static_cast<png_uint_32>(pixelsWide), static_cast<png_uint_32>(pixelsHigh), 1,
                      PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!recipe_.empty()) {
+            png_text text{};
+            text.compression = PNG_TEXT_COMPRESSION_NONE;
+            text.key = const_cast<png_charp>(RecipeKeyword);
+            text.text = recipe_.data();
+            text.text_length = recipe_.size();
+            png_set_text(png_, info_, &text, 1);  // copies it
+        }
         png_write_info(png_, info_);
         png_set_invert_mono(png_);  // 1 is live and black in the rows, white in a PNG
         return 0;
@@ -152,9 +163,27 @@ private:
     std::FILE* file_;
     int zoom_;
     PixelRow row_;
+    std::string recipe_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     int cause_ = 0;
+};
+
+class SvgWriter final : public BitPictureWriter {
+public:
+    SvgWriter(std::FILE* file, SvgPictureLayout layout)
+        : svg_(file, layout), colors_(static_cast<std::size_t>(layout.width)) {}
+    int Start() { return svg_.Start(); }
+    int WriteRow(const std::vector<std::uint64_t>& words) override {
+        for (std::size_t x = 0; x < colors_.size(); ++x)
+            colors_[x] = PackedCell(words, static_cast<int>(x)) ? SvgBlack : SvgWhite;
+        return svg_.WriteRow(colors_.data());
+    }
+    int Finish() override { return svg_.Finish(); }
+
+private:
+    SvgPictureWriter svg_;
+    std::vector<SvgColor> colors_;
 };
 
 }  // namespace
@@ -162,15 +191,27 @@ private:
 std::optional<std::uint64_t> BitPictureBytes(BitPictureFormat format, int width, std::int64_t rows, int zoom) {
     const auto cells = static_cast<std::uint64_t>(width), generations = static_cast<std::uint64_t>(rows);
     if (format == BitPictureFormat::Text) return generations * (cells + 2);
-    if (format == BitPictureFormat::Png) return std::nullopt;
+    if (format == BitPictureFormat::Png || format == BitPictureFormat::Svg) return std::nullopt;
     const std::uint64_t rowBytes = (cells * static_cast<std::uint64_t>(zoom) + 7) / 8;
     return PbmHeader(std::int64_t{width} * zoom, rows * zoom).size() + generations * zoom * rowBytes;
 }
 
 std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width,
-                                                  std::int64_t rows, int zoom, int& cause) {
+                                                  std::int64_t rows, int zoom, int& cause,
+                                                  const BitPictureExtras& extras) {
     cause = 0;
     if (format == BitPictureFormat::Text) return std::make_unique<TextWriter>(file, width);
+    if (format == BitPictureFormat::Svg) {
+        auto writer = std::make_unique<SvgWriter>(file, SvgPictureLayout{.width = width,
+                                                                         .rows = rows,
+                                                                         .cellSize = zoom,
+                                                                         .grid = extras.grid,
+                                                                         .background = SvgWhite,
+                                                                         .foreground = SvgBlack,
+                                                                         .description = extras.recipe});
+        cause = writer->Start();
+        return cause == 0 ? std::move(writer) : nullptr;
+    }
     const std::int64_t pixelsWide = std::int64_t{width} * zoom;
     const std::int64_t pixelsHigh = rows * zoom;
     if (width < 1 || rows < 1 || zoom < 1 || pixelsWide > MaxPictureSide || pixelsHigh > MaxPictureSide) {
@@ -182,7 +223,7 @@ std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::
         cause = writer->Start(pixelsWide, pixelsHigh);
         return cause == 0 ? std::move(writer) : nullptr;
     }
-    auto writer = std::make_unique<PngWriter>(file, width, zoom);
+    auto writer = std::make_unique<PngWriter>(file, width, zoom, extras.recipe);
     cause = writer->Start(pixelsWide, pixelsHigh);
     return cause == 0 ? std::move(writer) : nullptr;
 }

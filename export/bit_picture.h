@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace brindle {
@@ -13,6 +14,16 @@ enum class BitPictureFormat {
     Png,   // 1-bit greyscale: live cells black, dead white
     Pbm,   // netpbm P4: the same, as netpbm packs it
     Text,  // a line of "0" and "1" per generation, CR LF, as the catalogue's texts
+    Svg,   // SVG 1.1: a black rectangle a row's run of live cells, on white
+};
+
+// The keyword of the PNG text chunk that holds a picture's recipe.
+inline constexpr const char* RecipeKeyword = "Brindle recipe";
+
+// What a picture may carry beyond its cells; each format takes what it can.
+struct BitPictureExtras {
+    bool grid = false;   // SVG: thin lines between the cells
+    std::string recipe;  // unless empty, PNG: a tEXt chunk RecipeKeyword; SVG: its <desc>; PBM, text: nothing
 };
 
 // Writes a picture into an open file a generation at a time, so that memory
@@ -34,12 +45,13 @@ inline constexpr std::int64_t MaxPictureSide = 0x7FFFFFFF;
 
 // The bytes the writer puts in the file for width cells by rows
 // generations at zoom, known before the first row for a PBM or a text;
-// nullopt for a PNG, which is compressed.
+// nullopt for a PNG, which is compressed, and an SVG.
 std::optional<std::uint64_t> BitPictureBytes(BitPictureFormat format, int width, std::int64_t rows, int zoom);
 
 // A writer for width cells by rows generations; nullptr with cause set when
 // the picture cannot be started.
 std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width,
-                                                  std::int64_t rows, int zoom, int& cause);
+                                                  std::int64_t rows, int zoom, int& cause,
+                                                  const BitPictureExtras& extras = {});
 
 }  // namespace brindle

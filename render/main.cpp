@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/bit_ring.h"
+#include "core/recipe.h"
 #include "export/command_line_message.h"
 #include "export/file_error.h"
 #include "export/whole_file.h"
@@ -27,7 +28,8 @@ namespace {
 void Say(const std::string& message) { std::fprintf(stderr, "brindle-render: %s\n", message.c_str()); }
 
 // "generation G of N" on one line of a terminal, at most five times a
-// second, once a render has run for half a second.
+// second, once a render has run for half a second. N counts the generations
+// stepped before the picture's first as well as those drawn.
 class Progress {
 public:
     explicit Progress(std::int64_t total)
@@ -60,8 +62,8 @@ std::uint64_t FreshSeed() {
 }
 
 // Why a text or PBM file cannot fit in the space left to unprivileged users
-// on its file system, or nothing. A PNG's size is not known before it is
-// written, and standard output is not checked.
+// on its file system, or nothing. The size of a PNG or an SVG is not known
+// before it is written, and standard output is not checked.
 std::optional<std::string> NoRoomFor(const RenderOptions& options) {
     if (options.output == "-") return std::nullopt;
     const auto needed = BitPictureBytes(options.format, options.width, options.generations, options.zoom);
@@ -74,6 +76,16 @@ std::optional<std::string> NoRoomFor(const RenderOptions& options) {
            std::to_string(free) + " are free there";
 }
 
+// Steps ring from generation 0 to the picture's first.
+void SkipTo(BitRing& ring, const RenderOptions& options, Progress& progress) {
+    // Asking the clock costs more than a narrow step: ask once in a while.
+    constexpr std::int64_t ShowEvery = 1024;
+    for (std::int64_t generation = 1; generation <= options.generation; ++generation) {
+        ring.Step(options.rule);
+        if (generation % ShowEvery == 0) progress.Show(generation);
+    }
+}
+
 int Render(RenderOptions options) {
     if (const auto problem = NoRoomFor(options)) {
         Say(*problem);
@@ -83,17 +95,22 @@ int Render(RenderOptions options) {
         options.firstRow.seed = FreshSeed();
         Say("seed " + std::to_string(options.firstRow.seed));
     }
+    const std::int64_t last = options.generation + options.generations - 1;
     BitRing ring(options.width, options.edges);
-    ring.LookAhead(options.generations - 1);
+    ring.LookAhead(last);
     ring.SetCells(FirstRowCells(options.firstRow, options.width));
+    BitPictureExtras extras;
+    extras.grid = options.grid;
+    extras.recipe = FormatRecipe(RecipeOf(options));  // with the seed just drawn
     const auto draw = [&](std::FILE* file) {
+        Progress progress(last + 1);
+        SkipTo(ring, options, progress);
         int cause = 0;
         const auto writer =
-            StartBitPicture(options.format, file, options.width, options.generations, options.zoom, cause);
+            StartBitPicture(options.format, file, options.width, options.generations, options.zoom, cause, extras);
         if (!writer) return cause;
-        Progress progress(options.generations);
-        for (std::int64_t generation = 0; generation < options.generations; ++generation) {
-            if (generation > 0) ring.Step(options.rule);
+        for (std::int64_t generation = options.generation; generation <= last; ++generation) {
+            if (generation > options.generation) ring.Step(options.rule);
             if ((cause = writer->WriteRow(ring.Words())) != 0) return cause;
             progress.Show(generation);
         }

@@ -8,25 +8,33 @@
 
 #include "core/edges.h"
 #include "core/first_row.h"
+#include "core/recipe.h"
 #include "export/bit_picture.h"
 
 namespace brindle {
 
-inline constexpr int MaxRenderWidth = 1 << 20;
-inline constexpr std::int64_t MaxRenderGenerations = std::int64_t{1} << 24;
-inline constexpr int MaxRenderZoom = 1024;
+inline constexpr int MaxRenderWidth = MaxRunWidth;
+inline constexpr std::int64_t MaxRenderGenerations = MaxRunGenerations;
+inline constexpr int MaxRenderZoom = MaxRunZoom;
+// The most cells an SVG picture may have (1024 x 1024, say). Each row's run
+// of live cells is an element of its own, up to half the cells; librsvg, which
+// most Linux viewers draw SVG with, loads no document of more than a million
+// elements, and browsers crawl long before.
+inline constexpr std::int64_t MaxSvgCells = std::int64_t{1} << 20;
 
 // A render as the command line asks for it.
 struct RenderOptions {
     int rule = 0;
     std::string output;  // "-" for standard output
     BitPictureFormat format = BitPictureFormat::Pbm;
-    int width = 372;
-    std::int64_t generations = 297;
+    int width = DefaultRunWidth;
+    std::int64_t generation = 0;  // the first generation drawn; those before it are stepped, not drawn
+    std::int64_t generations = DefaultRunGenerations;
     int zoom = 1;
     FirstRow firstRow;  // its seed only meaningful when seedGiven
     bool seedGiven = false;
     Edges edges = Edges::Ring;
+    bool grid = false;  // SVG only: lines between the cells
 };
 
 // What the command line asks for instead of a render.
@@ -39,8 +47,14 @@ struct RenderUsageError {
 
 using ParsedRender = std::variant<RenderOptions, RenderRequest, RenderUsageError>;
 
-// Reads brindle-render's arguments (without the program's name).
+// Reads brindle-render's arguments (without the program's name). A
+// --recipe line sets what its keys give (RULE may then be left out); the
+// other options and an explicit RULE override its keys wherever they stand.
 ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments);
+
+// The complete recipe of what the options draw, every key given: it draws
+// the same again. For a random row, its seed must have been fixed first.
+Recipe RecipeOf(const RenderOptions& options);
 
 extern const char* const RenderUsage;
 

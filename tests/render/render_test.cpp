@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "render/options.h"
+#include "tests/render/run_render.h"
 #include "tests/support/edges_model.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
@@ -58,7 +59,7 @@ TEST(RenderOptionsTest, TheExtensionPicksTheFormatInAnyCase) {
         BitPictureFormat format;
     } cases[] = {
         {"A.PNG", BitPictureFormat::Png},      {"b.Pbm", BitPictureFormat::Pbm}, {"c.tXt", BitPictureFormat::Text},
-        {"d.x/e.TXT", BitPictureFormat::Text}, {"-", BitPictureFormat::Pbm},
+        {"d.x/e.TXT", BitPictureFormat::Text}, {"-", BitPictureFormat::Pbm},     {"f.sVG", BitPictureFormat::Svg},
     };
     for (const auto& c : cases) {
         const ParsedRender parsed = ParseRenderArguments({"30", c.output});
@@ -83,10 +84,10 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--density", "0"}, "--density must be a whole number from 1 to 99, not '0'"},
         {{"30", "a.png", "--seed", "-3"}, "--seed must be a whole number from 0 to 18446744073709551615, not '-3'"},
         {{"30", "a.png", "--start", "01a"}, "--start must be single, random or a pattern of 0 and 1, not '01a'"},
-        {{"30", "a.gif"}, "OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not 'a.gif'"},
-        {{"30", ".png"}, "OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not '.png'"},
+        {{"30", "a.gif"}, "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not 'a.gif'"},
+        {{"30", ".png"}, "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not '.png'"},
         {{"30", "a\n\x1b[2J.gif"},
-         "OUTPUT must end in .png, .pbm or .txt, or be - for standard output, not 'a\\n\\x1b[2J.gif'"},
+         "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not 'a\\n\\x1b[2J.gif'"},
         {{"30", "a.png", "--width", "1\t"}, "--width must be a whole number from 1 to 1048576, not '1\\t'"},
         {{"30", "a.png", "--\r"}, "unknown option --\\r"},
         {{"30", "a.png", "--density", "20"}, "--density needs --start random"},
@@ -145,21 +146,8 @@ std::vector<bool> RandomRow(int width, std::uint64_t state, int density) {
     return row;
 }
 
-struct Outcome {
-    int exitCode;
-    std::string err;
-};
-
-// Runs the program through the shell, after prefix (a ulimit, say), with
-// standard error in a file of the folder that is gone when it returns.
-Outcome Render(const std::string& arguments, const test::TempFolder& folder, const std::string& prefix = "") {
-    const std::string command =
-        prefix + "'" BRINDLE_RENDER_PATH "' " + arguments + " 2>'" + folder.File("stderr") + "'";
-    const int status = std::system(command.c_str());
-    const std::string err = test::ReadBytes(folder.File("stderr"));
-    std::filesystem::remove(folder.File("stderr"));
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
-}
+using test::Outcome;
+using test::Render;
 
 // The cells a written file shows, one row a generation, read back from
 // each format: zoomed pictures must show each cell as a whole square.

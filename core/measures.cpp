@@ -1,0 +1,185 @@
+#include "core/measures.h"
+
+#include <bit>
+#include <cmath>
+
+// A popcnt clone beside the plain one, picked when the program loads. The
+// sanitizers' runtimes start after such a choice is made, so builds with
+// them keep the plain one.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#define BRINDLE_POPCNT_CLONE __attribute__((target_clones("popcnt", "default")))
+#else
+#define BRINDLE_POPCNT_CLONE
+#endif
+
+namespace brindle {
+
+namespace {
+
+// Over a row's W neighbourhoods (l, c, r): how many have c live, l and c
+// live, l and r live, and all three live.
+struct PairCounts {
+    std::int64_t c = 0, lc = 0, lr = 0, lcr = 0;
+};
+
+// A word at a time: a word's left neighbours are its bits moved up one, its
+// right neighbours its bits moved down one, as BitRing::Step reads them.
+// The bits past the last cell are 0, so no product counts beyond it.
+BRINDLE_POPCNT_CLONE PairCounts CountPairs(const std::uint64_t* words, int width, bool left, bool right) {
+    const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
+    const int lastBits = (width - 1) % 64 + 1;
+    PairCounts counts;
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::uint64_t c = words[w];
+        const std::uint64_t l = (c << 1) | (w > 0 ? words[w - 1] >> 63 : std::uint64_t{left});
+        const std::uint64_t r =
+            (c >> 1) | (w + 1 < count ? words[w + 1] << 63 : std::uint64_t{right} << (lastBits - 1));
+        counts.c += std::popcount(c);
+        counts.lc += std::popcount(l & c);
+        counts.lr += std::popcount(l & r);
+        counts.lcr += std::popcount(l & c & r);
+    }
+    return counts;
+}
+
+// -sum p log2 p over the eight neighbourhoods' shares, in pattern order.
+double Entropy(const std::int64_t (&patterns)[8], int width) {
+    double entropy = 0;
+    for (const std::int64_t n : patterns) {
+        if (n == 0) continue;
+        const double p = static_cast<double>(n) / width;
+        entropy -= p * std::log2(p);
+    }
+    return entropy;
+}
+
+// The first generation (from `start`) whose row comes back `period`
+// generations later, found by stepping two copies of the start; none when
+// it would be later than `latest`.
+std::optional<std::int64_t> FirstRepeated(const BitRing& start, int rule, std::int64_t period, std::int64_t latest) {
+    BitRing early = start;
+    BitRing late = start;
+    for (std::int64_t k = 0; k < period; ++k) late.Step(rule);
+    std::int64_t transient = 0;
+    while (early.Words() != late.Words()) {
+        if (transient >= latest) return std::nullopt;
+        early.Step(rule);
+        late.Step(rule);
+        ++transient;
+    }
+    return transient;
+}
+
+}  // namespace
+
+// The eight neighbourhood counts from the pair counts by inclusion and
+// exclusion: l is live in the neighbourhoods of cells 0 .. W-1 when cell
+// -1 .. W-2 is, r when cell 1 .. W is, and the c r pairs are the l c pairs
+// moved one column on.
+RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right) {
+    const PairCounts k = CountPairs(words.data(), width, left, right);
+    const bool first = PackedCell(words, 0);
+    const bool last = PackedCell(words, width - 1);
+    const std::int64_t l = k.c - last + left;
+    const std::int64_t r = k.c - first + right;
+    const std::int64_t cr = k.lc - (left && first) + (last && right);
+    std::int64_t patterns[8];
+    patterns[7] = k.lcr;
+    patterns[6] = k.lc - k.lcr;
+    patterns[5] = k.lr - k.lcr;
+    patterns[3] = cr - k.lcr;
+    patterns[4] = l - k.lc - k.lr + k.lcr;
+    patterns[2] = k.c - k.lc - cr + k.lcr;
+    patterns[1] = r - k.lr - cr + k.lcr;
+    patterns[0] = width - l - k.c - r + k.lc + k.lr + cr - k.lcr;
+    RowMeasures measures;
+    measures.live = static_cast<int>(k.c);
+    measures.density = static_cast<double>(k.c) / width;
+    measures.entropy = Entropy(patterns, width);
+    return measures;
+}
+
+RowMeasures MeasureRow(const BitRing& ring) {
+    return MeasureRow(ring.Words(), ring.Width(), ring.LeftNeighbour(), ring.RightNeighbour());
+}
+
+BRINDLE_POPCNT_CLONE int CountDifferences(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    int differences = 0;
+    for (std::size_t w = 0; w < a.size() && w < b.size(); ++w) differences += std::popcount(a[w] ^ b[w]);
+    return differences;
+}
+
+// Brent: the tortoise waits on generation t = 2^k - 1 while the hare runs
+// the 2^k generations after it, so the hare first meets it at generation
+// t + P, for the first t >= T whose stage is at least P long; that may lie
+// past the generations asked for. A cycle that ends within them
+// (T + P <= N-1, so T <= N-2 and P <= N-1) is met at the latest in the first
+// stage with t >= N-2, within N-1 steps of the hare: past that the answer
+// is none, and a period met is at most N-1.
+std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations) {
+    const std::int64_t last = generations - 1;
+    if (last < 1 || start.EdgesKind() == Edges::Open) return std::nullopt;
+    BitRing hare = start;
+    std::vector<std::uint64_t> tortoise = start.Words();
+    std::int64_t tortoiseAt = 0;
+    std::int64_t power = 1;
+    std::int64_t period = 0;
+    for (;;) {
+        hare.Step(rule);
+        ++period;
+        if (hare.Words() == tortoise) break;
+        if (tortoiseAt >= last - 1 && period >= last) return std::nullopt;
+        if (period == power) {
+            tortoise = hare.Words();
+            tortoiseAt += power;
+            power *= 2;
+            period = 0;
+        }
+    }
+    const auto transient = FirstRepeated(start, rule, period, last - period);
+    if (!transient) return std::nullopt;
+    return Cycle{*transient, period};
+}
+
+// Open edges are never watched: an unbounded line need never repeat, and
+// its row alone does not say what comes next.
+void CycleWatch::Begin(const std::vector<std::uint64_t>& row, int width, Edges edges, int rule,
+                       std::int64_t generation) {
+    watching_ = edges != Edges::Open;
+    found_.reset();
+    width_ = width;
+    edges_ = edges;
+    rule_ = rule;
+    generation_ = generation;
+    start_.assign(row.begin(), row.end());
+    tortoise_.assign(row.begin(), row.end());
+    power_ = 1;
+    period_ = 0;
+}
+
+std::optional<Cycle> CycleWatch::See(const std::vector<std::uint64_t>& row) {
+    if (!watching_ || found_) return found_;
+    ++period_;
+    if (row == tortoise_) {
+        BitRing start(width_, edges_);
+        start.SetWords(start_);
+        const auto transient = FirstRepeated(start, rule_, period_, INT64_MAX);
+        found_ = Cycle{generation_ + *transient, period_};
+        return found_;
+    }
+    if (period_ == power_) {
+        tortoise_.assign(row.begin(), row.end());
+        power_ *= 2;
+        period_ = 0;
+    }
+    return std::nullopt;
+}
+
+void CycleWatch::End() {
+    watching_ = false;
+    found_.reset();
+}
+
+bool CycleWatch::Watching() const { return watching_; }
+
+}  // namespace brindle

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/bit_ring.h"
+#include "core/edges.h"
+
+namespace brindle {
+
+// What one generation of a run measures, for a row of W cells:
+// - live: its live cells; density: live / W;
+// - entropy: the Shannon entropy in bits (0 to 3) of its W neighbourhoods
+//   (left, self, right) as the next step reads them, the cells beyond the
+//   ends as the edges give them.
+struct RowMeasures {
+    int live = 0;
+    double density = 0;
+    double entropy = 0;
+};
+
+// The measures of one generation of a run as a run's table (brindle-measure,
+// the window's measures panel) holds them; difference: the columns in which
+// the run differs from the same run with one column of its first row
+// flipped, when a column is flipped.
+struct MeasurePoint {
+    std::int64_t generation = 0;
+    int live = 0;
+    double density = 0;
+    double entropy = 0;
+    std::optional<int> difference;
+};
+
+// The measures of a row packed as BitRing::Words packs it, `left` the cell
+// a step reads left of column 0 and `right` the one right of column W-1.
+RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right);
+// The measures of the ring's row, its neighbours beyond the ends as its
+// edges give them.
+RowMeasures MeasureRow(const BitRing& ring);
+
+// The columns in which two rows of the same width differ.
+int CountDifferences(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b);
+
+// Row transient + period equals row transient, for the smallest transient
+// >= 0 and period >= 1 (generations counted from the row a search starts
+// from).
+struct Cycle {
+    std::int64_t transient = 0;
+    std::int64_t period = 0;
+    bool operator==(const Cycle&) const = default;
+};
+
+// The cycle of a run from `start` under rule, when its row transient +
+// period is among the first `generations` generations (0 .. generations-1);
+// found in constant memory (Brent's algorithm: a few rows, never the run).
+// The start's edges must not be open: an unbounded line need never repeat.
+std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations);
+
+// A cycle search that follows a run as it is stepped elsewhere (the
+// window's run): it is shown each row in turn and keeps a few rows only.
+class CycleWatch {
+public:
+    // Watches a run under rule and edges (not open) from this row, which is
+    // generation `generation` of the run.
+    void Begin(const std::vector<std::uint64_t>& row, int width, Edges edges, int rule, std::int64_t generation);
+    // The row of the next generation; the cycle once found, its transient
+    // counted as a generation of the run (from the row Begin was given, the
+    // rows before found by stepping from it again).
+    std::optional<Cycle> See(const std::vector<std::uint64_t>& row);
+    // Stops watching until the next Begin (a painted cell, a rule changed).
+    void End();
+    bool Watching() const;
+
+private:
+    // Brent's search as FindCycle runs it, one hare step a row: the
+    // tortoise's row, the hare's distance from it and the stage's length.
+    bool watching_ = false;
+    int width_ = 1;
+    Edges edges_ = Edges::Ring;
+    int rule_ = 0;
+    std::int64_t generation_ = 0;
+    std::vector<std::uint64_t> start_;
+    std::vector<std::uint64_t> tortoise_;
+    std::int64_t power_ = 1;
+    std::int64_t period_ = 0;
+    std::optional<Cycle> found_;
+};
+
+}  // namespace brindle

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/edges.h"
+#include "core/first_row.h"
+
+namespace brindle {
+
+// The bounds of a run, the same for a recipe and for brindle-render's
+// options.
+inline constexpr int MaxRunWidth = 1 << 20;
+inline constexpr std::int64_t MaxRunGenerations = std::int64_t{1} << 24;
+inline constexpr std::int64_t MaxStartGeneration = std::int64_t{1} << 40;
+inline constexpr int MaxRunZoom = 1024;
+inline constexpr int DefaultRunWidth = WindowWidth;
+inline constexpr std::int64_t DefaultRunGenerations = 297;
+
+// The keys of a recipe line, in the order FormatRecipe writes them.
+enum class RecipeKey { Rule, Width, Edges, Start, Density, Seed, Generation, Generations, Zoom };
+
+inline constexpr std::array<RecipeKey, 9> AllRecipeKeys{
+    RecipeKey::Rule, RecipeKey::Width,      RecipeKey::Edges,       RecipeKey::Start, RecipeKey::Density,
+    RecipeKey::Seed, RecipeKey::Generation, RecipeKey::Generations, RecipeKey::Zoom,
+};
+
+// "rule", "width", ... as a line writes them.
+constexpr std::string_view RecipeKeyName(RecipeKey key) {
+    constexpr std::string_view names[] = {"rule", "width",      "edges",       "start", "density",
+                                          "seed", "generation", "generations", "zoom"};
+    return names[static_cast<int>(key)];
+}
+
+// One line of text that reproduces a picture anywhere, e.g.
+// "rule=110 width=372 edges=ring start=random density=50 seed=42 generation=1000":
+// the run (rule, width, edges, first row), the generation the picture
+// starts at, how many rows it shows and its zoom. Keys missing from a line
+// keep brindle-render's defaults; `given` says which keys the line had, so
+// that a reader can let its own settings stand for the others.
+struct Recipe {
+    int rule = 0;
+    int width = DefaultRunWidth;
+    Edges edges = Edges::Ring;
+    FirstRow firstRow;  // its density and seed are kept whatever the mode
+    std::int64_t generation = 0;
+    std::int64_t generations = DefaultRunGenerations;
+    int zoom = 1;
+    std::bitset<AllRecipeKeys.size()> given;
+
+    bool Gives(RecipeKey key) const { return given.test(static_cast<std::size_t>(key)); }
+    void Give(RecipeKey key) { given.set(static_cast<std::size_t>(key)); }
+    // Whether the random row's seed is fixed, rather than left to be drawn.
+    bool SeedGiven() const { return Gives(RecipeKey::Seed); }
+
+    bool operator==(const Recipe&) const = default;
+};
+
+// Why a line is not a recipe, naming the key: "recipe: 'rule' must be a
+// whole number from 0 to 255, not '300'". Values are quoted as they were
+// typed; a caller that prints them on a terminal escapes them.
+struct RecipeError {
+    std::string message;
+};
+
+// Reads a recipe line: key=value words in any order, separated by one or
+// more spaces (spaces and tabs, line ends included, around the line are
+// ignored). An unknown key, a key given twice, a word without '=' or a bad
+// value is an error; a line without any key is one too. `start` is single,
+// random or a pattern of 0 and 1; `density` and `seed` are read whatever
+// the start, as FormatRecipe writes them.
+std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line);
+
+// The complete line: every key in the order of AllRecipeKeys, whether given
+// or not, a pattern start as its 0 and 1. So ParseRecipe(FormatRecipe(r))
+// is r with every key given, and r itself when it gives every key.
+std::string FormatRecipe(const Recipe& recipe);
+
+}  // namespace brindle

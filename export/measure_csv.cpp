@@ -1,0 +1,41 @@
+#include "export/measure_csv.h"
+
+#include <charconv>
+
+namespace brindle {
+
+namespace {
+
+template <class Number>
+void AppendWhole(std::string& text, Number value) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void AppendFixed6(std::string& text, double value) {
+    char digits[48];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr);
+}
+
+}  // namespace
+
+std::string_view MeasureCsvHeader(bool difference) {
+    return difference ? "generation,live,density,entropy,difference\n" : "generation,live,density,entropy\n";
+}
+
+void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference) {
+    AppendWhole(text, point.generation);
+    text += ',';
+    AppendWhole(text, point.live);
+    text += ',';
+    AppendFixed6(text, point.density);
+    text += ',';
+    AppendFixed6(text, point.entropy);
+    if (difference) {
+        text += ',';
+        if (point.difference) AppendWhole(text, *point.difference);
+    }
+    text += '\n';
+}
+
+}  // namespace brindle

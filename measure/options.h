@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/edges.h"
+#include "core/first_row.h"
+
+namespace brindle {
+
+// brindle-render's sizes; a cycle may be sought over far more generations,
+// as it keeps a few rows only.
+inline constexpr int MaxMeasureWidth = 1 << 20;
+inline constexpr std::int64_t MaxMeasureGenerations = std::int64_t{1} << 24;
+inline constexpr std::int64_t MaxCycleGenerations = std::int64_t{1} << 40;
+inline constexpr std::int64_t DefaultMeasureGenerations = 297;
+inline constexpr std::int64_t DefaultCycleGenerations = 1000000;
+
+// A measurement as the command line asks for it.
+struct MeasureOptions {
+    int rule = 0;
+    int width = 372;
+    // The generation the table (or the cycle's search) starts at; the
+    // steps before it are taken, not written.
+    std::int64_t generation = 0;
+    std::int64_t generations = DefaultMeasureGenerations;
+    FirstRow firstRow;  // its seed only meaningful when seedGiven
+    bool seedGiven = false;
+    Edges edges = Edges::Ring;
+    // The column flipped in the other run's first row, for the difference.
+    std::optional<int> flip;
+    // The cycle instead of the table.
+    bool cycle = false;
+};
+
+// What the command line asks for instead of a measurement.
+enum class MeasureRequest { Help, Version };
+
+// A command line that cannot be run: the message for the user.
+struct MeasureUsageError {
+    std::string message;
+};
+
+using ParsedMeasure = std::variant<MeasureOptions, MeasureRequest, MeasureUsageError>;
+
+// Reads brindle-measure's arguments (without the program's name).
+ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments);
+
+extern const char* const MeasureUsage;
+
+}  // namespace brindle

@@ -1,0 +1,141 @@
+// Recipe lines: what they read as, what they refuse, and that a written
+// line reads back as the recipe it was written from.
+#include "core/recipe.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace brindle {
+namespace {
+
+Recipe Giving(Recipe recipe, std::initializer_list<RecipeKey> keys) {
+    for (const RecipeKey key : keys) recipe.Give(key);
+    return recipe;
+}
+
+Recipe WithEveryKey(Recipe recipe) {
+    for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
+    return recipe;
+}
+
+FirstRow Row(FirstRow::Mode mode, int density, std::uint64_t seed, std::string pattern = "") {
+    return {mode, density, seed, std::move(pattern)};
+}
+
+const FirstRow SingleCell = Row(FirstRow::Mode::SingleCell, 50, 0);
+
+// A recipe that gives no key.
+Recipe Of(int rule, int width = 372, Edges edges = Edges::Ring, FirstRow row = SingleCell, std::int64_t generation = 0,
+          std::int64_t generations = 297, int zoom = 1) {
+    Recipe recipe;
+    recipe.rule = rule;
+    recipe.width = width;
+    recipe.edges = edges;
+    recipe.firstRow = std::move(row);
+    recipe.generation = generation;
+    recipe.generations = generations;
+    recipe.zoom = zoom;
+    return recipe;
+}
+
+TEST(RecipeTest, GoodLinesReadAsTheirKeysSayAndRecordWhichWereGiven) {
+    using K = RecipeKey;
+    const struct {
+        const char* line;
+        Recipe recipe;
+    } cases[] = {
+        {"rule=110 width=372 edges=ring start=random density=50 seed=42 generation=1000",
+         Giving(Of(110, 372, Edges::Ring, Row(FirstRow::Mode::Random, 50, 42), 1000),
+                {K::Rule, K::Width, K::Edges, K::Start, K::Density, K::Seed, K::Generation})},
+        {"rule=30", Giving(Of(30), {K::Rule})},
+        {"  seed=18446744073709551615   start=random rule=0\n",
+         Giving(Of(0, 372, Edges::Ring, Row(FirstRow::Mode::Random, 50, UINT64_MAX)), {K::Seed, K::Start, K::Rule})},
+        {"zoom=1024 generations=16777216 generation=1099511627776 width=1048576 rule=255",
+         Giving(Of(255, 1048576, Edges::Ring, SingleCell, std::int64_t{1} << 40, 16777216, 1024),
+                {K::Zoom, K::Generations, K::Generation, K::Width, K::Rule})},
+        {"start=0110 edges=open",
+         Giving(Of(0, 372, Edges::Open, Row(FirstRow::Mode::Pattern, 50, 0, "0110")), {K::Start, K::Edges})},
+        {"start=single density=1 seed=0 width=1 generations=1 zoom=1 generation=0",
+         Giving(Of(0, 1, Edges::Ring, Row(FirstRow::Mode::SingleCell, 1, 0), 0, 1),
+                {K::Start, K::Density, K::Seed, K::Width, K::Generations, K::Zoom, K::Generation})},
+        {"\tedges=mirror density=99\r\n",
+         Giving(Of(0, 372, Edges::Mirror, Row(FirstRow::Mode::SingleCell, 99, 0)), {K::Edges, K::Density})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto parsed = ParseRecipe(c.line);
+        ASSERT_TRUE(std::holds_alternative<Recipe>(parsed)) << std::get<RecipeError>(parsed).message;
+        EXPECT_EQ(std::get<Recipe>(parsed), c.recipe);
+    }
+    EXPECT_TRUE(std::get<Recipe>(ParseRecipe("seed=7")).SeedGiven());
+    EXPECT_FALSE(std::get<Recipe>(ParseRecipe("start=random")).SeedGiven());
+}
+
+TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"rule=300", "recipe: 'rule' must be a whole number from 0 to 255, not '300'"},
+        {"rule=-1", "recipe: 'rule' must be a whole number from 0 to 255, not '-1'"},
+        {"rule=+30", "recipe: 'rule' must be a whole number from 0 to 255, not '+30'"},
+        {"rule=3O", "recipe: 'rule' must be a whole number from 0 to 255, not '3O'"},
+        {"width=0", "recipe: 'width' must be a whole number from 1 to 1048576, not '0'"},
+        {"width=", "recipe: 'width' must be a whole number from 1 to 1048576, not ''"},
+        {"width", "recipe: 'width' needs '=' and a value"},
+        {"edges=wrap", "recipe: 'edges' must be ring, dead, live, mirror or open, not 'wrap'"},
+        {"edges=Ring", "recipe: 'edges' must be ring, dead, live, mirror or open, not 'Ring'"},
+        {"start=01a", "recipe: 'start' must be single, random or a pattern of 0 and 1, not '01a'"},
+        {"start=", "recipe: 'start' must be single, random or a pattern of 0 and 1, not ''"},
+        {"density=100", "recipe: 'density' must be a whole number from 1 to 99, not '100'"},
+        {"seed=18446744073709551616",
+         "recipe: 'seed' must be a whole number from 0 to 18446744073709551615, not "
+         "'18446744073709551616'"},
+        {"generation=1099511627777",
+         "recipe: 'generation' must be a whole number from 0 to 1099511627776, not '1099511627777'"},
+        {"generations=0", "recipe: 'generations' must be a whole number from 1 to 16777216, not '0'"},
+        {"zoom=1025", "recipe: 'zoom' must be a whole number from 1 to 1024, not '1025'"},
+        {"rule=30 colour=red", "recipe: unknown key 'colour'"},
+        {"Rule=30", "recipe: unknown key 'Rule'"},
+        {"=30", "recipe: unknown key ''"},
+        {"rule=30 seed=1 seed=1", "recipe: 'seed' is given twice"},
+        {"rule=30\twidth=5", "recipe: 'rule' must be a whole number from 0 to 255, not '30\twidth=5'"},
+        {"rule=30,width=5", "recipe: 'rule' must be a whole number from 0 to 255, not '30,width=5'"},
+        {"", "recipe: the line has no keys"},
+        {" \r\n", "recipe: the line has no keys"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseRecipe(c.line);
+        ASSERT_TRUE(std::holds_alternative<RecipeError>(parsed)) << c.line;
+        EXPECT_EQ(std::get<RecipeError>(parsed).message, c.message);
+    }
+}
+
+TEST(RecipeTest, TheWrittenLineHasEveryKeyInItsOrderAndReadsBackTheSame) {
+    const struct {
+        Recipe recipe;
+        const char* line;
+    } cases[] = {
+        {Of(0), "rule=0 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=297 zoom=1"},
+        {Of(110, 1000, Edges::Open, Row(FirstRow::Mode::Random, 7, UINT64_MAX), 1099511627776, 16777216, 1024),
+         "rule=110 width=1000 edges=open start=random density=7 seed=18446744073709551615 generation=1099511627776 "
+         "generations=16777216 zoom=1024"},
+        {Of(90, 372, Edges::Live, Row(FirstRow::Mode::Pattern, 50, 3, "00101")),
+         "rule=90 width=372 edges=live start=00101 density=50 seed=3 generation=0 generations=297 zoom=1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatRecipe(c.recipe), c.line);
+        const auto parsed = ParseRecipe(FormatRecipe(c.recipe));
+        ASSERT_TRUE(std::holds_alternative<Recipe>(parsed)) << c.line;
+        EXPECT_EQ(std::get<Recipe>(parsed), WithEveryKey(c.recipe)) << c.line;
+        EXPECT_EQ(FormatRecipe(std::get<Recipe>(parsed)), c.line);
+    }
+    for (const Edges edges : AllEdges) {
+        const Recipe complete = WithEveryKey(Of(54, 9, edges));
+        EXPECT_EQ(std::get<Recipe>(ParseRecipe(FormatRecipe(complete))), complete) << EdgesName(edges);
+    }
+}
+
+}  // namespace
+}  // namespace brindle

@@ -1,0 +1,274 @@
+// brindle-measure: its command line, and what it writes against the plain
+// model of the measures and of cycles.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/first_row.h"
+#include "measure/options.h"
+#include "tests/support/measures_model.h"
+#include "tests/support/temp_folder.h"
+
+namespace brindle {
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program through the shell with arguments, standard output and
+// error in files of the folder unless `redirect` sends them elsewhere.
+Outcome Measure(const std::string& arguments, const test::TempFolder& folder, const std::string& redirect = "") {
+    const std::string out = folder.File("stdout");
+    const std::string err = folder.File("stderr");
+    const std::string command =
+        "'" BRINDLE_MEASURE_PATH "' " + arguments + " >'" + out + "' 2>'" + err + "' " + redirect;
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadBytes(out), test::ReadBytes(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return outcome;
+}
+
+std::string Usage(const std::string& message) {
+    return "brindle-measure: " + message + "\nTry 'brindle-measure --help'.\n";
+}
+
+TEST(MeasureOptionsTest, DefaultsAndEveryOption) {
+    const auto defaults = std::get<MeasureOptions>(ParseMeasureArguments({"30"}));
+    EXPECT_EQ(defaults.rule, 30);
+    EXPECT_EQ(defaults.width, 372);
+    EXPECT_EQ(defaults.generations, 297);
+    EXPECT_EQ(defaults.edges, Edges::Ring);
+    EXPECT_EQ(defaults.firstRow.mode, FirstRow::Mode::SingleCell);
+    EXPECT_EQ(defaults.flip, std::nullopt);
+    EXPECT_FALSE(defaults.cycle);
+    EXPECT_EQ(std::get<MeasureOptions>(ParseMeasureArguments({"--cycle", "30"})).generations, 1000000);
+
+    const auto all = std::get<MeasureOptions>(
+        ParseMeasureArguments({"--flip=999", "--width=1000", "110", "--generations", "16777216", "--edges", "open",
+                               "--start", "random", "--density", "20", "--seed", "18446744073709551615"}));
+    EXPECT_EQ(all.rule, 110);
+    EXPECT_EQ(all.width, 1000);
+    EXPECT_EQ(all.generations, 16777216);
+    EXPECT_EQ(all.edges, Edges::Open);
+    EXPECT_EQ(all.firstRow.mode, FirstRow::Mode::Random);
+    EXPECT_EQ(all.firstRow.density, 20);
+    EXPECT_EQ(all.firstRow.seed, UINT64_MAX);
+    EXPECT_TRUE(all.seedGiven);
+    EXPECT_EQ(all.flip, 999);
+    const auto cycle =
+        std::get<MeasureOptions>(ParseMeasureArguments({"--cycle", "--generations", "1099511627776", "--", "90"}));
+    EXPECT_TRUE(cycle.cycle);
+    EXPECT_EQ(cycle.generations, std::int64_t{1} << 40);
+    EXPECT_EQ(cycle.rule, 90);
+
+    EXPECT_EQ(std::get<MeasureRequest>(ParseMeasureArguments({"-h"})), MeasureRequest::Help);
+    EXPECT_EQ(std::get<MeasureRequest>(ParseMeasureArguments({"30", "--version"})), MeasureRequest::Version);
+}
+
+// Through the program: exit 2, the reason, the hint, and nothing written.
+TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
+    const struct {
+        const char* arguments;
+        std::string message;
+    } cases[] = {
+        {"256", "RULE must be a whole number from 0 to 255, not '256'"},
+        {"-1", "RULE must be a whole number from 0 to 255, not '-1'"},
+        {"", "RULE is needed"},
+        {"30 31", "too many arguments"},
+        {"30 --width 0", "--width must be a whole number from 1 to 1048576, not '0'"},
+        {"30 --generations 16777217", "--generations must be a whole number from 1 to 16777216, not '16777217'"},
+        {"30 --generations 1099511627776",
+         "--generations must be a whole number from 1 to 16777216, not '1099511627776'"},
+        {"30 --generations 1099511627777 --cycle",
+         "--generations must be a whole number from 1 to 1099511627776, not '1099511627777'"},
+        {"30 --flip 41 --width 41", "--flip must be a whole number from 0 to 40, not '41'"},
+        {"30 --flip -1", "--flip must be a whole number from 0 to 371, not '-1'"},
+        {"30 --flip x", "--flip must be a whole number from 0 to 371, not 'x'"},
+        {"30 --edges wrap", "--edges must be ring, dead, live, mirror or open, not 'wrap'"},
+        {"30 --start 01a", "--start must be single, random or a pattern of 0 and 1, not '01a'"},
+        {"30 --density 20", "--density needs --start random"},
+        {"30 --seed 7 --start 101", "--seed needs --start random"},
+        {"30 --seed", "--seed needs a value"},
+        {"30 --zoom 2", "unknown option --zoom"},
+        {"30 --cycle=yes", "--cycle takes no value"},
+        {"30 --cycle --edges open", "--cycle cannot be used with --edges open: an unbounded line need never repeat"},
+        {"30 --flip 3 --cycle", "--cycle cannot be used with --flip: a cycle is sought in one run"},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome run = Measure(c.arguments, folder);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, Usage(c.message));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+std::string Fixed6(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+// The CSV the model computes, one line a generation.
+std::string ModelTable(int rule, const std::vector<std::uint8_t>& first, Edges edges, int flip, int generations) {
+    std::vector<std::uint8_t> flipped = first;
+    if (flip >= 0) flipped[flip] ^= 1;
+    test::MeasuresRun run(first, edges);
+    test::MeasuresRun other(flipped, edges);
+    std::string table =
+        flip >= 0 ? "generation,live,density,entropy,difference\n" : "generation,live,density,entropy\n";
+    for (int generation = 0; generation < generations; ++generation) {
+        if (generation > 0) {
+            run.Step(rule);
+            other.Step(rule);
+        }
+        const test::ModelMeasures measures = test::MeasureModelRow(run);
+        table += std::to_string(generation) + "," + std::to_string(measures.live) + "," + Fixed6(measures.density) +
+                 "," + Fixed6(measures.entropy);
+        if (flip >= 0) table += "," + std::to_string(test::ModelDifferences(run.Row(), other.Row()));
+        table += "\n";
+    }
+    return table;
+}
+
+// Open edges: rule 30's last row of 49 has a live cell right of it on the
+// unbounded line, which must still be kept when the row is measured.
+TEST(MeasureCliTest, TheTableIsThePlainModels) {
+    const struct {
+        int rule, width, generations, flip;
+        std::string start;
+        FirstRow first;
+    } cases[] = {
+        {30, 41, 49, -1, "", {}},
+        {110, 65, 50, 0, "--start random --seed 5 --density 30", {FirstRow::Mode::Random, 30, 5, ""}},
+        {73, 130, 50, 129, "--start 1101", {FirstRow::Mode::Pattern, 50, 0, "1101"}},
+        {90, 1, 50, 0, "", {}},
+        {45, 64, 50, 31, "--start random --seed 9", {FirstRow::Mode::Random, 50, 9, ""}},
+    };
+    test::TempFolder folder;
+    for (const Edges edges : AllEdges)
+        for (const auto& c : cases) {
+            const std::string arguments = std::to_string(c.rule) + " --width " + std::to_string(c.width) +
+                                          " --generations " + std::to_string(c.generations) + " --edges " +
+                                          std::string(EdgesName(edges)) + " " + c.start +
+                                          (c.flip >= 0 ? " --flip " + std::to_string(c.flip) : "");
+            SCOPED_TRACE(arguments);
+            const Outcome run = Measure(arguments, folder);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out, ModelTable(c.rule, FirstRowCells(c.first, c.width), edges, c.flip, c.generations));
+        }
+}
+
+// Brute force keeps every row. The line is the same among ample
+// generations and among exactly T+P+1 of them; among T+P there is none.
+TEST(MeasureCliTest, CycleLinesAsBruteForce) {
+    test::TempFolder folder;
+    for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Live, Edges::Mirror})
+        for (const int width : {1, 6, 17})
+            for (const int rule : {30, 110}) {
+                const std::string arguments = std::to_string(rule) + " --cycle --width " + std::to_string(width) +
+                                              " --edges " + std::string(EdgesName(edges));
+                SCOPED_TRACE(arguments);
+                const auto first = FirstRowCells({}, width);
+                const auto cycle = test::ModelCycle(test::MeasuresRun(first, edges), rule, 1000000);
+                ASSERT_TRUE(cycle);
+                const auto [transient, period] = *cycle;
+                const std::string line =
+                    "transient " + std::to_string(transient) + " period " + std::to_string(period) + "\n";
+                EXPECT_EQ(Measure(arguments, folder).out, line);
+                const std::int64_t last = transient + period;
+                EXPECT_EQ(Measure(arguments + " --generations " + std::to_string(last + 1), folder).out, line);
+                const Outcome none = Measure(arguments + " --generations " + std::to_string(last), folder);
+                EXPECT_EQ(none.exitCode, 0);
+                EXPECT_EQ(none.out, "none within " + std::to_string(last) + " generations\n");
+            }
+}
+
+TEST(MeasureCliTest, AFreshSeedIsPrintedAndReproducesTheRun) {
+    test::TempFolder folder;
+    const Outcome first = Measure("30 --width 80 --generations 3 --start random", folder);
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(first.err.starts_with("brindle-measure: seed ")) << first.err;
+    const std::string seed = first.err.substr(22, first.err.size() - 23);
+    const Outcome again = Measure("30 --width 80 --generations 3 --start random --seed " + seed, folder);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out, first.out);
+}
+
+// Standard output that cannot take the text: a full disk, a closed
+// descriptor. Exit 1 with the reason.
+TEST(MeasureCliTest, OutputErrorsExitOne) {
+    const struct {
+        const char* arguments;
+        const char* redirect;
+        std::string err;
+    } cases[] = {
+        {"30", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
+        {"30 --width 64 --cycle", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
+        {"30 --width 1048576 --generations 100", ">/dev/full",
+         "brindle-measure: cannot write to standard output: the disk is full\n"},
+        {"30", ">&-", "brindle-measure: cannot write to standard output: "},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.redirect);
+        const Outcome run = Measure(c.arguments, folder, c.redirect);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+TEST(MeasureCliTest, HelpAndVersion) {
+    test::TempFolder folder;
+    const Outcome help = Measure("--help", folder);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: brindle-measure RULE")) << help.out;
+    const Outcome version = Measure("30 --version", folder);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("Brindle 1.")) << version.out;
+    EXPECT_EQ(help.err + version.err, "");
+}
+
+// A recipe sets what its keys say and the options override it, whatever
+// their order; generation=G starts the table at generation G, the lines
+// those of the whole run from G on.
+TEST(MeasureCliTest, ARecipeIsTheRunItDescribes) {
+    test::TempFolder folder;
+    const std::string recipe = "rule=110 width=80 edges=mirror start=random density=30 seed=9 generations=40";
+    const Outcome fromRecipe = Measure("--recipe '" + recipe + "'", folder);
+    const Outcome fromOptions =
+        Measure("110 --width 80 --edges mirror --start random --density 30 --seed 9 --generations 40", folder);
+    ASSERT_EQ(fromRecipe.exitCode, 0) << fromRecipe.err;
+    EXPECT_EQ(fromRecipe.out, fromOptions.out);
+    EXPECT_EQ(Measure("30 --width 80 --recipe '" + recipe + "'", folder).out,
+              Measure("30 --width 80 --edges mirror --start random --density 30 --seed 9 --generations 40", folder).out);
+
+    const Outcome late = Measure("--recipe 'rule=30 start=single generation=25 generations=15'", folder);
+    const Outcome whole = Measure("30 --generations 40", folder);
+    ASSERT_EQ(late.exitCode, 0) << late.err;
+    const std::string header = "generation,live,density,entropy\n";
+    const std::size_t from = [&] {
+        std::size_t at = whole.out.find("\n25,");
+        return at + 1;
+    }();
+    EXPECT_EQ(late.out, header + whole.out.substr(from));
+
+    const Outcome bad = Measure("--recipe 'rule=30 colour=red'", folder);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err, Usage("recipe: unknown key 'colour'"));
+}
+
+}  // namespace
+}  // namespace brindle
