@@ -12,13 +12,13 @@ namespace {
 void RaisePriority() { (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1); }
 }  // namespace
 
-bool RunEngine::Start(Session& session, RunKind kind) {
+bool RunEngine::Start(Session& session, RunKind kind, std::int64_t target) {
     if (Active()) return false;
     Join();
     session_ = &session;
     active_.store(true);
     try {
-        worker_ = startThread([this, kind](std::stop_token stop) { Work(std::move(stop), kind); });
+        worker_ = startThread([this, kind, target](std::stop_token stop) { Work(std::move(stop), kind, target); });
     } catch (const std::system_error&) {
         active_.store(false);
         return false;
@@ -58,7 +58,7 @@ std::optional<RunReport> RunEngine::TakeReport() {
     return std::exchange(report_, std::nullopt);
 }
 
-void RunEngine::Work(std::stop_token stop, RunKind kind) {
+void RunEngine::Work(std::stop_token stop, RunKind kind, std::int64_t target) {
     RaisePriority();
     Session& session = *session_;
     nextFrame_ = Clock::now();
@@ -75,6 +75,18 @@ void RunEngine::Work(std::stop_token stop, RunKind kind) {
             break;
         case RunKind::Continuous:
             RunContinuously(stop);
+            break;
+        case RunKind::Browse:
+            ApplyCommands();
+            session.Browse(updates_);
+            updates_.SetStepReadout(session.automaton.generation);
+            break;
+        case RunKind::GoTo:
+        case RunKind::Replay:
+            ApplyCommands();
+            if (kind == RunKind::Replay) session.Reset(updates_);
+            session.GoTo(target, stop, updates_);
+            updates_.SetStepReadout(session.automaton.generation);
             break;
     }
     ApplyCommands();
@@ -137,9 +149,16 @@ void RunEngine::PublishNow() {
     undrawn_ = false;
     unpublished_ = false;
     if (session.TakeRedrawn()) frames_.Publish(session.view.Surface());
-    RunReport report{session.Fields(), session.pointerReadout, applied_};
+    RunReport report{session.Fields(),
+                     session.pointerReadout,
+                     session.measures.TakePoints(),
+                     session.measures.FoundCycle(),
+                     session.measures.Difference(),
+                     applied_};
     {
         std::lock_guard<std::mutex> guard(mutex_);
+        // Points nobody has taken yet go before this report's.
+        if (report_) report.points.insert(report.points.begin(), report_->points.begin(), report_->points.end());
         report_ = std::move(report);
     }
     nextFrame_ = Clock::now() + DisplayFrame;

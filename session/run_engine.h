@@ -31,6 +31,11 @@ public:
 struct RunReport {
     SessionFields fields;
     std::string pointerReadout;
+    // The measures of the generations stepped since the last report taken
+    // (while the session records them), the cycle found, the difference.
+    std::vector<MeasurePoint> points;
+    std::optional<Cycle> cycle;
+    std::optional<int> difference;
     // How many posted commands the session had taken by then.
     std::uint64_t commandsApplied = 0;
 };
@@ -48,7 +53,10 @@ class RunEngine {
 public:
     using Clock = std::chrono::steady_clock;
     using Command = std::function<void(Session&, RunUpdates&)>;
-    enum class RunKind { Reset, Step, Continuous };
+    // Browse: a reset that grows the rule (Session::Browse); GoTo: a run
+    // to a generation, stopped as a continuous run is; Replay: a reset,
+    // then GoTo.
+    enum class RunKind { Reset, Step, Continuous, Browse, GoTo, Replay };
 
     // At most this often a run publishes.
     static constexpr Clock::duration DisplayFrame = std::chrono::microseconds(16667);
@@ -59,9 +67,9 @@ public:
     ~RunEngine() { Stop(); }
 
     // Unless a run is active, joins any ended one and hands the session to
-    // a new worker running `kind`. False, with nothing running, when no
-    // thread can start.
-    bool Start(Session& session, RunKind kind);
+    // a new worker running `kind` (GoTo: to generation `target`). False,
+    // with nothing running, when no thread can start.
+    bool Start(Session& session, RunKind kind, std::int64_t target = 0);
     // While a run is active: applied by the worker before its next step, or
     // by Join when the run has ended first.
     void Post(Command command);
@@ -93,7 +101,7 @@ public:
         [](std::function<void(std::stop_token)> body) { return std::jthread(std::move(body)); };
 
 private:
-    void Work(std::stop_token stop, RunKind kind);
+    void Work(std::stop_token stop, RunKind kind, std::int64_t target);
     void RunContinuously(const std::stop_token& stop);
     // Applies the posted commands in order; whoever holds the session.
     void ApplyCommands();

@@ -23,6 +23,7 @@ Session::Session() {
 
 void Session::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     view.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
+    history_.Clear();
     view.ClampOffsets();
     automaton.seedColumn = SeedColumnFor(view.Width());
     redrawn_ = true;
@@ -34,14 +35,21 @@ void Session::DrawFreshSeed() {
 
 void Session::Reset(ProgressSink& sink) {
     DrawFreshSeed();
+    history_.Clear();
     automaton.ResetGrid(sink);
+    measures.Restart(automaton);
     view.RedrawView(sink);
     sink.SetPosition(0);
 }
 
+// A stroke held across steps is kept as a stroke of each row it painted.
 void Session::Advance(ProgressSink& sink) {
+    history_.EndStroke(automaton);
+    history_.BeforeStep(automaton, view);
     automaton.ComputeNextGeneration(sink);
+    measures.Stepped(automaton);
     if (follow) view.KeepRowInView(automaton.CurrentRow());
+    if (pointer.painting) history_.BeginStroke(automaton, view);
 }
 
 void Session::Redraw(ProgressSink& sink) { view.RedrawView(sink); }
@@ -50,6 +58,64 @@ void Session::Step(ProgressSink& sink) {
     Advance(sink);
     Redraw(sink);
     sink.SetPosition(0);
+}
+
+void Session::Browse(ProgressSink& sink) {
+    Reset(sink);
+    if (!growWhenBrowsing) return;
+    for (int k = 1; k < automaton.cellsHigh; ++k) Advance(sink);
+    Redraw(sink);
+    sink.SetPosition(0);
+}
+
+bool Session::StepBack(ProgressSink& sink) {
+    if (!history_.Undo(automaton, view)) return false;
+    measures.Restart(automaton);
+    Redraw(sink);
+    sink.SetPosition(0);
+    return true;
+}
+
+void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
+    target = std::clamp<std::int64_t>(target, 0, MaxGeneration);
+    if (target < automaton.generation) {
+        history_.Clear();
+        automaton.ResetGrid(sink);
+        measures.Restart(automaton);
+    }
+    const std::int64_t total = target - automaton.generation;
+    const std::int64_t rows = automaton.cellsHigh;
+    if (total >= rows) {
+        const std::int64_t reached = JumpPacked(target - (rows - 1), stop, sink, total);
+        if (reached < target - (rows - 1)) target = reached + rows - 1;
+    }
+    sink.SetRange(0, 2 * automaton.cellsWide);
+    while (automaton.generation < target) Advance(sink);
+    if (total >= rows) history_.Clear();
+    Redraw(sink);
+    sink.SetPosition(0);
+}
+
+std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total) {
+    // Stops and progress are looked at every so many steps: a step of a
+    // packed row takes a few nanoseconds.
+    constexpr std::int64_t Batch = 4096;
+    constexpr int Thousandths = 1000;
+    sink.SetRange(0, Thousandths);
+    BitRing line = automaton.PackedRow();
+    const int rule = Rule();
+    const std::int64_t from = automaton.generation;
+    std::int64_t generation = from;
+    while (generation < to && !stop.stop_requested()) {
+        const std::int64_t end = std::min(to, generation + Batch);
+        for (; generation < end; ++generation) line.Step(rule);
+        sink.SetPosition(static_cast<std::int32_t>(Thousandths * (generation - from) / total));
+    }
+    history_.Clear();
+    automaton.TakePackedRow(line, generation);
+    measures.Restart(automaton);
+    if (follow) view.KeepRowInView(automaton.CurrentRow());
+    return generation;
 }
 
 void Session::Read(const ControlReading& reading) {
@@ -72,7 +138,9 @@ SessionFields Session::Fields() const {
             speed,
             follow,
             view.zoom,
-            automaton.cellsWide};
+            automaton.cellsWide,
+            growWhenBrowsing,
+            measures.Flip()};
 }
 
 int Session::Rule() const { return RuleFromFlags(automaton.ruleFlags); }
@@ -102,6 +170,11 @@ void Session::SetSpeed(int stepsPerSecond) { speed = std::max(stepsPerSecond, 0)
 
 void Session::SetEdges(Edges edges) { automaton.SetEdges(edges); }
 
+void Session::SetFlip(std::optional<int> column) {
+    measures.SetFlip(column, automaton);
+    view.differs = column ? [this](int x, int y) { return measures.Differs(x, y); } : std::function<bool(int, int)>();
+}
+
 bool Session::Zoom(int delta, ProgressSink& sink) {
     const int zoom = view.zoom + delta;
     if (zoom < MinZoom || zoom > MaxZoom) return false;
@@ -122,11 +195,23 @@ bool Session::ZoomAround(int delta, int x, int y, ProgressSink& sink) {
 
 ColorValue Session::PaintValue() const { return MakeColor(paintColor.red, paintColor.green, paintColor.blue); }
 
-void Session::MovePointer(int x, int y) { pointerReadout = pointer.UpdatePointerReadout(view, x, y, PaintValue()); }
+void Session::MovePointer(int x, int y) {
+    const bool painting = pointer.painting;
+    pointerReadout = pointer.UpdatePointerReadout(view, x, y, PaintValue());
+    if (painting) measures.Edited(automaton);
+}
 
-void Session::PressLeft(int x, int y) { pointer.StartPainting(view, x, y, PaintValue()); }
+void Session::PressLeft(int x, int y) {
+    history_.EndStroke(automaton);
+    history_.BeginStroke(automaton, view);
+    pointer.StartPainting(view, x, y, PaintValue());
+    measures.Edited(automaton);
+}
 
-void Session::ReleaseLeft() { pointer.StopPainting(); }
+void Session::ReleaseLeft() {
+    pointer.StopPainting();
+    history_.EndStroke(automaton);
+}
 
 void Session::PressRight(int x, int y) { pointer.StartPan(x, y); }
 
@@ -134,6 +219,7 @@ void Session::ReleaseRight(int x, int y, ProgressSink& sink) { pointer.FinishPan
 
 void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     NullProgress quiet;
+    history_.Clear();
     const FirstRow users = automaton.firstRow;
     const Edges usersEdges = automaton.edges;
     automaton.SetEdges(Edges::Ring);
@@ -148,7 +234,29 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     // A grown window has its seed further right.
     view.offsetX = stage.view.offsetX + automaton.seedColumn - stage.automaton.seedColumn;
     view.ClampOffsets();
+    measures.Restart(automaton);
     view.RedrawView(quiet);
+}
+
+Recipe Session::PictureRecipe() const {
+    Recipe recipe;
+    recipe.rule = Rule();
+    recipe.width = automaton.cellsWide;
+    recipe.edges = automaton.edges;
+    recipe.firstRow = automaton.firstRow;
+    const std::int64_t shown = std::min<std::int64_t>(automaton.generation + 1, automaton.cellsHigh);
+    recipe.generation = automaton.generation + 1 - shown;
+    recipe.generations = shown;
+    recipe.zoom = view.zoom;
+    for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
+    return recipe;
+}
+
+void Session::TakeRecipe(const Recipe& recipe) {
+    SetRule(recipe.rule);
+    SetEdges(recipe.edges);
+    automaton.firstRow = recipe.firstRow;
+    SetSeed(recipe.SeedGiven() ? std::optional(recipe.firstRow.seed) : std::nullopt);
 }
 
 bool Session::TakeRedrawn() { return std::exchange(redrawn_, false); }

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <stop_token>
 #include <string>
 
 #include "core/automaton.h"
 #include "core/progress_sink.h"
+#include "core/recipe.h"
+#include "session/measure_track.h"
+#include "session/step_history.h"
 #include "view/pointer.h"
 #include "view/view.h"
 
@@ -50,6 +54,9 @@ struct SessionFields {
     bool follow = false;
     int zoom = 1;
     int ringWidth = 0;
+    bool growWhenBrowsing = true;
+    // The first row's column a difference run flips, or none.
+    std::optional<int> flip;
 
     int Rule() const;
     bool operator==(const SessionFields&) const = default;
@@ -81,6 +88,26 @@ public:
     void Redraw(ProgressSink& sink);
     // Advance and Redraw; the progress ends at 0.
     void Step(ProgressSink& sink);
+    // A reset for a rule just chosen: with growWhenBrowsing, the picture
+    // then grows H-1 generations, so that the rule shows itself at once.
+    void Browse(ProgressSink& sink);
+
+    // The last step or paint stroke undone: the picture, the mask, the
+    // generation and the view exactly as before it, drawn. False, with
+    // nothing changed, when no step or stroke is kept (at the first row,
+    // or once the kept history of H of them is used up).
+    bool StepBack(ProgressSink& sink);
+    bool CanStepBack() const { return !history_.Empty(); }
+
+    // The largest generation Go to reaches.
+    static constexpr std::int64_t MaxGeneration = std::int64_t{1} << 40;
+    // Runs to generation `target` (0 .. MaxGeneration), from the first row
+    // again, with the same seed, when it lies before the current one. Far
+    // jumps step packed rows and then the last H generations in the grid,
+    // so that the picture holds them; a stop leaves the run H-1
+    // generations past where it was asked, the picture whole. Progress in
+    // thousandths of the way; drawn at the end.
+    void GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink);
 
     void Read(const ControlReading& reading);
     SessionFields Fields() const;
@@ -100,6 +127,9 @@ public:
     // What steps read beyond the row's ends; a run takes them at its next
     // step (open edges then start from a dead line outside).
     void SetEdges(Edges edges);
+    // The column of the first row a difference run flips, or none; the
+    // picture shows where the runs differ.
+    void SetFlip(std::optional<int> column);
 
     // One zoom step in (+1) or out (-1) and a redraw; nothing at a limit,
     // where the result is false.
@@ -122,6 +152,16 @@ public:
     // the edges stay the user's.
     void TakeCatalogueEnd(const CatalogueStage& stage);
 
+    // The recipe of the picture: the run (rule, width, edges, first row
+    // with the seed that drew it) and the generations the picture shows in
+    // order, from the oldest kept to the current one, at the view's zoom.
+    Recipe PictureRecipe() const;
+    // A recipe's run, for the next reset: the rule, the edges, the first
+    // row with its density, and its seed fixed when it gives one (a fresh
+    // seed at every reset when not). The width and the generations are the
+    // caller's to check and to go to.
+    void TakeRecipe(const Recipe& recipe);
+
     // Whether the picture was drawn (wholly or a painted cell) since the
     // last call.
     bool TakeRedrawn();
@@ -133,11 +173,19 @@ public:
     bool follow = false;
     int speed = 0;
     bool seedFixed = false;
+    bool growWhenBrowsing = true;
     std::string pointerReadout;
+    // Measures of the run as it goes; told of every change of the grid.
+    MeasureTrack measures;
 
 private:
     ColorValue PaintValue() const;
     void DrawFreshSeed();
+    // The grid from generation `from` onwards stepped as packed rows up to
+    // `to` (or a stop); returns the generation reached.
+    std::int64_t JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total);
+
+    StepHistory history_;
 
     std::mt19937_64 random_{std::random_device{}()};
     bool redrawn_ = false;

@@ -37,4 +37,13 @@ std::string StatusText(const SessionFields& fields) {
            ".  Edges: " + std::string(EdgesName(fields.edges)) + ".";
 }
 
+std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference) {
+    std::string text;
+    if (cycle)
+        text +=
+            "  cycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
+    if (difference) text += "  difference: " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
+    return text;
+}
+
 }  // namespace brindle

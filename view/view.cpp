@@ -42,7 +42,22 @@ void View::RedrawView(ProgressSink& sink) {
         DrawAtZoomOne(sink);
     else
         DrawMagnified(sink);
+    if (differs) DrawDifference();
     RequestRepaint();
+}
+
+// Above zoom 5 the grid lines stay: the cell's square inside them is filled.
+void View::DrawDifference() {
+    const int z = zoom;
+    const int inset = z > LargestUnframedZoom ? 1 : 0;
+    for (int j = 0; j < VisibleRows(); ++j) {
+        const int y = offsetY + j;
+        for (int i = 0; i < VisibleColumns(); ++i) {
+            const int x = offsetX + i;
+            if (x >= 0 && y >= 0 && x < Width() && y < automaton_.GridRows() && differs(x, y))
+                surface_.FillRect(i * z + inset, j * z + inset, z - inset, z - inset, DifferenceColor);
+        }
+    }
 }
 
 bool View::DisplayedCellsInGrid() const {

@@ -12,6 +12,8 @@ inline constexpr ColorValue BackgroundColor = 0x00FFFFFF;
 inline constexpr ColorValue InitialSurfaceColor = 0x00800080;
 inline constexpr ColorValue MaskColor = 0x00C0FFFF;
 inline constexpr ColorValue GridLineColor = 0x00FF00FF;
+// A cell where the run differs from the run with one first-row cell flipped.
+inline constexpr ColorValue DifferenceColor = MakeColor(230, 0, 0);
 
 inline constexpr int MinZoom = 1;
 inline constexpr int MaxZoom = 40;
@@ -77,10 +79,14 @@ public:
     // Called at the end of every redraw and after a single painted cell, on
     // the owner's thread; the owner learns that the picture changed.
     std::function<void()> onRepaintRequested;
+    // When set, the grid cells (x, y) for which it holds are drawn in
+    // DifferenceColor over the picture.
+    std::function<bool(int x, int y)> differs;
 
 private:
     void DrawAtZoomOne(ProgressSink& sink);
     void DrawMagnified(ProgressSink& sink);
+    void DrawDifference();
     void DrawCellByCell(ProgressSink& sink);
     bool DisplayedCellsInGrid() const;
 

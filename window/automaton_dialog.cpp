@@ -29,7 +29,11 @@ AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(par
     InitializeDialog();
 }
 
-AutomatonDialog::~AutomatonDialog() { engine_.Stop(); }
+// The panel goes while the session it tells to stop recording is still here.
+AutomatonDialog::~AutomatonDialog() {
+    engine_.Stop();
+    delete measuresPanel_;
+}
 
 void AutomatonDialog::BuildControls() {
     auto* layout = new QVBoxLayout(this);
@@ -202,6 +206,9 @@ void AutomatonDialog::HandlePointer(QMouseEvent* event) {
     const Qt::MouseButton button = event->button();
     if (event->type() == QEvent::MouseMove) {
         Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
+    } else if (event->type() == QEvent::MouseButtonPress && button == Qt::LeftButton &&
+               event->modifiers() == Qt::ControlModifier) {
+        DifferAt(at);
     } else if (event->type() == QEvent::MouseButtonPress && button == Qt::LeftButton) {
         ReadControls();  // the paint colour as the fields hold it now
         Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);

@@ -17,6 +17,7 @@
 #include "session/session.h"
 #include "window/command_table.h"
 #include "window/focus_keeper.h"
+#include "window/measures_panel.h"
 #include "window/prompts.h"
 #include "window/published_frame.h"
 #include "window/rule_atlas.h"
@@ -97,6 +98,22 @@ public:
     void ZoomAtPointer(int delta, QPoint at);
     // Opens the rule atlas, or brings it to the front.
     void OpenAtlas();
+    // Whether choosing a rule grows it a screenful at once.
+    void SetGrowWhenBrowsing(bool on);
+    // Opens the measures panel, or brings it to the front.
+    void OpenMeasures();
+    // A difference run from the first row with the seed column flipped, or
+    // none; DifferAt flips the column under the pointer instead.
+    void SetDifference(bool on);
+    void DifferAt(QPoint at);
+
+    // Undoes the last step or paint stroke.
+    void StepBack();
+    // Asks for a generation and runs to it.
+    void AskGoTo();
+    // The picture's recipe to the clipboard, and the clipboard's recipe run.
+    void CopyRecipe();
+    void PasteRecipe();
 
     // The data exchange between the session's fields and the controls.
     // ReadControls is false after a validation message.
@@ -127,9 +144,11 @@ public:
     RunEngine& Engine() { return engine_; }
     QLabel* StatusLine() const { return statusLine_; }
     RuleAtlas* Atlas() const { return atlas_; }
+    MeasuresPanel* Measures() const { return measuresPanel_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:
@@ -150,6 +169,10 @@ private:
     SessionFields ShownFields();
     void WriteControlsFrom(const SessionFields& fields);
     void ShowStatusFrom(const SessionFields& fields);
+    // The points to the measures panel, the cycle and the difference to the
+    // status line.
+    void ShowMeasures(const std::vector<MeasurePoint>& points, const std::optional<Cycle>& cycle,
+                      const std::optional<int>& difference);
     // After commands applied on the window's thread: the picture if drawn,
     // the redraw's progress, the read-outs and what `shows` says.
     void ShowSession(Shows shows);
@@ -158,9 +181,13 @@ private:
     // The menus and the tooltips, from the command table.
     void BuildMenu();
     void ShowMenuChecks(const SessionFields& fields);
-    // Disables the items that do not act during a run, or enables them.
+    // Disables the items that do not act during a run, or enables them as
+    // far as the session allows.
     void EnableMenus(bool idle);
     void ResetIfIdle();
+    // A rule just chosen: a reset that grows it (Session::Browse), unless a
+    // run takes it at once.
+    void BrowseIfIdle();
     // Whether a run is still active; a run that has ended is finished here
     // (FinishRun) if the frame timer has not yet seen its end.
     bool RunStillActive();
@@ -184,7 +211,7 @@ private:
     bool ControlAt(QPoint at) const;
 
     // Starts a run; see commands.cpp for a failed start.
-    void Launch(RunEngine::RunKind kind);
+    void Launch(RunEngine::RunKind kind, std::int64_t target = 0);
     // On the window's thread, once a frame during a run: the run's latest
     // progress, read-outs and picture (ShowRunLatest), or FinishRun once the
     // run has ended.
@@ -234,8 +261,13 @@ private:
     // Every menu item with its command.
     std::vector<std::pair<const Command*, QAction*>> menuActions_;
     QPointer<RuleAtlas> atlas_;
+    QPointer<MeasuresPanel> measuresPanel_;
+    // What the status line shows after the fields' text.
+    std::string measuresText_;
     // Until the first run has ended: "&Step" is to get the focus then.
     bool stepFocusPending_ = false;
+    // While a run goes to a generation, which Esc stops.
+    bool jumping_ = false;
     std::optional<FocusKeeper> focus_;
     // The progress of commands applied on the window's thread (zoom, pan,
     // the mask), shown once each is done.

@@ -18,7 +18,8 @@ constexpr const char* Introduction =
 constexpr const char* MouseHelp =
     "Left button on the picture: paint cells of the current generation.\n"
     "Right button: drag to pan a magnified picture.  Wheel: zoom around the pointer.\n"
-    "Esc: quit.";
+    "Ctrl and left button: the column a difference run flips.\n"
+    "Esc: quit; during Go to generation, stop.";
 
 Command Control(int id, std::string name, std::string key, std::string help, int count = 1) {
     Command command;
@@ -73,6 +74,12 @@ Command Apart(Command command) {
     return command;
 }
 
+// Enabled between runs only when `available` says so.
+Command Available(Command command, std::function<bool(const Session&)> available) {
+    command.available = std::move(available);
+    return command;
+}
+
 // Not while a run goes on.
 Command Idle(Command command) {
     command.duringRun = false;
@@ -83,6 +90,7 @@ std::string SpeedTitle(int rate) { return rate == 0 ? "Full speed" : std::to_str
 
 std::vector<Command> MakeCommands() {
     const char* file = "&File";
+    const char* edit = "Ed&it";
     const char* rule = "Ru&le";
     const char* firstRow = "First r&ow";
     const char* speed = "Spee&d";
@@ -108,6 +116,20 @@ std::vector<Command> MakeCommands() {
              "Write the catalogue of all 256 rules into the folder Pics of the working directory, which must exist.",
              [](AutomatonDialog& w, bool) { w.HandleSystemCommand(CommandGenerate); }),
         Apart(Item(file, "&Quit", "Ctrl+Q", "Close the window.", [](AutomatonDialog& w, bool) { w.reject(); })),
+
+        Idle(Available(Item(edit, "Step &back", "Ctrl+Z",
+                            "Undo the last step or paint stroke, as far back as the picture's height.",
+                            [](AutomatonDialog& w, bool) { w.StepBack(); }),
+                       [](const Session& s) { return s.CanStepBack(); })),
+        Idle(Item(edit, "&Go to generation...", "Ctrl+G",
+                  "Run to a generation, far ahead at full speed; clear Auto or press Esc to stop.",
+                  [](AutomatonDialog& w, bool) { w.AskGoTo(); })),
+        Idle(Apart(Item(edit, "&Copy recipe", "Ctrl+Shift+C",
+                        "The picture as one line of text that brindle-render and Paste recipe reproduce.",
+                        [](AutomatonDialog& w, bool) { w.CopyRecipe(); }))),
+        Idle(Item(edit, "&Paste recipe", "Ctrl+Shift+V",
+                  "Run the recipe on the clipboard: its rule, edges and first row, to its last generation.",
+                  [](AutomatonDialog& w, bool) { w.PasteRecipe(); })),
 
         Item(rule, "&Next rule", "PgDown", "The next rule: a run takes it at once, otherwise it grows anew.",
              [](AutomatonDialog& w, bool) { w.ChangeRule([](int r) { return r + 1; }); }),
@@ -171,6 +193,19 @@ std::vector<Command> MakeCommands() {
         Toggle(
             view, "&Follow the run", "Keep the newest row in view while a run goes on.",
             [](AutomatonDialog& w, bool on) { w.SetFollow(on); }, [](const SessionFields& f) { return f.follow; }),
+        Toggle(
+            view, "&Grow rules when browsing",
+            "Next, previous, random and equivalent rules and the atlas grow a screenful at once.",
+            [](AutomatonDialog& w, bool on) { w.SetGrowWhenBrowsing(on); },
+            [](const SessionFields& f) { return f.growWhenBrowsing; }),
+        Apart(Toggle(
+            view, "&Difference",
+            "Show in red where the run differs from the same run with one first-row cell flipped: the seed "
+            "column, or the column you Ctrl+click.",
+            [](AutomatonDialog& w, bool on) { w.SetDifference(on); },
+            [](const SessionFields& f) { return f.flip.has_value(); })),
+        Item(view, "&Measures", "F3", "Plot density, entropy and the difference as the run goes; export them as CSV.",
+             [](AutomatonDialog& w, bool) { w.OpenMeasures(); }),
         Apart(Item(view, "Rule &atlas", "F2", "All 256 rules at a glance; a click chooses one.",
                    [](AutomatonDialog& w, bool) { w.OpenAtlas(); })),
 

@@ -41,6 +41,9 @@ struct Command {
     std::function<void(AutomatonDialog& window, bool on)> act;
     // A Choice's or a Toggle's state as the fields are.
     std::function<bool(const SessionFields& fields)> checked;
+    // For an item that does not act during a run: whether it can act on the
+    // session as it is between runs; none for always.
+    std::function<bool(const Session& session)> available;
 };
 
 // Every command, in the order of the help: the controls, then the menus'

@@ -36,6 +36,8 @@ void AutomatonDialog::ShowSession(Shows shows) {
     ShowRunUpdates(redrawUpdates_, progressBar_, stepReadout_);
     ShowPointerReadout(session_.pointerReadout);
     zoomReadout_->setText(QString("x%1").arg(session_.view.zoom));
+    EnableMenus(true);
+    ShowMeasures(session_.measures.TakePoints(), session_.measures.FoundCycle(), session_.measures.Difference());
     if (shows == Shows::Controls) WriteControlsFrom(session_.Fields());
     if (shows == Shows::Status) ShowStatusFrom(session_.Fields());
 }
@@ -48,14 +50,15 @@ void AutomatonDialog::ShowPointerReadout(const std::string& readout) {
 // everything else the run shows, not from a queued call: ThreadSanitizer
 // cannot see the lock inside Qt's event queue, so every call queued from a
 // worker is reported as a race, and real races would hide among them.
-void AutomatonDialog::Launch(RunEngine::RunKind kind) {
-    if (engine_.Start(session_, kind)) {
+void AutomatonDialog::Launch(RunEngine::RunKind kind, std::int64_t target) {
+    if (engine_.Start(session_, kind, target)) {
         frameTimer_.start();
         return;
     }
     // A run that cannot start gives the controls back, Auto cleared, and
     // says so.
     autoButton_->setChecked(false);
+    jumping_ = false;
     SetControlsEnabled(true, false);
     prompts.message(this, QMessageBox::Critical, RunNotStartedMessage);
 }
@@ -78,6 +81,7 @@ void AutomatonDialog::ShowRunLatest() {
 void AutomatonDialog::ShowReport(const RunReport& report) {
     lastFields_ = report.fields;
     ShowPointerReadout(report.pointerReadout);
+    ShowMeasures(report.points, report.cycle, report.difference);
     if (report.commandsApplied < showAfter_) return;
     if (pendingShows_ == Shows::Controls) WriteControlsFrom(report.fields);
     if (pendingShows_ == Shows::Status) ShowStatusFrom(report.fields);
@@ -87,10 +91,13 @@ void AutomatonDialog::ShowReport(const RunReport& report) {
 void AutomatonDialog::FinishRun() {
     engine_.Join();
     frameTimer_.stop();
-    engine_.TakeReport();
+    // Its fields are the session's now; its points are not anywhere else.
+    if (const auto report = engine_.TakeReport()) ShowMeasures(report->points, report->cycle, report->difference);
     ShowRunUpdates(runUpdates_, progressBar_, stepReadout_);
     ShowSession(std::exchange(pendingShows_, Shows::Nothing));
     lastFields_ = session_.Fields();
+    // A jump ends by itself with Auto still checked.
+    if (std::exchange(jumping_, false)) autoButton_->setChecked(false);
     SetControlsEnabled(true, false);
     if (std::exchange(stepFocusPending_, false)) {
         const QWidget* focused = focusWidget();

@@ -34,7 +34,7 @@ std::optional<std::uint64_t> ParseSeed(const QString& text) {
 void AutomatonDialog::SetRule(int rule) {
     if (!ReadControls()) return;
     Apply([rule](Session& s, RunUpdates&) { s.SetRule(rule); }, Shows::Controls);
-    ResetIfIdle();
+    BrowseIfIdle();
 }
 
 // The change is made by whoever holds the session, so that changes given
@@ -43,11 +43,18 @@ void AutomatonDialog::ChangeRule(int (*change)(int rule)) {
     if (!ReadControls()) return;
     Apply([change](Session& s, RunUpdates&) { s.SetRule(change ? change(s.Rule()) : s.RandomRule()); },
           Shows::Controls);
-    ResetIfIdle();
+    BrowseIfIdle();
 }
 
 void AutomatonDialog::ResetIfIdle() {
     if (!RunActive() && Control(IdReset)->isEnabled()) StartReset();
+}
+
+void AutomatonDialog::BrowseIfIdle() {
+    if (RunActive() || !Control(IdReset)->isEnabled()) return;
+    pendingShows_ = Shows::Status;  // a random row's fresh seed
+    SetControlsEnabled(false, false);
+    Launch(RunEngine::RunKind::Browse);
 }
 
 void AutomatonDialog::ChooseFirstRow(FirstRow::Mode mode) {
@@ -147,8 +154,70 @@ void AutomatonDialog::ShowStatusFrom(const SessionFields& fields) {
         atlas_->SetFirstRow(fields.firstRow, fields.ringWidth, fields.edges);
         atlas_->SetCurrentRule(fields.Rule());
     }
+    if (measuresPanel_) measuresPanel_->SetDifferenceShown(fields.flip.has_value());
     ShowMenuChecks(fields);
-    statusLine_->setText(QString::fromStdString(StatusText(fields)));
+    statusLine_->setText(QString::fromStdString(StatusText(fields) + measuresText_));
+}
+
+void AutomatonDialog::ShowMeasures(const std::vector<MeasurePoint>& points, const std::optional<Cycle>& cycle,
+                                   const std::optional<int>& difference) {
+    if (measuresPanel_ && !points.empty()) {
+        if (points.front().generation == 0) measuresPanel_->Clear(lastFields_.ringWidth);  // a reset
+        measuresPanel_->Append(points);
+    }
+    std::string text = MeasuresText(cycle, difference);
+    if (text == measuresText_) return;
+    measuresText_ = std::move(text);
+    statusLine_->setText(QString::fromStdString(StatusText(lastFields_) + measuresText_));
+}
+
+// The panel records from the next generation on; closed, the run records
+// nothing.
+void AutomatonDialog::OpenMeasures() {
+    if (measuresPanel_ && measuresPanel_->isHidden()) measuresPanel_.clear();
+    if (!measuresPanel_) {
+        measuresPanel_ = new MeasuresPanel(this, prompts);
+        measuresPanel_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(measuresPanel_, &QObject::destroyed, this,
+                [this] { Apply([](Session& s, RunUpdates&) { s.measures.SetRecording(false); }, Shows::Nothing); });
+        const SessionFields fields = ShownFields();
+        measuresPanel_->Clear(fields.ringWidth);
+        measuresPanel_->SetDifferenceShown(fields.flip.has_value());
+        Apply(
+            [](Session& s, RunUpdates&) {
+                s.measures.SetRecording(true);
+                s.measures.Edited(s.automaton);  // the current generation's point
+            },
+            Shows::Nothing);
+    }
+    measuresPanel_->show();
+    measuresPanel_->raise();
+    measuresPanel_->activateWindow();
+}
+
+void AutomatonDialog::SetDifference(bool on) {
+    Apply(
+        [on](Session& s, RunUpdates& updates) {
+            s.SetFlip(on ? std::optional(s.automaton.seedColumn) : std::nullopt);
+            s.Redraw(updates);
+            updates.SetPosition(0);
+        },
+        Shows::Status);
+}
+
+// The column under the pointer, if the pointer is on the picture.
+void AutomatonDialog::DifferAt(QPoint at) {
+    Apply(
+        [at](Session& s, RunUpdates& updates) {
+            const Rect r = s.view.viewRect;
+            if (!InsideView(r, at.x(), at.y())) return;
+            const int column = s.view.offsetX + (at.x() - r.left) / s.view.zoom;
+            if (column >= s.automaton.cellsWide) return;
+            s.SetFlip(column);
+            s.Redraw(updates);
+            updates.SetPosition(0);
+        },
+        Shows::Status);
 }
 
 }  // namespace brindle

@@ -8,12 +8,43 @@
 #include "export/catalogue.h"
 #include "export/file_error.h"
 #include "export/png_export.h"
+#include "export/svg_picture.h"
 #include "window/automaton_dialog.h"
 
 namespace brindle {
 
 namespace {
 constexpr const char* CatalogueFolder = "Pics";
+// SVG pictures are offered up to this many cells a side.
+constexpr int MaxSvgSide = 512;
+constexpr const char* SvgTooLargeMessage =
+    "An SVG picture shows at most 512 x 512 cells: zoom in, or save the picture as PNG.";
+
+bool IsSvgName(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
+
+// The surface's cells as squares of `zoom` pixels, each the colour at its
+// middle (above zoom 5 the grid lines stay lines, drawn by the SVG).
+void WriteSvgPicture(const OffscreenSurface& surface, int zoom, const std::string& path) {
+    SvgPictureLayout layout;
+    layout.width = surface.Width() / zoom;
+    layout.rows = surface.Height() / zoom;
+    layout.cellSize = zoom;
+    layout.grid = zoom > LargestUnframedZoom;
+    WriteWholeFile(path, FileKind::Document, [&](std::FILE* file) {
+        SvgPictureWriter writer(file, layout);
+        int cause = writer.Start();
+        std::vector<SvgColor> colors(static_cast<std::size_t>(layout.width));
+        for (int j = 0; cause == 0 && j < layout.rows; ++j) {
+            for (int i = 0; i < layout.width; ++i) {
+                const ColorValue c = surface.Pixel(i * zoom + zoom / 2, j * zoom + zoom / 2);
+                colors[static_cast<std::size_t>(i)] =
+                    (SvgColor{RedOf(c)} << 16) | (SvgColor{GreenOf(c)} << 8) | BlueOf(c);
+            }
+            cause = writer.WriteRow(colors.data());
+        }
+        return cause != 0 ? cause : writer.Finish();
+    });
+}
 }  // namespace
 
 // The catalogue's steps in the window: the controls and read-outs follow each
@@ -94,19 +125,27 @@ void AutomatonDialog::GenerateCatalogue() {
 // During a run the picture saved is the one last shown, and the run goes on
 // meanwhile. The file is the user's document: written through a
 // link, keeping its permissions, synced. A failed save says why and leaves
-// any file of that name as it was.
+// any file of that name as it was. A name ending in .svg saves the cells as
+// squares, when the picture is small enough to be offered as SVG.
 void AutomatonDialog::SavePicture() {
-    const QString path = prompts.chooseSaveFile(this);
+    const int zoom = ShownFields().zoom;
+    // The ring's size and the zoom change only between runs, on this thread.
+    const bool offerSvg = session_.view.VisibleColumns() <= MaxSvgSide && session_.view.VisibleRows() <= MaxSvgSide;
+    const QString path = prompts.chooseSaveFile(this, offerSvg);
     if (path.isEmpty()) return;
+    if (IsSvgName(path) && !offerSvg) return prompts.message(this, QMessageBox::Warning, SvgTooLargeMessage);
     QDir::setCurrent(QFileInfo(path).absolutePath());
     if (RunStillActive())
         frame_.CopyTo(savedSurface_);
     else
         savedSurface_ = session_.view.Surface();
+    const std::string name = QFile::encodeName(path).toStdString();
     try {
-        ExportRegionPng(savedSurface_,
-                        {0, 0, savedSurface_.Width(), savedSurface_.Height(), QFile::encodeName(path).toStdString()},
-                        FileKind::Document);
+        if (IsSvgName(path))
+            WriteSvgPicture(savedSurface_, zoom, name);
+        else
+            ExportRegionPng(savedSurface_, {0, 0, savedSurface_.Width(), savedSurface_.Height(), name},
+                            FileKind::Document);
     } catch (const FileError& error) {
         ShowFileError(error);
     }

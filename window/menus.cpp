@@ -55,8 +55,9 @@ void AutomatonDialog::ShowMenuChecks(const SessionFields& fields) {
 }
 
 void AutomatonDialog::EnableMenus(bool idle) {
-    for (const auto& [command, action] : menuActions_)
-        if (!command->duringRun) action->setEnabled(idle);
+    for (const auto& [command, action] : menuActions_) {
+        if (!command->duringRun) action->setEnabled(idle && (!command->available || command->available(session_)));
+    }
 }
 
 }  // namespace brindle

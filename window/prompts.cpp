@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "window/about_dialog.h"
 
@@ -31,13 +32,28 @@ std::optional<QColor> ChooseColor(QWidget* parent, QColor initial) {
     return chooser.selectedColor();
 }
 
-QString ChooseSaveFile(QWidget* parent) {
+// A kind of file a chooser offers: its name filter and its suffix.
+struct FileKindOffered {
+    QString filter;
+    QString suffix;
+};
+
+// The save-file chooser offering files of the kinds (the first chosen at
+// first) or any file, starting from `name`; a name chosen without a suffix
+// gets the chosen kind's, or the first kind's under "All Files".
+QString ChooseFileToSave(QWidget* parent, const std::vector<FileKindOffered>& kinds, const QString& name) {
     QFileDialog chooser(parent);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setFileMode(QFileDialog::AnyFile);
-    chooser.setNameFilters({"Portable Network Graphics Files (*.png)", "All Files (*.*)"});
-    chooser.setDefaultSuffix("png");
-    chooser.selectFile("Picture");
+    QStringList filters;
+    for (const FileKindOffered& kind : kinds) filters << kind.filter;
+    chooser.setNameFilters(filters << "All Files (*.*)");
+    chooser.setDefaultSuffix(kinds.front().suffix);
+    QObject::connect(&chooser, &QFileDialog::filterSelected, &chooser, [&](const QString& filter) {
+        for (const FileKindOffered& kind : kinds)
+            if (kind.filter == filter) chooser.setDefaultSuffix(kind.suffix);
+    });
+    chooser.selectFile(name);
     // Only names in folders that exist are taken; the chooser asks again.
     while (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
         const QFileInfo chosen(chooser.selectedFiles().first());
@@ -47,6 +63,16 @@ QString ChooseSaveFile(QWidget* parent) {
                                  .arg(QDir::toNativeSeparators(chosen.absolutePath())));
     }
     return {};
+}
+
+QString ChooseSaveFile(QWidget* parent, bool offerSvg) {
+    std::vector<FileKindOffered> kinds{{"Portable Network Graphics Files (*.png)", "png"}};
+    if (offerSvg) kinds.push_back({"Scalable Vector Graphics Files (*.svg)", "svg"});
+    return ChooseFileToSave(parent, kinds, "Picture");
+}
+
+QString ChooseCsvFile(QWidget* parent) {
+    return ChooseFileToSave(parent, {{"Comma-Separated Values Files (*.csv)", "csv"}}, "Measures");
 }
 
 // Any length is taken: a line edit would otherwise cut a pasted pattern at
@@ -92,6 +118,8 @@ void ShowHelp(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-Prompts DesktopPrompts() { return {ShowMessage, ChooseColor, ChooseSaveFile, ShowAbout, ShowHelp, AskText}; }
+Prompts DesktopPrompts() {
+    return {ShowMessage, ChooseColor, ChooseSaveFile, ChooseCsvFile, ShowAbout, ShowHelp, AskText};
+}
 
 }  // namespace brindle

@@ -17,8 +17,11 @@ struct Prompts {
     std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& text)> message;
     // The colour chooser; nothing when cancelled.
     std::function<std::optional<QColor>(QWidget* parent, QColor initial)> chooseColor;
-    // The save-file chooser; an empty path when cancelled.
-    std::function<QString(QWidget* parent)> chooseSaveFile;
+    // The save-file chooser for a picture, PNG and, when offerSvg, SVG; an
+    // empty path when cancelled.
+    std::function<QString(QWidget* parent, bool offerSvg)> chooseSaveFile;
+    // The save-file chooser for the measures' CSV; an empty path when cancelled.
+    std::function<QString(QWidget* parent)> chooseCsvFile;
     std::function<void(QWidget* parent)> showAbout;
     // The help: a text to read, scrolled when it is taller than the screen.
     std::function<void(QWidget* parent, const QString& text)> showHelp;

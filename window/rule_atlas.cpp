@@ -45,6 +45,13 @@ RuleAtlas::RuleAtlas(QWidget* parent, std::function<void(int rule)> chooseRule)
     classesOnly_->move(Gap * 2, Gap);
     classesOnly_->adjustSize();
     connect(classesOnly_, &QCheckBox::toggled, this, [this](bool only) { ShowClassesOnly(only); });
+    sortBy_ = new QComboBox(this);
+    for (const AtlasOrder order : AllAtlasOrders)
+        sortBy_->addItem(QString("Sort by %1").arg(QString::fromStdString(AtlasOrderName(order))));
+    sortBy_->adjustSize();
+    sortBy_->move(classesOnly_->geometry().right() + 4 * Gap, Gap / 2);
+    connect(sortBy_, &QComboBox::activated, this,
+            [this](int index) { SortBy(AllAtlasOrders[static_cast<std::size_t>(index)]); });
     poll_.setInterval(16);
     connect(&poll_, &QTimer::timeout, this, &RuleAtlas::TakeFinished);
     // Esc, Ctrl+W and the platform's own keys for closing a window; a key
@@ -73,6 +80,31 @@ void RuleAtlas::SetFirstRow(const FirstRow& firstRow, int ringWidth, Edges edges
     firstRow_ = firstRow;
     ringWidth_ = ringWidth;
     edges_ = edges;
+    figuresValid_ = false;
+    if (order_ != AtlasOrder::Number) return ChooseRules();
+    Redraw();
+}
+
+const std::array<RuleFigures, 256>& RuleAtlas::Figures() {
+    if (figuresValid_) return figures_;
+    const std::vector<std::uint8_t> row = ThumbnailFirstRow(FirstRowCells(firstRow_, ringWidth_), FigureCells);
+    for (int rule = 0; rule < 256; ++rule)
+        figures_[static_cast<std::size_t>(rule)] = MeasureRuleFigures(rule, row, edges_);
+    figuresValid_ = true;
+    return figures_;
+}
+
+void RuleAtlas::SortBy(AtlasOrder order) {
+    const int index =
+        static_cast<int>(std::find(AllAtlasOrders.begin(), AllAtlasOrders.end(), order) - AllAtlasOrders.begin());
+    if (sortBy_->currentIndex() != index) sortBy_->setCurrentIndex(index);
+    order_ = order;
+    ChooseRules();
+}
+
+void RuleAtlas::ChooseRules() {
+    rules_ = AtlasRules(classesOnly_->isChecked());
+    if (order_ != AtlasOrder::Number) rules_ = SortedRules(std::move(rules_), Figures(), order_);
     Redraw();
 }
 
@@ -96,8 +128,7 @@ QFont RuleAtlas::LabelFont() { return DialogFont(); }
 
 void RuleAtlas::ShowClassesOnly(bool only) {
     if (classesOnly_->isChecked() != only) classesOnly_->setChecked(only);
-    rules_ = AtlasRules(only);
-    Redraw();
+    ChooseRules();
 }
 
 QString RuleAtlas::Facts(int rule) { return QString::fromStdString(RuleFacts(rule)); }
@@ -264,7 +295,8 @@ void RuleAtlas::mouseMoveEvent(QMouseEvent* event) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(event->globalPosition().toPoint(), Facts(*rule), this);
+    const QString figures = QString::fromStdString(FiguresText(Figures()[static_cast<std::size_t>(*rule)]));
+    QToolTip::showText(event->globalPosition().toPoint(), Facts(*rule) + "\n" + figures, this);
 }
 
 void RuleAtlas::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QImage>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "core/edges.h"
 #include "core/first_row.h"
+#include "session/rule_figures.h"
 
 namespace brindle {
 
@@ -41,6 +43,11 @@ public:
     void SetCurrentRule(int rule);
     int CurrentRule() const { return currentRule_; }
     void ShowClassesOnly(bool only);
+    // The thumbnails in the order of a figure (RuleFigures), each rule's
+    // figures in its tooltip.
+    void SortBy(AtlasOrder order);
+    // The figures of every rule for the present first row and edges.
+    const std::array<RuleFigures, 256>& Figures();
 
     // Seams for tests and benchmarks.
     // The rules shown, in order.
@@ -91,9 +98,15 @@ private:
     int Columns() const;
     int Rows() const;
     int LabelHeight() const;
+    // The rules shown, in the order chosen.
+    void ChooseRules();
 
     std::function<void(int)> chooseRule_;
     QCheckBox* classesOnly_;
+    QComboBox* sortBy_;
+    AtlasOrder order_ = AtlasOrder::Number;
+    std::array<RuleFigures, 256> figures_;
+    bool figuresValid_ = false;
     std::vector<int> rules_;
     FirstRow firstRow_;
     int ringWidth_ = WindowWidth;

@@ -83,6 +83,13 @@ pixel() {
   "$convert" "$work/$1.png" -format "%[fx:int(255*p{$at}.r)],%[fx:int(255*p{$at}.g)],%[fx:int(255*p{$at}.b)]" info:
 }
 is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
+# The number of picture pixels that differ between two screenshots.
+differing() {
+  local area="372x297+$((win_x + picture[0]))+$((win_y + picture[1]))"
+  "$convert" "$work/$1.png" -crop "$area" "$work/$1-picture.png"
+  "$convert" "$work/$2.png" -crop "$area" "$work/$2-picture.png"
+  /usr/bin/compare -metric AE "$work/$1-picture.png" "$work/$2-picture.png" null: 2>&1 || true
+}
 # step_enabled SHOT: whether "Step" shows its black, enabled text; disabled
 # it is grey. While it is disabled a run is under way and clicks on the
 # command group are lost.
@@ -156,14 +163,62 @@ ring_edges() { is edges_ring 0 1 $black && is edges_ring 371 1 $black; }
 check "on the ring the ends come alive"   shows edges_ring ring_edges
 type_into "${rule_at[@]}" 90
 
-# Auto for about a second: the picture moves on; Reset brings the seed back.
-# The number of picture pixels that differ between two screenshots.
-differing() {
-  local area="372x297+$((win_x + picture[0]))+$((win_y + picture[1]))"
-  "$convert" "$work/$1.png" -crop "$area" "$work/$1-picture.png"
-  "$convert" "$work/$2.png" -crop "$area" "$work/$2-picture.png"
-  /usr/bin/compare -metric AE "$work/$1-picture.png" "$work/$2-picture.png" null: 2>&1 || true
+# Far ahead, back a step, and recipes through the clipboard, each picture
+# row checked against brindle-render's row of the same generation.
+render=$(dirname "$brindle")/brindle-render
+# picture_row SHOT ROW: the picture's row as 0 and 1, 1 for black.
+picture_row() {
+  "$convert" "$work/$1.png" -crop "372x1+$((win_x + picture[0]))+$((win_y + picture[1] + $2))" \
+    -colorspace gray -threshold 50% -compress none pbm:- | tail -n +3 | tr -d ' \n'
 }
+# rendered_row RECIPE: the row of the recipe's generation as 0 and 1.
+rendered_row() { "$render" --recipe "$1 generations=1" "$work/row.txt" && tr -d '\r\n' <"$work/row.txt"; }
+row_is() { [ "$(picture_row "$1" "$2")" = "$3" ]; }
+wait_idle
+click "${reset_at[@]}"
+wait_idle
+xdotool key ctrl+g
+asking() { xdotool search --onlyvisible --name '^Go to generation$' >/dev/null; }
+wait_for 10 asking
+xdotool type 1000
+xdotool key Return
+wait_idle
+row_1000=$(rendered_row "rule=90 start=single generation=1000")
+check "Ctrl+G: generation 1000 is the picture's row 109" shows goto row_is goto $((1000 % 297)) "$row_1000"
+shoot before_step
+click "${step_at[@]}"
+wait_idle
+xdotool key ctrl+z
+unchanged() { [ "$(differing before_step back)" -eq 0 ]; }
+check "Ctrl+Z gives back the picture before the step" shows back unchanged
+xdotool key ctrl+shift+c
+copied() { [[ "$(xclip -selection clipboard -o)" == "rule=90 width=372 edges=ring start=single density=50 seed="*" generation=704 generations=297 zoom=1" ]]; }
+check "Ctrl+Shift+C copies the picture's recipe" wait_for 10 copied
+printf 'rule=30 start=single generation=10' | xclip -selection clipboard
+xdotool key ctrl+shift+v
+wait_idle
+row_10=$(rendered_row "rule=30 start=single generation=10")
+check "Ctrl+Shift+V grows the recipe's generation" shows pasted row_is pasted 10 "$row_10"
+
+# Measures and the difference run from the View menu.
+xdotool key F3
+measures_shown() { xdotool search --onlyvisible --name '^Measures$' >/dev/null; }
+check "F3 opens the measures" wait_for 10 measures_shown
+# Without a window manager nothing raises the main window again: the
+# panel, which has the keyboard, closes with Esc.
+xdotool key Escape
+measures_gone() { ! measures_shown; }
+check "Esc closes the measures" wait_for 10 measures_gone
+click "${reset_at[@]}"
+wait_idle
+xdotool key alt+v d
+differs_red() { is difference 190 0 230,0,0 && is difference 189 0 $white; }
+check "View > Difference shows the flipped seed in red" shows difference differs_red
+xdotool key alt+v d
+type_into "${rule_at[@]}" 90
+click "${reset_at[@]}"
+
+# Auto for about a second: the picture moves on; Reset brings the seed back.
 moved_on() { [ "$(differing steps auto)" -gt 100 ]; }
 wait_idle
 click "${auto_at[@]}"
@@ -232,13 +287,14 @@ check "Save writes the picture"       wait_for 10 saved
 saved_size() { [ "$("$convert" "$work/cwd/saved.png" -format '%wx%h' info:)" = 372x297 ]; }
 check "saved picture is 372 x 297"    saved_size
 
-# Exploring. Page Down from rule 255 wraps to rule 0 and resets: the seed
-# alone, at the catalogue's zoom 4 from column 174.
+# Exploring. Page Down from rule 255 wraps to rule 0 and grows it a
+# screenful: the seed alone above rows of dead cells, every row computed and
+# so masked, at the catalogue's zoom 4 from column 174.
 click 100 $((menu + 348 + status / 2))  # the status line: the keys come to the window
 xdotool mousemove --window "$wid" $((picture[0] + 65)) $((picture[1] + 1))
 xdotool key Next
-seed_alone() { is explore 65 1 $black && is explore 65 5 $white && is explore 69 1 $yellow; }  # the mask is on
-check "Page Down wraps to rule 0 and resets" shows explore seed_alone
+seed_alone() { is explore 65 1 $black && is explore 65 5 $yellow && is explore 69 1 $yellow; }  # the mask is on
+check "Page Down wraps to rule 0 and grows it" shows explore seed_alone
 # The wheel zooms out around the pointer: the seed stays under it.
 xdotool click 5
 zoomed_out() { is wheel 65 1 $black && [ "$(differing explore wheel)" -gt 0 ]; }

@@ -33,7 +33,8 @@ protected:
             colorChooserInitial = initial;
             return colorToChoose;
         };
-        prompts.chooseSaveFile = [this](QWidget*) {
+        prompts.chooseSaveFile = [this](QWidget*, bool offerSvg) {
+            svgOffered = offerSvg;
             ++saveChoosers;
             return fileToChoose;
         };
@@ -106,6 +107,8 @@ protected:
     std::optional<QColor> colorToChoose;
     QColor colorChooserInitial;
     QString fileToChoose;
+    // Whether the last save chooser offered SVG.
+    bool svgOffered = false;
     int saveChoosers = 0;
     int aboutBoxes = 0;
     std::vector<QString> helpTexts;

@@ -463,7 +463,7 @@ TEST_F(DialogTest, MenusOpenTheAboutBoxAndF1TheHelp) {
         titles << menu->text();
         mnemonics += menu->text().at(menu->text().indexOf('&') + 1).toUpper();
     }
-    EXPECT_EQ(titles, (QStringList{"&File", "Ru&le", "First r&ow", "&Edges", "Spee&d", "&View", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "Ed&it", "Ru&le", "First r&ow", "&Edges", "Spee&d", "&View", "&Help"}));
     for (const QChar used : QString("SARC")) EXPECT_FALSE(mnemonics.contains(used)) << mnemonics.toStdString();
     EXPECT_EQ(QSet<QChar>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
 
@@ -473,7 +473,7 @@ TEST_F(DialogTest, MenusOpenTheAboutBoxAndF1TheHelp) {
         return nullptr;
     };
     ASSERT_NE(item(0, "&Generate"), nullptr);
-    QAction* about = item(6, "&About Brindle...");
+    QAction* about = item(7, "&About Brindle...");
     ASSERT_NE(about, nullptr);
     about->trigger();
     EXPECT_EQ(aboutBoxes, 1);
@@ -500,7 +500,7 @@ TEST_F(DialogTest, TheHelpAndTheTooltipsComeFromTheCommands) {
             EXPECT_FALSE(action->toolTip().isEmpty()) << action->text().toStdString();
             EXPECT_NE(action->toolTip(), action->text().remove('&')) << "no help for " << action->text().toStdString();
         }
-    EXPECT_EQ(items, 33);
+    EXPECT_EQ(items, 40);
     for (const int id : std::initializer_list<int>{IdStep, IdAuto, IdReset, IdSave, IdZoomIn, IdZoomOut, IdRed, IdBlue,
                                                    IdColor, IdShowMask, IdRule000, IdRule000 + 7, IdRuleNumber})
         EXPECT_FALSE(dialog->Control(id)->toolTip().isEmpty()) << id;

@@ -64,7 +64,7 @@ TEST_F(ExploreTest, PageDownAndPageUpMoveThroughTheRulesWrappingAndReset) {
     Key(Qt::Key_PageDown);
     EXPECT_EQ(Text(IdRuleNumber), "1");
     EXPECT_EQ(RuleBoxes(), "10000000");
-    EXPECT_EQ(Generation(), 0);  // reset, as "Reset" does
+    EXPECT_EQ(Generation(), dialog->IdleSession().automaton.cellsHigh - 1);  // grown a screenful
     Key(Qt::Key_PageUp);
     Key(Qt::Key_PageUp);
     EXPECT_EQ(Text(IdRuleNumber), "255");
@@ -126,14 +126,14 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     Trigger("&Open");
     EXPECT_TRUE(Item("&Open")->isChecked());
     EXPECT_FALSE(Item("&Ring")->isChecked());
-    EXPECT_TRUE(Status().endsWith("Edges: open."));
+    EXPECT_TRUE(Status().contains("Edges: open."));
     EXPECT_EQ(Generation(), 0);
     EXPECT_EQ(InSession([](Automaton& a, View&) { return a.edges; }), Edges::Open);
 
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
     Item("&Dead")->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return Status().endsWith("Edges: dead."); }));
+    ASSERT_TRUE(WaitUntil([&] { return Status().contains("Edges: dead."); }));
     Button(IdAuto)->click();
     WaitIdle();
     EXPECT_GT(Generation(), 3);
@@ -345,6 +345,108 @@ TEST_F(ExploreTest, PlusAndMinusKeysAreTheButtons) {
     EXPECT_EQ(Text(IdZoomReadout), "x2");
     Key(Qt::Key_Minus);
     EXPECT_EQ(Text(IdZoomReadout), "x1");
+}
+
+TEST_F(ExploreTest, StepBackIsOfferedOnlyWhileStepsAreKept) {
+    QAction* back = Item("Step &back");
+    EXPECT_FALSE(back->isEnabled());
+    Button(IdStep)->click();
+    WaitIdle();
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_TRUE(back->isEnabled());
+    Key(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_EQ(Text(IdStepReadout), "1");
+    Key(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_FALSE(back->isEnabled());
+}
+
+// A jump ends by itself with Auto cleared; Esc stops a far one and leaves
+// the window open; a generation out of range changes nothing.
+TEST_F(ExploreTest, GoToRunsToAGenerationAndEscStopsAFarJump) {
+    answer = "5000";
+    Key(Qt::CTRL | Qt::Key_G);
+    EXPECT_EQ(Generation(), 5000);
+    EXPECT_EQ(Text(IdStepReadout), "5000");
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+
+    answer = "-3";
+    Key(Qt::CTRL | Qt::Key_G);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Generation(), 5000);
+
+    answer = "1099511627776";
+    QTest::keyClick(dialog.get(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(dialog->RunActive());
+    EXPECT_TRUE(Button(IdAuto)->isChecked());
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    WaitIdle();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(Button(IdAuto)->isChecked());
+    EXPECT_LT(Generation(), std::int64_t{1} << 40);
+}
+
+TEST_F(ExploreTest, RulesBrowsedWithoutGrowingStartFromTheFirstRow) {
+    QAction* grow = Item("&Grow rules when browsing");
+    EXPECT_TRUE(grow->isChecked());
+    Trigger("&Grow rules when browsing");
+    EXPECT_FALSE(grow->isChecked());
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Generation(), 0);
+}
+
+TEST_F(ExploreTest, TheStatusLineShowsTheCycleOnceARunHasFoundIt) {
+    dialog->SetRule(0);  // dead from the first step on: period 1 from generation 1
+    WaitIdle();
+    Button(IdReset)->click();
+    WaitIdle();
+    EXPECT_FALSE(Status().contains("cycle"));
+    for (int k = 0; k < 3; ++k) {
+        Button(IdStep)->click();
+        WaitIdle();
+    }
+    EXPECT_TRUE(Status().contains("cycle: period 1 from generation 1")) << Status().toStdString();
+}
+
+// The seed column flipped: at the first row exactly that cell differs, in
+// red, and the status line counts it; the difference spreads as rule 90 does.
+TEST_F(ExploreTest, DifferenceShowsWhereTheFlippedRunDiffers) {
+    dialog->SetRule(90);
+    WaitIdle();
+    Button(IdReset)->click();
+    WaitIdle();
+    Trigger("&Difference");
+    EXPECT_TRUE(Item("&Difference")->isChecked());
+    const int seed = dialog->IdleSession().automaton.seedColumn;
+    EXPECT_EQ(SurfacePixel(seed, 0), DifferenceColor);
+    EXPECT_EQ(SurfacePixel(seed + 1, 0), DeadColor);
+    EXPECT_TRUE(Status().contains("difference: 1 cell")) << Status().toStdString();
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_EQ(SurfacePixel(seed - 1, 1), DifferenceColor);
+    EXPECT_TRUE(Status().contains("difference: 2 cells")) << Status().toStdString();
+    Trigger("&Difference");
+    EXPECT_EQ(SurfacePixel(seed - 1, 1), LiveColor);
+    EXPECT_FALSE(Status().contains("difference"));
+}
+
+// F3's panel plots every generation stepped while it is open, a run's too.
+TEST_F(ExploreTest, TheMeasuresPanelFollowsTheRun) {
+    Key(Qt::Key_F3);
+    MeasuresPanel* panel = dialog->Measures();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), "Measures");
+    for (int k = 0; k < 3; ++k) {
+        Button(IdStep)->click();
+        WaitIdle();
+    }
+    EXPECT_EQ(panel->History().Size(), 4u);  // generations 0 to 3
+    EXPECT_EQ(panel->History().LatestGeneration(), 3);
+    Button(IdReset)->click();
+    WaitIdle();
+    EXPECT_EQ(panel->History().Size(), 1u);
 }
 
 }  // namespace

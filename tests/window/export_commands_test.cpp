@@ -1,5 +1,7 @@
 // "&Save..." and "&Generate" in the window, each in a working directory of
 // its own.
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -211,6 +213,109 @@ TEST_F(ExportCommandsTest, GenerateDuringAutoEndsTheRunFirst) {
     EXPECT_EQ(Generation(), 64);
     EXPECT_EQ(Text(IdStepReadout), "64");
     EXPECT_TRUE(GroupEnabled(true));
+}
+
+// "Copy recipe" gives the picture as one line: brindle-render draws the
+// same cells from it, and "Paste recipe" grows the same picture again after
+// the window has moved on.
+TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
+    dialog->IdleSession().ChooseFirstRow(FirstRow::Mode::Random);
+    dialog->SetRule(110);  // grows a screenful from a fresh random row
+    WaitIdle();
+    const std::vector<ColorValue> grown = dialog->IdleSession().automaton.cells;
+    QTest::keyClick(dialog.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString recipe = QApplication::clipboard()->text();
+    EXPECT_TRUE(recipe.startsWith("rule=110 width=372 edges=ring start=random density=50 seed="))
+        << recipe.toStdString();
+    EXPECT_TRUE(recipe.endsWith(" generation=0 generations=297 zoom=1")) << recipe.toStdString();
+
+    const QString drawn = folder.path() + "/drawn.png";
+    const QString command = QString("'%1' --recipe '%2' '%3'").arg(BRINDLE_RENDER_PATH, recipe, drawn);
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+    const auto picture = test::ReadGrayPng(QFile::encodeName(drawn).toStdString());
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 372u);
+    ASSERT_EQ(picture->height, 297u);
+    const OffscreenSurface& shown = dialog->IdleSession().view.Surface();
+    int differences = 0;
+    for (int y = 0; y < 297; ++y)
+        for (int x = 0; x < 372; ++x)
+            differences +=
+                (picture->pixels[static_cast<std::size_t>(y * 372 + x)] == 0) != (shown.Pixel(x, y) == LiveColor);
+    EXPECT_EQ(differences, 0);
+
+    QTest::keyClick(dialog.get(), Qt::Key_PageDown);
+    WaitIdle();
+    Button(IdStep)->click();
+    WaitIdle();
+    QApplication::clipboard()->setText(recipe);
+    QTest::keyClick(dialog.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    WaitIdle();
+    EXPECT_EQ(dialog->IdleSession().automaton.generation, 296);
+    EXPECT_EQ(Text(IdRuleNumber), "110");
+    EXPECT_TRUE(dialog->IdleSession().automaton.cells == grown);
+}
+
+// A recipe that cannot be taken changes nothing and says why.
+TEST_F(ExportCommandsTest, ABadRecipeChangesNothing) {
+    const struct {
+        const char* recipe;
+        const char* says;
+    } cases[] = {{"rule=300", "'rule'"}, {"rule=30 colour=red", "'colour'"}, {"rule=30 width=100", "100 cells"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        QApplication::clipboard()->setText(c.recipe);
+        QTest::keyClick(dialog.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        WaitIdle();
+        ASSERT_EQ(messages.size(), 1u) << c.recipe;
+        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+        EXPECT_EQ(Text(IdRuleNumber), "0");
+        EXPECT_EQ(dialog->IdleSession().automaton.generation, 0);
+    }
+}
+
+// The picture's cells as squares: the SVG draws back (rsvg-convert) to the
+// pixels of the PNG saved beside it; too large a picture is not offered.
+TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
+    if (std::system("command -v rsvg-convert >/dev/null") != 0) GTEST_SKIP() << "rsvg-convert is missing";
+    dialog->SetRule(90);
+    WaitIdle();
+    for (int k = 0; k < 2; ++k) Button(IdZoomIn)->click();  // 124 x 99 cells of 3 pixels
+    WaitIdle();
+    fileToChoose = folder.path() + "/cells.SVG";
+    Button(IdSave)->click();
+    EXPECT_TRUE(svgOffered);
+    EXPECT_TRUE(messages.empty());
+    fileToChoose = folder.path() + "/cells.png";
+    Button(IdSave)->click();
+    const QString drawn = folder.path() + "/drawn.png";
+    const QString command = QString("rsvg-convert -o '%1' '%2/cells.SVG'").arg(drawn, folder.path());
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+    const auto svg = test::ReadGrayPng(QFile::encodeName(drawn).toStdString());
+    const test::PngPicture png = Picture(fileToChoose);
+    ASSERT_TRUE(svg);
+    ASSERT_EQ(svg->width, 372u);
+    ASSERT_EQ(svg->height, 297u);
+    int differences = 0;
+    for (std::uint32_t y = 0; y < 297; ++y)
+        for (std::uint32_t x = 0; x < 372; ++x)
+            differences +=
+                (svg->pixels[y * 372 + x] < 128) != (png.Pixel(static_cast<int>(x), static_cast<int>(y)) == LiveColor);
+    EXPECT_EQ(differences, 0);
+
+    for (int k = 0; k < 2; ++k) Button(IdZoomOut)->click();
+    WaitIdle();
+    Button(IdSave)->click();  // 372 x 297 cells: still offered
+    EXPECT_TRUE(svgOffered);
+
+    dialog->resize(dialog->width() + 300, dialog->height());
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->RunActive() && dialog->IdleSession().view.Width() > 512; }));
+    WaitIdle();
+    fileToChoose = folder.path() + "/wide.svg";
+    Button(IdSave)->click();
+    EXPECT_FALSE(svgOffered);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(fileToChoose));
 }
 
 }  // namespace

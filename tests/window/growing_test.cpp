@@ -119,7 +119,7 @@ TEST_F(AtlasTest, AClickChoosesTheRuleAndResets) {
     WaitIdle();
     EXPECT_EQ(Text(IdRuleNumber), "110");
     EXPECT_EQ(RuleNumber(), 110);
-    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(Generation(), dialog->IdleSession().automaton.cellsHigh - 1);  // grown a screenful
 }
 
 TEST_F(AtlasTest, TheClassSwitchShowsThe88Representatives) {
@@ -250,6 +250,48 @@ TEST_F(AtlasTest, EveryLabelFitsItsTile) {
                 EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString() << " at " << size.width();
         }
     }
+}
+
+// Each order puts the thumbnails in its figure's ascending order, ties by
+// number, the rules without a period last; by number they are 0 to 255.
+TEST_F(AtlasTest, SortingOrdersTheThumbnailsByTheirFigures) {
+    RuleAtlas* atlas = Open();
+    ASSERT_NE(atlas, nullptr);
+    const auto& figures = atlas->Figures();
+    const auto figure = [&](AtlasOrder order, int rule) {
+        const RuleFigures& f = figures[static_cast<std::size_t>(rule)];
+        switch (order) {
+            case AtlasOrder::Density:
+                return f.density;
+            case AtlasOrder::Entropy:
+                return f.entropy;
+            case AtlasOrder::Damage:
+                return static_cast<double>(f.damage);
+            case AtlasOrder::Period:
+                return f.cycle ? static_cast<double>(f.cycle->period) : 1e300;
+            case AtlasOrder::Number:
+                break;
+        }
+        return static_cast<double>(rule);
+    };
+    for (const AtlasOrder order : AllAtlasOrders) {
+        SCOPED_TRACE(AtlasOrderName(order));
+        atlas->SortBy(order);
+        const std::vector<int>& rules = atlas->Rules();
+        ASSERT_EQ(rules.size(), 256u);
+        for (std::size_t k = 1; k < rules.size(); ++k) {
+            const double a = figure(order, rules[k - 1]), b = figure(order, rules[k]);
+            EXPECT_TRUE(a < b || (a == b && rules[k - 1] < rules[k])) << rules[k - 1] << " before " << rules[k];
+        }
+        EXPECT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
+    }
+    // From the single cell: rule 0 is dead at once, rule 204 keeps the cell.
+    EXPECT_EQ(figures[0].density, 0.0);
+    EXPECT_EQ(figures[204].density, 1.0 / FigureCells);
+    EXPECT_EQ(figures[204].cycle, (Cycle{0, 1}));
+    EXPECT_EQ(figures[204].damage, 1);
+    atlas->ShowClassesOnly(true);
+    EXPECT_EQ(atlas->Rules().size(), 88u);
 }
 
 }  // namespace

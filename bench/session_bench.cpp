@@ -1,0 +1,68 @@
+// The session's far jumps and the atlas's figures, against the packed
+// rows' bare stepping.
+#include <benchmark/benchmark.h>
+
+#include <stop_token>
+
+#include "bench/ratio_reporter.h"
+#include "core/bit_ring.h"
+#include "resources/dialog_templates.h"
+#include "session/rule_figures.h"
+#include "session/session.h"
+
+namespace brindle {
+namespace {
+
+constexpr std::int64_t Far = 100'000'000;
+
+// Rule 30 on the start-up ring, stepped as packed rows and nothing else.
+void BareBitRing(benchmark::State& state) {
+    for (auto _ : state) {
+        BitRing ring(WindowWidth);
+        ring.SetCell(SeedColumn, true);
+        for (std::int64_t g = 0; g < Far; ++g) ring.Step(30);
+        benchmark::DoNotOptimize(ring.Words().data());
+    }
+}
+BENCHMARK(BareBitRing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// "Go to generation" 100,000,000 from the start-up window's first row.
+void GoToFar(benchmark::State& state) {
+    Session session;
+    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    session.SetRule(30);
+    NullProgress quiet;
+    for (auto _ : state) {
+        session.Reset(quiet);
+        session.GoTo(Far, std::stop_token{}, quiet);
+        benchmark::DoNotOptimize(session.automaton.cells.data());
+    }
+}
+BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Every rule's figures, as the atlas's first sort computes them.
+void AtlasFigures(benchmark::State& state) {
+    const std::vector<std::uint8_t> row = [] {
+        std::vector<std::uint8_t> cells(FigureCells);
+        cells[FigureCells / 2] = 1;
+        return cells;
+    }();
+    for (auto _ : state)
+        for (int rule = 0; rule < 256; ++rule) benchmark::DoNotOptimize(MeasureRuleFigures(rule, row, Edges::Ring));
+}
+BENCHMARK(AtlasFigures)->Unit(benchmark::kMillisecond);
+
+// What the atlas's 200 ms leave to sorting and drawing: a whole budget.
+void AtlasBudget(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(0.2);
+}
+BENCHMARK(AtlasBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brindle
+
+int main(int argc, char** argv) {
+    return brindle::RunWithRatios(
+        argc, argv,
+        {{"GoToFar/iterations:1", "BareBitRing/iterations:1", 3.0}, {"AtlasFigures", "AtlasBudget/manual_time", 0.5}});
+}

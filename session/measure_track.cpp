@@ -1,0 +1,171 @@
+#include "session/measure_track.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "core/rule_facts.h"
+
+namespace brindle {
+
+namespace {
+int WordsFor(int width) { return (width + 63) / 64; }
+}  // namespace
+
+void MeasureTrack::SetRecording(bool on) {
+    recording_ = on;
+    if (!on) points_.clear();
+}
+
+void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton) {
+    flip_ = column;
+    Restart(automaton);
+}
+
+std::vector<MeasurePoint> MeasureTrack::TakePoints() { return std::exchange(points_, {}); }
+
+void MeasureTrack::PackRow(const Automaton& automaton, int row) {
+    row_.assign(static_cast<std::size_t>(WordsFor(automaton.cellsWide)), 0);
+    for (int x = 0; x < automaton.cellsWide; ++x)
+        if (automaton.Cell(x, row) == LiveColor) row_[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+}
+
+// The cells beyond the ends are the edges': for open edges those of the
+// unbounded line the automaton steps (dead before its first step).
+void MeasureTrack::Measure(const Automaton& automaton) {
+    // With open edges there is no cycle to search: a row nobody looks at
+    // is not packed.
+    if (!recording_ && !flipped_ && automaton.edges == Edges::Open) return;
+    PackRow(automaton, automaton.CurrentRow());
+    const int width = automaton.cellsWide;
+    bool left = false, right = false;
+    if (automaton.edges == Edges::Open) {
+        if (const auto& line = automaton.OpenLine()) {
+            left = line->LeftNeighbour();
+            right = line->RightNeighbour();
+        }
+    } else {
+        if (scratch_.Width() != width || scratch_.EdgesKind() != automaton.edges)
+            scratch_ = BitRing(width, automaton.edges);
+        scratch_.SetWords(row_);
+        left = scratch_.LeftNeighbour();
+        right = scratch_.RightNeighbour();
+    }
+    if (flipped_) KeepDifference(automaton);
+    if (!recording_) return;
+    const RowMeasures measures = MeasureRow(row_, width, left, right);
+    points_.push_back({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
+}
+
+void MeasureTrack::KeepDifference(const Automaton& automaton) {
+    const std::vector<std::uint64_t>& other = flipped_->Words();
+    const std::size_t at = static_cast<std::size_t>(automaton.CurrentRow()) * static_cast<std::size_t>(wordsPerRow_);
+    int count = 0;
+    for (int k = 0; k < wordsPerRow_; ++k) {
+        const std::uint64_t differs = row_[static_cast<std::size_t>(k)] ^ other[static_cast<std::size_t>(k)];
+        differenceRows_[at + static_cast<std::size_t>(k)] = differs;
+        count += std::popcount(differs);
+    }
+    difference_ = count;
+}
+
+void MeasureTrack::Restart(const Automaton& automaton) {
+    if (automaton.generation == 0) points_.clear();
+    cycle_.reset();
+    watch_.End();
+    watchedRule_ = -1;
+    difference_.reset();
+    if (flip_) {
+        ReplayFlipped(automaton);
+    } else {
+        flipped_.reset();
+        differenceRows_.clear();
+    }
+    width_ = automaton.cellsWide;
+    Measure(automaton);
+    lastGeneration_ = automaton.generation;
+    BeginWatch(automaton);
+}
+
+void MeasureTrack::Edited(const Automaton& automaton) {
+    Measure(automaton);
+    BeginWatch(automaton);
+}
+
+// The search starts from the current row, under the rule the next steps
+// use; open edges have none.
+void MeasureTrack::BeginWatch(const Automaton& automaton) {
+    cycle_.reset();
+    watchedEdges_ = automaton.edges;
+    watchedRule_ = RuleFromFlags(automaton.ruleFlags);
+    if (automaton.edges == Edges::Open)
+        watch_.End();
+    else
+        watch_.Begin(row_, automaton.cellsWide, automaton.edges, watchedRule_, automaton.generation);
+}
+
+// The flipped run from the first row to the current generation, its
+// difference kept for every generation the grid still holds.
+void MeasureTrack::ReplayFlipped(const Automaton& automaton) {
+    const int width = automaton.cellsWide;
+    wordsPerRow_ = WordsFor(width);
+    rows_ = automaton.cellsHigh;
+    differenceRows_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(wordsPerRow_), 0);
+    std::vector<std::uint8_t> cells = FirstRowCells(automaton.firstRow, width);
+    if (automaton.firstRow.mode == FirstRow::Mode::SingleCell) {
+        std::fill(cells.begin(), cells.end(), 0);
+        if (automaton.seedColumn >= 0 && automaton.seedColumn < width)
+            cells[static_cast<std::size_t>(automaton.seedColumn)] = 1;
+    }
+    const int column = std::clamp(*flip_, 0, width - 1);
+    cells[static_cast<std::size_t>(column)] ^= 1;
+    flipped_.emplace(width, automaton.edges);
+    flipped_->SetCells(cells);
+    const int rule = RuleFromFlags(automaton.ruleFlags);
+    const std::int64_t oldestKept = automaton.generation - (rows_ - 1);
+    for (std::int64_t g = 0; g < automaton.generation; ++g) {
+        if (g >= oldestKept) {
+            PackRow(automaton, automaton.WrapRow(g));
+            const std::vector<std::uint64_t>& other = flipped_->Words();
+            const std::size_t at =
+                static_cast<std::size_t>(automaton.WrapRow(g)) * static_cast<std::size_t>(wordsPerRow_);
+            for (int k = 0; k < wordsPerRow_; ++k)
+                differenceRows_[at + static_cast<std::size_t>(k)] =
+                    row_[static_cast<std::size_t>(k)] ^ other[static_cast<std::size_t>(k)];
+        }
+        flipped_->Step(rule);
+    }
+}
+
+// A step that does not follow the last one seen (the grid resized or
+// reset behind the track's back) restarts, as do other edges; another rule
+// restarts the cycle's search.
+void MeasureTrack::Stepped(const Automaton& automaton) {
+    if (automaton.generation != lastGeneration_ + 1 || automaton.edges != watchedEdges_ ||
+        width_ != automaton.cellsWide ||
+        (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.edges)))
+        return Restart(automaton);
+    lastGeneration_ = automaton.generation;
+    const int rule = RuleFromFlags(automaton.ruleFlags);
+    if (flipped_) flipped_->Step(rule);
+    previous_.swap(row_);
+    Measure(automaton);
+    if (automaton.edges == Edges::Open) return;
+    if (rule != watchedRule_) {
+        // The step just made was the new rule's first: the search starts
+        // from the row before it.
+        cycle_.reset();
+        watchedRule_ = rule;
+        watch_.Begin(previous_, automaton.cellsWide, automaton.edges, rule, automaton.generation - 1);
+    }
+    if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
+}
+
+bool MeasureTrack::Differs(int x, int y) const {
+    if (!flipped_ || y >= rows_ || x >= flipped_->Width()) return false;
+    const std::size_t at =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_) + static_cast<std::size_t>(x / 64);
+    return (differenceRows_[at] >> (x % 64)) & 1u;
+}
+
+}  // namespace brindle

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/automaton.h"
+#include "core/measures.h"
+#include "core/measures.h"
+
+namespace brindle {
+
+// What the window measures of a run, generation by generation: live cells,
+// density and entropy (core/measures.h), the difference from the same run
+// with one column of its first row flipped, and the run's cycle.
+//
+// The session tells it of every step (Stepped) and of every other change
+// of the grid (Restart: a reset, a painted cell, a step back, a jump). The
+// cycle is searched from the last restart on, under one rule and one kind
+// of edges; another rule or other edges start the search again. The
+// flipped run is replayed from the first row at each restart, and its
+// difference from the grid's rows kept for the rows the grid holds, so
+// that the picture can show it.
+//
+// Not thread-safe: kept and called by the session's owner.
+class MeasureTrack {
+public:
+    // Points are kept for the window only while recording (the measures
+    // panel is open): a run measures nothing it does not show.
+    void SetRecording(bool on);
+    bool Recording() const { return recording_; }
+    // The first row's column to flip, or none for no difference run.
+    void SetFlip(std::optional<int> column, const Automaton& automaton);
+    std::optional<int> Flip() const { return flip_; }
+
+    // After any change of the grid other than a step, the current row
+    // measured anew; the points start again when the run is back at its
+    // first row.
+    void Restart(const Automaton& automaton);
+    // After a step.
+    void Stepped(const Automaton& automaton);
+    // After cells of the current row were painted: the row measured again,
+    // the cycle searched from it; the flipped run goes on as it was.
+    void Edited(const Automaton& automaton);
+
+    // The points measured since the last call, oldest first.
+    std::vector<MeasurePoint> TakePoints();
+    std::optional<Cycle> FoundCycle() const { return cycle_; }
+    std::optional<int> Difference() const { return difference_; }
+    // Whether cell (x, y) of the grid differs from the flipped run's.
+    bool Differs(int x, int y) const;
+
+private:
+    void Measure(const Automaton& automaton);
+    void BeginWatch(const Automaton& automaton);
+    void PackRow(const Automaton& automaton, int row);
+    void ReplayFlipped(const Automaton& automaton);
+    void KeepDifference(const Automaton& automaton);
+
+    bool recording_ = false;
+    std::optional<int> flip_;
+    std::vector<MeasurePoint> points_;
+    std::vector<std::uint64_t> row_;
+    std::vector<std::uint64_t> previous_;  // the row before the last step
+    BitRing scratch_{1};
+
+    CycleWatch watch_;
+    int watchedRule_ = -1;
+    Edges watchedEdges_ = Edges::Ring;
+    std::int64_t lastGeneration_ = -1;
+    int width_ = 0;
+    std::optional<Cycle> cycle_;
+
+    std::optional<BitRing> flipped_;
+    std::optional<int> difference_;
+    // The difference of each grid row from the flipped run, packed a row
+    // at a time like the grid's rows: row y at words y * wordsPerRow_.
+    std::vector<std::uint64_t> differenceRows_;
+    int wordsPerRow_ = 0;
+    int rows_ = 0;
+};
+
+}  // namespace brindle

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/edges.h"
+#include "core/measures.h"
+
+namespace brindle {
+
+// What the rule atlas sorts by and shows of each rule, measured on a
+// reference thumbnail of its own (FigureCells wide, FigureGenerations
+// rows), so that the order does not depend on the atlas's size: the last
+// generation's density and entropy, the damage (the columns in which the
+// last generation differs from the run with the first row's middle cell
+// flipped) and the cycle within CycleLimit generations (none with open
+// edges).
+struct RuleFigures {
+    double density = 0;
+    double entropy = 0;
+    int damage = 0;
+    std::optional<Cycle> cycle;
+};
+
+inline constexpr int FigureCells = 64;
+inline constexpr int FigureGenerations = 64;
+inline constexpr std::int64_t CycleLimit = 1024;
+
+// The figures of rule from a first row FigureCells wide.
+RuleFigures MeasureRuleFigures(int rule, const std::vector<std::uint8_t>& firstRow, Edges edges);
+
+enum class AtlasOrder { Number, Density, Entropy, Damage, Period };
+inline constexpr std::array<AtlasOrder, 5> AllAtlasOrders{AtlasOrder::Number, AtlasOrder::Density, AtlasOrder::Entropy,
+                                                          AtlasOrder::Damage, AtlasOrder::Period};
+// "number", "final density", "entropy", "damage", "period".
+std::string AtlasOrderName(AtlasOrder order);
+
+// The rules in the order's ascending figures, ties by number; rules
+// without a cycle within the limit come after those with one.
+std::vector<int> SortedRules(std::vector<int> rules, const std::array<RuleFigures, 256>& figures, AtlasOrder order);
+
+// "final density 0.42, entropy 2.31 bits, damage 12 cells, period 14 from
+// generation 3" (or "no period within 1024 generations").
+std::string FiguresText(const RuleFigures& figures);
+
+}  // namespace brindle

@@ -1,0 +1,86 @@
+#include "session/step_history.h"
+
+#include <utility>
+
+namespace brindle {
+
+void StepHistory::Clear() {
+    first_ = count_ = 0;
+    openLineBytes_ = 0;
+    stroke_.reset();
+}
+
+void StepHistory::Fill(Entry& entry, const Automaton& automaton, const View& view, int row) {
+    entry.row = row;
+    entry.cells.resize(static_cast<std::size_t>(automaton.GridColumns()));
+    for (int x = 0; x < automaton.GridColumns(); ++x) entry.cells[static_cast<std::size_t>(x)] = automaton.Cell(x, row);
+    entry.generation = automaton.generation;
+    entry.offsetX = view.offsetX;
+    entry.offsetY = view.offsetY;
+    entry.openLine = automaton.OpenLine();
+}
+
+std::size_t StepHistory::OpenLineBytes(const Entry& entry) { return entry.openLine ? entry.openLine->Bytes() : 0; }
+
+void StepHistory::DropOldest() {
+    openLineBytes_ -= OpenLineBytes(slots_[first_]);
+    first_ = (first_ + 1) % slots_.size();
+    --count_;
+}
+
+StepHistory::Entry& StepHistory::NextSlot(std::size_t limit) {
+    if (slots_.size() != limit) {
+        first_ = count_ = 0;
+        openLineBytes_ = 0;
+        slots_.resize(limit);
+    }
+    if (count_ == slots_.size()) DropOldest();
+    Entry& slot = slots_[(first_ + count_) % slots_.size()];
+    return slot;
+}
+
+void StepHistory::Keep() {
+    openLineBytes_ += OpenLineBytes(slots_[(first_ + count_) % slots_.size()]);
+    ++count_;
+    while (openLineBytes_ > MaxOpenLineBytes && count_ > 1) DropOldest();
+}
+
+void StepHistory::BeforeStep(const Automaton& automaton, const View& view) {
+    Fill(NextSlot(automaton.cellsHigh), automaton, view, automaton.WrapRow(automaton.generation + 1));
+    Keep();
+}
+
+void StepHistory::BeginStroke(const Automaton& automaton, const View& view) {
+    if (!stroke_) stroke_.emplace();
+    Fill(*stroke_, automaton, view, automaton.CurrentRow());
+}
+
+void StepHistory::EndStroke(const Automaton& automaton) {
+    if (!stroke_) return;
+    const Entry& stroke = *stroke_;
+    for (int x = 0; x < automaton.GridColumns(); ++x) {
+        if (automaton.Cell(x, stroke.row) != stroke.cells[static_cast<std::size_t>(x)]) {
+            std::swap(NextSlot(automaton.cellsHigh), *stroke_);
+            Keep();
+            break;
+        }
+    }
+    stroke_.reset();
+}
+
+bool StepHistory::Undo(Automaton& automaton, View& view) {
+    stroke_.reset();
+    if (count_ == 0) return false;
+    --count_;
+    const Entry& entry = slots_[(first_ + count_) % slots_.size()];
+    openLineBytes_ -= OpenLineBytes(entry);
+    for (int x = 0; x < automaton.GridColumns(); ++x)
+        automaton.SetCell(x, entry.row, entry.cells[static_cast<std::size_t>(x)]);
+    automaton.generation = entry.generation;
+    automaton.RestoreOpenLine(entry.openLine);
+    view.offsetX = entry.offsetX;
+    view.offsetY = entry.offsetY;
+    return true;
+}
+
+}  // namespace brindle

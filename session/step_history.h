@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/automaton.h"
+#include "view/view.h"
+
+namespace brindle {
+
+// What the last steps and paint strokes overwrote, so that each can be
+// undone exactly: a step overwrites the oldest row of the grid's circular
+// history, a stroke paints cells of the current row. Each is kept as the
+// row it changed, as it was, with the generation, the view's offsets and
+// the open line from before; at most H of them (the grid's rows), the
+// oldest dropped first.
+//
+// Not thread-safe: kept and called by the session's owner.
+class StepHistory {
+public:
+    // Open lines grow with a run; beyond this many bytes of them the
+    // oldest entries go.
+    static constexpr std::size_t MaxOpenLineBytes = std::size_t{64} << 20;
+
+    void Clear();
+    bool Empty() const { return count_ == 0; }
+    std::size_t Size() const { return count_; }
+
+    // Before automaton steps: keeps the row the step will overwrite.
+    void BeforeStep(const Automaton& automaton, const View& view);
+    // Before a stroke paints the current row; the stroke is kept at
+    // EndStroke if it changed a cell.
+    void BeginStroke(const Automaton& automaton, const View& view);
+    void EndStroke(const Automaton& automaton);
+    bool StrokeOpen() const { return stroke_.has_value(); }
+
+    // The last step or stroke undone: its row, the generation, the view's
+    // offsets and the open line as they were. False when nothing is kept.
+    bool Undo(Automaton& automaton, View& view);
+
+private:
+    struct Entry {
+        int row = 0;
+        std::vector<ColorValue> cells;  // the grid row's every column
+        std::int64_t generation = 0;
+        std::int32_t offsetX = 0;
+        std::int32_t offsetY = 0;
+        std::optional<BitRing> openLine;
+    };
+    static void Fill(Entry& entry, const Automaton& automaton, const View& view, int row);
+    static std::size_t OpenLineBytes(const Entry& entry);
+    // The slot a new entry goes into, the oldest given up when all H are
+    // taken; kept by Keep.
+    Entry& NextSlot(std::size_t limit);
+    void Keep();
+    void DropOldest();
+
+    // A ring of H slots, the entries from first_ on, oldest first; the
+    // slots' rows are reused, so that a run allocates nothing a step.
+    std::vector<Entry> slots_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    std::size_t openLineBytes_ = 0;
+    std::optional<Entry> stroke_;
+};
+
+}  // namespace brindle

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace brindle {
+
+// One measure of a run drawn at a bounded number of points however long the
+// run goes: the generations from 0 fall into at most MaxBuckets buckets of
+// Span() generations each (a power of two, doubled, with pairs of buckets
+// merged, whenever the run outgrows them), and each bucket keeps its lowest
+// and its highest value with their generations. A line through these, and
+// on to the latest generation, reaches every extreme the run had, so that a
+// quick oscillation shows as a band rather than as whichever phase a sample
+// would have caught. Adding a generation costs a few comparisons. Window's
+// thread only.
+class MeasureEnvelope {
+public:
+    static constexpr int MaxBuckets = 512;
+
+    struct Point {
+        std::int64_t generation;
+        double value;
+    };
+
+    void Clear();
+    // A generation's value; generations come in increasing order.
+    void Add(std::int64_t generation, double value);
+    // Forgets the generations from `generation` on (the run went back).
+    // Their bucket keeps those of its extremes that came before.
+    void ForgetFrom(std::int64_t generation);
+    // Generations a bucket covers.
+    std::int64_t Span() const { return std::int64_t{1} << spanBits_; }
+    // f(Point) for each bucket's lowest and highest, in generation order,
+    // then the latest generation's; at most 2 * MaxBuckets + 1 points.
+    template <class F>
+    void ForEachPoint(F&& f) const;
+
+private:
+    struct Bucket {
+        Point lowest;
+        Point highest;
+        bool empty = true;
+        void Take(const Point& point);
+        void Take(const Bucket& other);
+    };
+    void Widen();
+
+    int spanBits_ = 0;  // a bucket spans 2^spanBits_ generations
+    std::vector<Bucket> buckets_;
+    std::optional<Point> latest_;  // none after ForgetFrom until the next Add
+};
+
+template <class F>
+void MeasureEnvelope::ForEachPoint(F&& f) const {
+    std::int64_t last = -1;
+    for (const Bucket& bucket : buckets_) {
+        if (bucket.empty) continue;
+        const bool lowestFirst = bucket.lowest.generation <= bucket.highest.generation;
+        const Point& first = lowestFirst ? bucket.lowest : bucket.highest;
+        const Point& second = lowestFirst ? bucket.highest : bucket.lowest;
+        f(first);
+        if (second.generation != first.generation) f(second);
+        last = second.generation;
+    }
+    if (latest_ && latest_->generation > last) f(*latest_);
+}
+
+}  // namespace brindle
