@@ -41,9 +41,12 @@ std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<
     std::string text;
     if (cycle)
         text +=
-            "  cycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
-    if (difference) text += "  difference: " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
-    return text;
+            "cycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
+    if (difference) {
+        if (!text.empty()) text += ".  ";
+        text += "difference: " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
+    }
+    return text.empty() ? text : "\n" + text + ".";
 }
 
 }  // namespace brindle

@@ -13,8 +13,9 @@ std::string RuleFacts(int rule);
 // and the edges.
 std::string StatusText(const SessionFields& fields);
 
-// What the status line adds once a run has found them: "  cycle: period P
-// from generation T" and "  difference: N cells"; empty for neither.
+// The status line's third row once a run has found them, after a line
+// end: "cycle: period P from generation T" and "difference: N cells";
+// empty for neither.
 std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference);
 
 }  // namespace brindle

@@ -51,8 +51,10 @@ class AutomatonDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The status line's two rows of text under the controls' area.
-    static constexpr int StatusLineHeight = 32;
+    // The status line's three rows of text under the controls' area: the
+    // rule, the first row with the speed and the edges, and what a run has
+    // found (its cycle, the difference).
+    static constexpr int StatusLineHeight = 48;
     // How long the window's size must stay put before the picture follows.
     static constexpr int SizeSettleMilliseconds = 200;
 
