@@ -161,6 +161,12 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
 }
 
+void MeasureTrack::SteppedPacked(const BitRing& line, std::int64_t generation) {
+    if (!recording_ || points_.size() >= MaxPendingPoints) return;
+    const RowMeasures measures = MeasureRow(line);
+    points_.push_back({generation, measures.live, measures.density, measures.entropy, std::nullopt});
+}
+
 bool MeasureTrack::Differs(int x, int y) const {
     if (!flipped_ || y >= rows_ || x >= flipped_->Width()) return false;
     const std::size_t at =

@@ -6,7 +6,6 @@
 
 #include "core/automaton.h"
 #include "core/measures.h"
-#include "core/measures.h"
 
 namespace brindle {
 
@@ -39,6 +38,11 @@ public:
     void Restart(const Automaton& automaton);
     // After a step.
     void Stepped(const Automaton& automaton);
+    // A generation a far jump stepped as a packed line, measured while
+    // recording (without the difference, which the restart after the jump
+    // takes up again), up to MaxPendingPoints not yet taken.
+    void SteppedPacked(const BitRing& line, std::int64_t generation);
+    static constexpr std::size_t MaxPendingPoints = 2'000'000;
     // After cells of the current row were painted: the row measured again,
     // the cycle searched from it; the flipped run goes on as it was.
     void Edited(const Automaton& automaton);

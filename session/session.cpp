@@ -108,7 +108,14 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
         const std::int64_t end = std::min(to, generation + Batch);
-        for (; generation < end; ++generation) line.Step(rule);
+        if (measures.Recording()) {
+            for (; generation < end; ++generation) {
+                line.Step(rule);
+                measures.SteppedPacked(line, generation + 1);
+            }
+        } else {
+            for (; generation < end; ++generation) line.Step(rule);
+        }
         sink.SetPosition(static_cast<std::int32_t>(Thousandths * (generation - from) / total));
     }
     history_.Clear();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "core/rule_facts.h"
 #include "session/session.h"
 
@@ -105,6 +107,27 @@ TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
     Start(20, 4, Edges::Open);
     for (int k = 0; k < 50; ++k) session.Advance(progress);
     EXPECT_FALSE(session.measures.FoundCycle());
+}
+
+// A far jump measures the generations it steps as packed rows too: the
+// panel sees every generation, the same as a plain run's.
+TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
+    Start(70, 30, Edges::Ring);
+    session.measures.SetRecording(true);
+    session.measures.TakePoints();
+    session.GoTo(1000, std::stop_token{}, progress);
+    std::vector<MeasurePoint> points = session.measures.TakePoints();
+    ASSERT_FALSE(points.empty());
+    BitRing run = FirstRing();
+    std::int64_t expected = 1;
+    for (const MeasurePoint& p : points) {
+        if (p.generation < expected) continue;  // measured again after the jump
+        ASSERT_EQ(p.generation, expected);
+        run.Step(30);
+        EXPECT_EQ(p.live, MeasureRow(run).live) << p.generation;
+        ++expected;
+    }
+    EXPECT_EQ(expected, 1001);
 }
 
 }  // namespace
