@@ -434,10 +434,14 @@ TEST_F(ExploreTest, DifferenceShowsWhereTheFlippedRunDiffers) {
 
 // F3's panel plots every generation stepped while it is open, a run's too.
 TEST_F(ExploreTest, TheMeasuresPanelFollowsTheRun) {
-    Key(Qt::Key_F3);
+    QTest::keyClick(dialog.get(), Qt::Key_F3);
     MeasuresPanel* panel = dialog->Measures();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->windowTitle(), "Measures");
+    // Fed while hidden, it paints nothing: its chart would paint on Qt's
+    // own threads, which the thread sanitizer cannot follow.
+    panel->hide();
+    WaitIdle();
     for (int k = 0; k < 3; ++k) {
         Button(IdStep)->click();
         WaitIdle();
