@@ -178,8 +178,15 @@ void AutomatonDialog::OpenMeasures() {
     if (!measuresPanel_) {
         measuresPanel_ = new MeasuresPanel(this, prompts);
         measuresPanel_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(measuresPanel_, &QObject::destroyed, this,
-                [this] { Apply([](Session& s, RunUpdates&) { s.measures.SetRecording(false); }, Shows::Nothing); });
+        // The panel is being destroyed: nothing is shown, and a run that has
+        // ended takes the command when it is joined.
+        connect(measuresPanel_, &QObject::destroyed, this, [this] {
+            const auto stopRecording = [](Session& s, RunUpdates&) { s.measures.SetRecording(false); };
+            if (engine_.Started())
+                engine_.Post(stopRecording);
+            else
+                stopRecording(session_, redrawUpdates_);
+        });
         const SessionFields fields = ShownFields();
         measuresPanel_->Clear(fields.ringWidth);
         measuresPanel_->SetDifferenceShown(fields.flip.has_value());
