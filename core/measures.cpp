@@ -155,15 +155,23 @@ void CycleWatch::Begin(const std::vector<std::uint64_t>& row, int width, Edges e
     tortoise_.assign(row.begin(), row.end());
     power_ = 1;
     period_ = 0;
+    seen_ = 0;
 }
 
 std::optional<Cycle> CycleWatch::See(const std::vector<std::uint64_t>& row) {
     if (!watching_ || found_) return found_;
     ++period_;
+    ++seen_;
     if (row == tortoise_) {
         BitRing start(width_, edges_);
         start.SetWords(start_);
-        const auto transient = FirstRepeated(start, rule_, period_, INT64_MAX);
+        // Rows that are not the rule's run from the start (a caller's
+        // fault) would send the search on for ever: it ends unanswered.
+        const auto transient = FirstRepeated(start, rule_, period_, seen_ - period_);
+        if (!transient) {
+            End();
+            return std::nullopt;
+        }
         found_ = Cycle{generation_ + *transient, period_};
         return found_;
     }

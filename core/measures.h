@@ -84,6 +84,7 @@ private:
     std::vector<std::uint64_t> tortoise_;
     std::int64_t power_ = 1;
     std::int64_t period_ = 0;
+    std::int64_t seen_ = 0;  // rows seen since Begin
     std::optional<Cycle> found_;
 };
 

@@ -234,5 +234,17 @@ TEST(MeasuresTest, AWatchEndsAndBeginsAgain) {
     EXPECT_EQ(watch.See(ring.Words()), std::nullopt);
 }
 
+// Rows that are not the rule's run cannot send the search on for ever:
+// under rule 51 a row never equals the next, yet these two do.
+TEST(MeasuresTest, AWatchShownAnotherRunEndsUnanswered) {
+    const BitRing start = Ring(Cells("..X.."), Edges::Ring);
+    const BitRing other = Ring(Cells("X...."), Edges::Ring);
+    CycleWatch watch;
+    watch.Begin(start.Words(), 5, Edges::Ring, 51, 0);
+    EXPECT_EQ(watch.See(other.Words()), std::nullopt);
+    EXPECT_EQ(watch.See(other.Words()), std::nullopt);
+    EXPECT_FALSE(watch.Watching());
+}
+
 }  // namespace
 }  // namespace brindle
