@@ -40,9 +40,9 @@ void Automaton::ResetGrid(ProgressSink& sink) {
     SeedGrid();
 }
 
-void Automaton::ComputeNextGeneration(ProgressSink& sink) {
-    if (edges == Edges::Open) return ComputeOpen(sink);
-    if (edges != Edges::Ring) return ComputeWithEdges(sink);
+void Automaton::ComputeNextGeneration(ProgressSink& sink, ColorValue* __restrict overwritten) {
+    if (edges == Edges::Open) return ComputeOpen(sink, overwritten);
+    if (edges != Edges::Ring) return ComputeWithEdges(sink, overwritten);
     const int source = WrapRow(generation);
     const int target = WrapRow(generation + 1);
     // With one row, source and target coincide and the row is rewritten in
@@ -51,6 +51,7 @@ void Automaton::ComputeNextGeneration(ProgressSink& sink) {
         sink.SetPosition(i);
         const ColorValue next =
             NextState(Cell(WrapColumn(i - 1), source), Cell(i, source), Cell(WrapColumn(i + 1), source));
+        if (overwritten != nullptr) overwritten[i] = Cell(i, target);
         SetCell(i, target, next);
     }
     ++generation;
@@ -58,7 +59,7 @@ void Automaton::ComputeNextGeneration(ProgressSink& sink) {
 
 // As the ring's step, but the neighbours beyond the ends are the edges'
 // cells, read before any cell of the row is written.
-void Automaton::ComputeWithEdges(ProgressSink& sink) {
+void Automaton::ComputeWithEdges(ProgressSink& sink, ColorValue* __restrict overwritten) {
     const int source = WrapRow(generation);
     const int target = WrapRow(generation + 1);
     const int last = cellsWide - 1;
@@ -75,14 +76,16 @@ void Automaton::ComputeWithEdges(ProgressSink& sink) {
         sink.SetPosition(i);
         const ColorValue left = i == 0 ? beforeColor : Cell(i - 1, source);
         const ColorValue right = i == last ? afterColor : Cell(i + 1, source);
-        SetCell(i, target, NextState(left, Cell(i, source), right));
+        const ColorValue next = NextState(left, Cell(i, source), right);
+        if (overwritten != nullptr) overwritten[i] = Cell(i, target);
+        SetCell(i, target, next);
     }
     ++generation;
 }
 
 // The line outside keeps its own cells; the row's are taken from the grid
 // at each step, painted cells included (any colour but LiveColor is dead).
-void Automaton::ComputeOpen(ProgressSink& sink) {
+void Automaton::ComputeOpen(ProgressSink& sink, ColorValue* __restrict overwritten) {
     const int source = WrapRow(generation);
     const int target = WrapRow(generation + 1);
     if (!openLine_ || openLine_->Width() != cellsWide) openLine_.emplace(cellsWide, Edges::Open);
@@ -90,6 +93,7 @@ void Automaton::ComputeOpen(ProgressSink& sink) {
     openLine_->Step(RuleFromFlags(ruleFlags));
     for (int i = 0; i < cellsWide; ++i) {
         sink.SetPosition(i);
+        if (overwritten != nullptr) overwritten[i] = Cell(i, target);
         SetCell(i, target, openLine_->Cell(i) ? LiveColor : DeadColor);
     }
     ++generation;

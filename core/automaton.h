@@ -60,8 +60,10 @@ public:
     void ResetGrid(ProgressSink& sink);
     // Writes row (generation + 1) mod H from row generation mod H, reporting
     // the column being computed, then advances generation. Beyond the
-    // ring's ends a step reads what `edges` says.
-    void ComputeNextGeneration(ProgressSink& sink);
+    // ring's ends a step reads what `edges` says. With `overwritten`, the
+    // cells of columns 0 .. cellsWide - 1 that the step overwrites are kept
+    // there as it goes, which costs far less than reading the row first.
+    void ComputeNextGeneration(ProgressSink& sink, ColorValue* overwritten = nullptr);
 
     // Other edges from the next step on; open edges then start from a line
     // that is dead outside the ring.
@@ -103,8 +105,8 @@ private:
     // Open edges: the unbounded line the ring lies in, packed as the bit
     // ring packs it; made from the current row at the first open step.
     std::optional<BitRing> openLine_;
-    void ComputeWithEdges(ProgressSink& sink);
-    void ComputeOpen(ProgressSink& sink);
+    void ComputeWithEdges(ProgressSink& sink, ColorValue* __restrict overwritten);
+    void ComputeOpen(ProgressSink& sink, ColorValue* __restrict overwritten);
 
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);

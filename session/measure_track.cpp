@@ -30,13 +30,35 @@ void MeasureTrack::PackRow(const Automaton& automaton, int row) {
         if (automaton.Cell(x, row) == LiveColor) row_[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
 }
 
-// The cells beyond the ends are the edges': for open edges those of the
-// unbounded line the automaton steps (dead before its first step).
-void MeasureTrack::Measure(const Automaton& automaton) {
+bool MeasureTrack::Needed(const Automaton& automaton) const {
     // With open edges there is no cycle to search: a row nobody looks at
     // is not packed.
-    if (!recording_ && !flipped_ && automaton.edges == Edges::Open) return;
+    return recording_ || flipped_ || automaton.edges != Edges::Open;
+}
+
+void MeasureTrack::PackCurrentRow(const Automaton& automaton) {
+    if (!Needed(automaton)) return;
     PackRow(automaton, automaton.CurrentRow());
+    if (automaton.edges == Edges::Open) return;
+    if (ring_.Width() != automaton.cellsWide || ring_.EdgesKind() != automaton.edges)
+        ring_ = BitRing(automaton.cellsWide, automaton.edges);
+    ring_.SetWords(row_);
+}
+
+// Reading a row back from the grid costs a cache line a cell, so the ring
+// steps beside the automaton instead. A grid of one row steps in place, as
+// no ring does, and open edges have the line outside to reckon with: both
+// are read back.
+void MeasureTrack::StepCurrentRow(const Automaton& automaton, int rule) {
+    if (automaton.edges == Edges::Open || automaton.cellsHigh == 1) return PackCurrentRow(automaton);
+    ring_.Step(rule);
+    row_.assign(ring_.Words().begin(), ring_.Words().end());
+}
+
+// The cells beyond the ends are the edges': for open edges those of the
+// unbounded line the automaton steps (dead before its first step).
+void MeasureTrack::Measure(const Automaton& automaton, bool record) {
+    if (!Needed(automaton)) return;
     const int width = automaton.cellsWide;
     bool left = false, right = false;
     if (automaton.edges == Edges::Open) {
@@ -45,14 +67,11 @@ void MeasureTrack::Measure(const Automaton& automaton) {
             right = line->RightNeighbour();
         }
     } else {
-        if (scratch_.Width() != width || scratch_.EdgesKind() != automaton.edges)
-            scratch_ = BitRing(width, automaton.edges);
-        scratch_.SetWords(row_);
-        left = scratch_.LeftNeighbour();
-        right = scratch_.RightNeighbour();
+        left = ring_.LeftNeighbour();
+        right = ring_.RightNeighbour();
     }
     if (flipped_) KeepDifference(automaton);
-    if (!recording_) return;
+    if (!recording_ || !record) return;
     const RowMeasures measures = MeasureRow(row_, width, left, right);
     points_.push_back({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
 }
@@ -82,12 +101,15 @@ void MeasureTrack::Restart(const Automaton& automaton) {
         differenceRows_.clear();
     }
     width_ = automaton.cellsWide;
+    height_ = automaton.cellsHigh;
+    PackCurrentRow(automaton);
     Measure(automaton);
     lastGeneration_ = automaton.generation;
     BeginWatch(automaton);
 }
 
 void MeasureTrack::Edited(const Automaton& automaton) {
+    PackCurrentRow(automaton);
     Measure(automaton);
     BeginWatch(automaton);
 }
@@ -142,13 +164,14 @@ void MeasureTrack::ReplayFlipped(const Automaton& automaton) {
 // restarts the cycle's search.
 void MeasureTrack::Stepped(const Automaton& automaton) {
     if (automaton.generation != lastGeneration_ + 1 || automaton.edges != watchedEdges_ ||
-        width_ != automaton.cellsWide ||
+        width_ != automaton.cellsWide || height_ != automaton.cellsHigh ||
         (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.edges)))
         return Restart(automaton);
     lastGeneration_ = automaton.generation;
     const int rule = RuleFromFlags(automaton.ruleFlags);
     if (flipped_) flipped_->Step(rule);
     previous_.swap(row_);
+    StepCurrentRow(automaton, rule);
     Measure(automaton);
     if (automaton.edges == Edges::Open) return;
     if (rule != watchedRule_) {
@@ -161,10 +184,27 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
 }
 
-void MeasureTrack::SteppedPacked(const BitRing& line, std::int64_t generation) {
+void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t generation) {
+    std::optional<int> difference;
+    if (flipped_) {
+        flipped_->Step(rule);
+        if (recording_) difference = CountDifferences(line.Words(), flipped_->Words());
+    }
     if (!recording_ || points_.size() >= MaxPendingPoints) return;
     const RowMeasures measures = MeasureRow(line);
-    points_.push_back({generation, measures.live, measures.density, measures.entropy, std::nullopt});
+    points_.push_back({generation, measures.live, measures.density, measures.entropy, difference});
+}
+
+// The rows the grid kept from before the jump are overwritten by the steps
+// after it; until then they show no difference.
+void MeasureTrack::Jumped(const Automaton& automaton) {
+    std::fill(differenceRows_.begin(), differenceRows_.end(), 0);
+    width_ = automaton.cellsWide;
+    height_ = automaton.cellsHigh;
+    PackCurrentRow(automaton);
+    Measure(automaton, false);
+    lastGeneration_ = automaton.generation;
+    BeginWatch(automaton);
 }
 
 bool MeasureTrack::Differs(int x, int y) const {

@@ -38,11 +38,18 @@ public:
     void Restart(const Automaton& automaton);
     // After a step.
     void Stepped(const Automaton& automaton);
-    // A generation a far jump stepped as a packed line, measured while
-    // recording (without the difference, which the restart after the jump
-    // takes up again), up to MaxPendingPoints not yet taken.
-    void SteppedPacked(const BitRing& line, std::int64_t generation);
+    // Whether a far jump has to tell of each generation it steps: the
+    // panel records, or the flipped run has to keep pace.
+    bool FollowsEachStep() const { return recording_ || flipped_.has_value(); }
+    // A generation a far jump stepped under `rule` as a packed line: the
+    // flipped run steps with it, and while recording the point is kept, up
+    // to MaxPendingPoints not yet taken.
+    void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
     static constexpr std::size_t MaxPendingPoints = 2'000'000;
+    // After a far jump landed on the automaton's current row, every
+    // generation to it told by SteppedPacked: the cycle's search starts
+    // again there, and the flipped run goes on from where the jump left it.
+    void Jumped(const Automaton& automaton);
     // After cells of the current row were painted: the row measured again,
     // the cycle searched from it; the flipped run goes on as it was.
     void Edited(const Automaton& automaton);
@@ -55,7 +62,15 @@ public:
     bool Differs(int x, int y) const;
 
 private:
-    void Measure(const Automaton& automaton);
+    // Whether the current row is wanted at all.
+    bool Needed(const Automaton& automaton) const;
+    // The current row into row_ (and ring_ unless open): from the grid
+    // after any change but a step, and stepped on after a step.
+    void PackCurrentRow(const Automaton& automaton);
+    void StepCurrentRow(const Automaton& automaton, int rule);
+    // Keeps the current row's difference; a point too when `record` and
+    // recording.
+    void Measure(const Automaton& automaton, bool record = true);
     void BeginWatch(const Automaton& automaton);
     void PackRow(const Automaton& automaton, int row);
     void ReplayFlipped(const Automaton& automaton);
@@ -66,13 +81,14 @@ private:
     std::vector<MeasurePoint> points_;
     std::vector<std::uint64_t> row_;
     std::vector<std::uint64_t> previous_;  // the row before the last step
-    BitRing scratch_{1};
+    BitRing ring_{1};                      // the current row as a ring, unless open
 
     CycleWatch watch_;
     int watchedRule_ = -1;
     Edges watchedEdges_ = Edges::Ring;
     std::int64_t lastGeneration_ = -1;
     int width_ = 0;
+    int height_ = 0;
     std::optional<Cycle> cycle_;
 
     std::optional<BitRing> flipped_;

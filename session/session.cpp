@@ -23,7 +23,7 @@ Session::Session() {
 
 void Session::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     view.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
-    history_.Clear();
+    history_.Prepare(automaton);
     view.ClampOffsets();
     automaton.seedColumn = SeedColumnFor(view.Width());
     redrawn_ = true;
@@ -45,8 +45,7 @@ void Session::Reset(ProgressSink& sink) {
 // A stroke held across steps is kept as a stroke of each row it painted.
 void Session::Advance(ProgressSink& sink) {
     history_.EndStroke(automaton);
-    history_.BeforeStep(automaton, view);
-    automaton.ComputeNextGeneration(sink);
+    automaton.ComputeNextGeneration(sink, history_.BeforeStep(automaton, view));
     measures.Stepped(automaton);
     if (follow) view.KeepRowInView(automaton.CurrentRow());
     if (pointer.painting) history_.BeginStroke(automaton, view);
@@ -108,10 +107,10 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
         const std::int64_t end = std::min(to, generation + Batch);
-        if (measures.Recording()) {
+        if (measures.FollowsEachStep()) {
             for (; generation < end; ++generation) {
                 line.Step(rule);
-                measures.SteppedPacked(line, generation + 1);
+                measures.SteppedPacked(line, rule, generation + 1);
             }
         } else {
             for (; generation < end; ++generation) line.Step(rule);
@@ -120,7 +119,7 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     }
     history_.Clear();
     automaton.TakePackedRow(line, generation);
-    measures.Restart(automaton);
+    measures.Jumped(automaton);
     if (follow) view.KeepRowInView(automaton.CurrentRow());
     return generation;
 }

@@ -10,10 +10,16 @@ void StepHistory::Clear() {
     stroke_.reset();
 }
 
-void StepHistory::Fill(Entry& entry, const Automaton& automaton, const View& view, int row) {
+void StepHistory::Prepare(const Automaton& automaton) {
+    Clear();
+    slots_.resize(automaton.cellsHigh);
+    for (Entry& slot : slots_) slot.cells.resize(static_cast<std::size_t>(automaton.GridColumns()));
+}
+
+void StepHistory::Describe(Entry& entry, const Automaton& automaton, const View& view, int row, int columns) {
     entry.row = row;
-    entry.cells.resize(static_cast<std::size_t>(automaton.GridColumns()));
-    for (int x = 0; x < automaton.GridColumns(); ++x) entry.cells[static_cast<std::size_t>(x)] = automaton.Cell(x, row);
+    entry.columns = columns;
+    if (entry.cells.size() < static_cast<std::size_t>(columns)) entry.cells.resize(static_cast<std::size_t>(columns));
     entry.generation = automaton.generation;
     entry.offsetX = view.offsetX;
     entry.offsetY = view.offsetY;
@@ -45,14 +51,19 @@ void StepHistory::Keep() {
     while (openLineBytes_ > MaxOpenLineBytes && count_ > 1) DropOldest();
 }
 
-void StepHistory::BeforeStep(const Automaton& automaton, const View& view) {
-    Fill(NextSlot(automaton.cellsHigh), automaton, view, automaton.WrapRow(automaton.generation + 1));
+ColorValue* StepHistory::BeforeStep(const Automaton& automaton, const View& view) {
+    Entry& entry = NextSlot(automaton.cellsHigh);
+    Describe(entry, automaton, view, automaton.WrapRow(automaton.generation + 1), automaton.cellsWide);
     Keep();
+    return entry.cells.data();
 }
 
 void StepHistory::BeginStroke(const Automaton& automaton, const View& view) {
     if (!stroke_) stroke_.emplace();
-    Fill(*stroke_, automaton, view, automaton.CurrentRow());
+    const int row = automaton.CurrentRow();
+    Describe(*stroke_, automaton, view, row, automaton.GridColumns());
+    for (int x = 0; x < automaton.GridColumns(); ++x)
+        stroke_->cells[static_cast<std::size_t>(x)] = automaton.Cell(x, row);
 }
 
 void StepHistory::EndStroke(const Automaton& automaton) {
@@ -74,8 +85,7 @@ bool StepHistory::Undo(Automaton& automaton, View& view) {
     --count_;
     const Entry& entry = slots_[(first_ + count_) % slots_.size()];
     openLineBytes_ -= OpenLineBytes(entry);
-    for (int x = 0; x < automaton.GridColumns(); ++x)
-        automaton.SetCell(x, entry.row, entry.cells[static_cast<std::size_t>(x)]);
+    for (int x = 0; x < entry.columns; ++x) automaton.SetCell(x, entry.row, entry.cells[static_cast<std::size_t>(x)]);
     automaton.generation = entry.generation;
     automaton.RestoreOpenLine(entry.openLine);
     view.offsetX = entry.offsetX;

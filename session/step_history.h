@@ -25,11 +25,16 @@ public:
     static constexpr std::size_t MaxOpenLineBytes = std::size_t{64} << 20;
 
     void Clear();
+    // Cleared, with a slot for each of the grid's rows made ready now, so
+    // that a run allocates nothing, its first H steps included.
+    void Prepare(const Automaton& automaton);
     bool Empty() const { return count_ == 0; }
     std::size_t Size() const { return count_; }
 
-    // Before automaton steps: keeps the row the step will overwrite.
-    void BeforeStep(const Automaton& automaton, const View& view);
+    // Before automaton steps: makes an entry for the step and returns where
+    // the step is to keep the cells it overwrites (ComputeNextGeneration's
+    // `overwritten`).
+    ColorValue* BeforeStep(const Automaton& automaton, const View& view);
     // Before a stroke paints the current row; the stroke is kept at
     // EndStroke if it changed a cell.
     void BeginStroke(const Automaton& automaton, const View& view);
@@ -43,13 +48,17 @@ public:
 private:
     struct Entry {
         int row = 0;
-        std::vector<ColorValue> cells;  // the grid row's every column
+        // The row's first `columns` columns: a step's are the ring's, a
+        // stroke's every column of the grid.
+        int columns = 0;
+        std::vector<ColorValue> cells;
         std::int64_t generation = 0;
         std::int32_t offsetX = 0;
         std::int32_t offsetY = 0;
         std::optional<BitRing> openLine;
     };
-    static void Fill(Entry& entry, const Automaton& automaton, const View& view, int row);
+    // The entry's all but its cells.
+    static void Describe(Entry& entry, const Automaton& automaton, const View& view, int row, int columns);
     static std::size_t OpenLineBytes(const Entry& entry);
     // The slot a new entry goes into, the oldest given up when all H are
     // taken; kept by Keep.

@@ -58,18 +58,14 @@ TEST_F(MeasuresTest, PointsAreTheCoresMeasuresOfEachGeneration) {
             run.Step(110);
             flipped.Step(110);
         }
-        // The picture's difference cells are those of the newest row too.
+        // The picture's difference cells are those of the newest row too:
+        // `flipped` has gone one step past it.
+        BitRing newestFlipped = FirstRing(9);
+        for (int k = 0; k < 80; ++k) newestFlipped.Step(110);
         const int row = session.automaton.CurrentRow();
         for (int x = 0; x < 70; ++x)
-            EXPECT_EQ(
-                session.measures.Differs(x, row),
-                PackedCell(FirstRing().Words(), x) != PackedCell(FirstRing().Words(), x) ||
-                    (session.automaton.Cell(x, row) == LiveColor) !=
-                        [&] {
-                            BitRing again = FirstRing(9);
-                            for (int k = 0; k < 80; ++k) again.Step(110);
-                            return again.Cell(x);
-                        }())
+            EXPECT_EQ(session.measures.Differs(x, row),
+                      (session.automaton.Cell(x, row) == LiveColor) != newestFlipped.Cell(x))
                 << x;
         session.SetFlip(std::nullopt);
     }
@@ -103,31 +99,86 @@ TEST_F(MeasuresTest, ARunFindsTheCycleOfItsFirstRow) {
     EXPECT_EQ(session.measures.FoundCycle()->transient, 1);
 }
 
+// Whatever changes the grid, the newest point measures the row the grid
+// holds, and the cycle is searched from the last change: painted cells
+// (live and in another colour), a step back, another rule.
+TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
+    for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Mirror}) {
+        SCOPED_TRACE(EdgesName(edges));
+        Start(21, 90, edges);
+        session.measures.SetRecording(true);
+        const auto newestIsTheGrids = [&](const char* after) {
+            const std::vector<MeasurePoint> points = session.measures.TakePoints();
+            ASSERT_FALSE(points.empty()) << after;
+            const RowMeasures grid = MeasureRow(session.automaton.PackedRow());
+            EXPECT_EQ(points.back().live, grid.live) << after;
+            EXPECT_DOUBLE_EQ(points.back().entropy, grid.entropy) << after;
+        };
+        const auto paint = [&](int x, PaintColor color) {
+            session.paintColor = color;
+            const int row = session.automaton.CurrentRow();
+            session.PressLeft(session.view.viewRect.left + x, session.view.viewRect.top + row);
+            session.ReleaseLeft();
+        };
+        for (int k = 0; k < 5; ++k) session.Advance(progress);
+        paint(3, {0, 0, 0});
+        newestIsTheGrids("a live cell painted");
+        session.Advance(progress);
+        newestIsTheGrids("a step after painting");
+        paint(4, {255, 0, 0});
+        session.Advance(progress);
+        session.Advance(progress);
+        newestIsTheGrids("steps after a red cell");
+        ASSERT_TRUE(session.StepBack(progress));
+        session.Advance(progress);
+        newestIsTheGrids("a step after stepping back");
+        const std::int64_t from = session.automaton.generation;
+        const auto expected = FindCycle(session.automaton.PackedRow(), 30, 100'000);
+        ASSERT_TRUE(expected);
+        session.SetRule(30);
+        session.Advance(progress);
+        newestIsTheGrids("a step under another rule");
+        while (!session.measures.FoundCycle() && session.automaton.generation < from + 100'000)
+            session.Advance(progress);
+        EXPECT_EQ(session.measures.FoundCycle(), (Cycle{from + expected->transient, expected->period}));
+    }
+}
+
 TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
     Start(20, 4, Edges::Open);
     for (int k = 0; k < 50; ++k) session.Advance(progress);
     EXPECT_FALSE(session.measures.FoundCycle());
 }
 
-// A far jump measures the generations it steps as packed rows too: the
-// panel sees every generation, the same as a plain run's.
+// A far jump measures the generations it steps as packed rows too, and
+// steps the flipped run beside them: the panel sees every generation once,
+// the same as a plain run's, and the picture's newest rows differ where the
+// plain runs do, whether the panel records or not.
 TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
-    Start(70, 30, Edges::Ring);
-    session.measures.SetRecording(true);
-    session.measures.TakePoints();
-    session.GoTo(1000, std::stop_token{}, progress);
-    std::vector<MeasurePoint> points = session.measures.TakePoints();
-    ASSERT_FALSE(points.empty());
-    BitRing run = FirstRing();
-    std::int64_t expected = 1;
-    for (const MeasurePoint& p : points) {
-        if (p.generation < expected) continue;  // measured again after the jump
-        ASSERT_EQ(p.generation, expected);
-        run.Step(30);
-        EXPECT_EQ(p.live, MeasureRow(run).live) << p.generation;
-        ++expected;
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        Start(70, 30, Edges::Ring);
+        session.SetFlip(9);
+        session.measures.SetRecording(recording);
+        session.measures.TakePoints();
+        session.GoTo(1000, std::stop_token{}, progress);
+        const std::vector<MeasurePoint> points = session.measures.TakePoints();
+        BitRing run = FirstRing(), flipped = FirstRing(9);
+        for (std::int64_t g = 1; g <= 1000; ++g) {
+            run.Step(30);
+            flipped.Step(30);
+            if (!recording) continue;
+            ASSERT_EQ(points.at(static_cast<std::size_t>(g - 1)).generation, g);
+            const MeasurePoint& p = points[static_cast<std::size_t>(g - 1)];
+            EXPECT_EQ(p.live, MeasureRow(run).live) << g;
+            EXPECT_EQ(p.difference, CountDifferences(run.Words(), flipped.Words())) << g;
+        }
+        EXPECT_EQ(points.size(), recording ? 1000u : 0u);
+        EXPECT_EQ(session.measures.Difference(), CountDifferences(run.Words(), flipped.Words()));
+        const int row = session.automaton.CurrentRow();
+        for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures.Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
+        session.SetFlip(std::nullopt);
     }
-    EXPECT_EQ(expected, 1001);
 }
 
 }  // namespace
