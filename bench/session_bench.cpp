@@ -1,5 +1,5 @@
-// The session's far jumps and the atlas's figures, against the packed
-// rows' bare stepping.
+// The session's far jumps and steps and the atlas's figures, against the
+// packed rows' and the automaton's bare stepping.
 #include <benchmark/benchmark.h>
 
 #include <stop_token>
@@ -40,6 +40,30 @@ void GoToFar(benchmark::State& state) {
 }
 BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// A step of rule 30 in a picture of state.range(0) x state.range(1) cells:
+// the automaton's bare step, and the session's, which also keeps the row it
+// overwrites for Step back and the row's measures for the cycle's search.
+void Picture(Session& session, const benchmark::State& state) {
+    session.Resize(0, 0, static_cast<int>(state.range(0)) + 5, static_cast<int>(state.range(1)) + 5);
+    session.SetRule(30);
+    NullProgress quiet;
+    session.Reset(quiet);
+}
+void BareStep(benchmark::State& state) {
+    Session session;
+    Picture(session, state);
+    NullProgress quiet;
+    for (auto _ : state) session.automaton.ComputeNextGeneration(quiet);
+}
+BENCHMARK(BareStep)->Args({372, 297})->Args({1800, 1000});
+void SessionStep(benchmark::State& state) {
+    Session session;
+    Picture(session, state);
+    NullProgress quiet;
+    for (auto _ : state) session.Advance(quiet);
+}
+BENCHMARK(SessionStep)->Args({372, 297})->Args({1800, 1000});
+
 // Every rule's figures, as the atlas's first sort computes them.
 void AtlasFigures(benchmark::State& state) {
     const std::vector<std::uint8_t> row = [] {
@@ -62,7 +86,9 @@ BENCHMARK(AtlasBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace brindle
 
 int main(int argc, char** argv) {
-    return brindle::RunWithRatios(
-        argc, argv,
-        {{"GoToFar/iterations:1", "BareBitRing/iterations:1", 3.0}, {"AtlasFigures", "AtlasBudget/manual_time", 0.5}});
+    return brindle::RunWithRatios(argc, argv,
+                                  {{"GoToFar/iterations:1", "BareBitRing/iterations:1", 3.0},
+                                   {"SessionStep/372/297", "BareStep/372/297", 1.2},
+                                   {"SessionStep/1800/1000", "BareStep/1800/1000", 1.2},
+                                   {"AtlasFigures", "AtlasBudget/manual_time", 0.5}});
 }
