@@ -1,10 +1,10 @@
 #include "measure/options.h"
 
-#include <cctype>
-#include <charconv>
+#include <utility>
 
 #include "core/recipe.h"
 #include "export/command_line_message.h"
+#include "export/run_arguments.h"
 
 namespace brindle {
 
@@ -46,194 +46,90 @@ const char* const MeasureUsage =
 
 namespace {
 
-template <class Number>
-std::optional<Number> ParseNumber(const std::string& text, Number low, Number high) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
+const OptionNames Names{{"--width", "--generations", "--start", "--density", "--seed", "--edges", "--flip", "--recipe"},
+                        {"--cycle"}};
 
-MeasureUsageError OutOfRange(const std::string& name, const std::string& range, const std::string& value) {
-    return {name + " must be a whole number from " + range + ", not '" + Printable(value) + "'"};
-}
+RunFields Run(MeasureOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
-// Whether argument is an option: it starts with "-" but is neither "-" nor
-// a negative number, which is a RULE however wrong.
-bool IsOption(const std::string& argument) {
-    return argument.size() > 1 && argument[0] == '-' && !std::isdigit(static_cast<unsigned char>(argument[1]));
-}
-
-// The options' values as given, read once every option is known: the
-// ranges of --generations and --flip depend on --cycle and --width.
-struct Given {
-    std::vector<std::string> positional;
-    bool ruleGiven = false;  // by a recipe
-    std::string start = "single";
+// The values whose ranges depend on other options (--cycle, --width),
+// read once every option is known.
+struct Later {
     std::optional<std::string> generations;
     std::optional<std::string> flip;
-    bool densityGiven = false;
-    bool seedGiven = false;  // by --seed, not by a recipe
 };
 
-// Takes one option's value; an error when it is out of its range.
-std::optional<MeasureUsageError> Take(const std::string& name, const std::string& value, MeasureOptions& options,
-                                      Given& given) {
-    if (name == "--edges") {
-        const auto edges = ParseEdges(value);
-        if (!edges)
-            return MeasureUsageError{"--edges must be ring, dead, live, mirror or open, not '" + Printable(value) +
-                                     "'"};
-        options.edges = *edges;
-    } else if (name == "--width") {
-        const auto width = ParseNumber(value, 1, MaxMeasureWidth);
-        if (!width) return OutOfRange("--width", "1 to 1048576", value);
-        options.width = *width;
-    } else if (name == "--density") {
-        const auto density = ParseNumber(value, FirstRow::MinDensity, FirstRow::MaxDensity);
-        if (!density) return OutOfRange("--density", "1 to 99", value);
-        options.firstRow.density = *density;
-        given.densityGiven = true;
-    } else if (name == "--seed") {
-        const auto seed = ParseNumber<std::uint64_t>(value, 0, UINT64_MAX);
-        if (!seed) return OutOfRange("--seed", "0 to 18446744073709551615", value);
-        options.firstRow.seed = *seed;
-        options.seedGiven = given.seedGiven = true;
-    } else if (name == "--generations") {
-        given.generations = value;
-    } else if (name == "--flip") {
-        given.flip = value;
-    } else {
-        given.start = value;
-    }
-    return std::nullopt;
-}
-
-std::optional<MeasureUsageError> TakeStart(const std::string& start, FirstRow& firstRow) {
-    if (start == "single") {
-        firstRow.mode = FirstRow::Mode::SingleCell;
-    } else if (start == "random") {
-        firstRow.mode = FirstRow::Mode::Random;
-    } else if (const auto pattern = ParsePattern(start); pattern && start == *pattern) {
-        firstRow.mode = FirstRow::Mode::Pattern;
-        firstRow.pattern = *pattern;
-    } else {
-        return MeasureUsageError{"--start must be single, random or a pattern of 0 and 1, not '" + Printable(start) +
-                                 "'"};
-    }
-    return std::nullopt;
-}
-
 // What a recipe's given keys say, before any option.
-std::optional<MeasureUsageError> TakeRecipe(const std::string& line, MeasureOptions& options, Given& given) {
+std::optional<std::string> TakeRecipe(const std::string& line, MeasureOptions& options, Later& later, bool& ruleGiven) {
     const auto parsed = ParseRecipe(line);
-    if (const auto* error = std::get_if<RecipeError>(&parsed)) return MeasureUsageError{Printable(error->message)};
+    if (const auto* error = std::get_if<RecipeError>(&parsed)) return Printable(error->message);
     const Recipe& recipe = std::get<Recipe>(parsed);
     using K = RecipeKey;
-    if (recipe.Gives(K::Rule)) options.rule = recipe.rule;
-    given.ruleGiven = recipe.Gives(K::Rule);
-    if (recipe.Gives(K::Width)) options.width = recipe.width;
-    if (recipe.Gives(K::Edges)) options.edges = recipe.edges;
-    if (recipe.Gives(K::Start)) {
-        const FirstRow& row = recipe.firstRow;
-        given.start = row.mode == FirstRow::Mode::Random ? "random"
-                      : row.mode == FirstRow::Mode::Pattern ? row.pattern
-                                                            : "single";
-    }
-    // A recipe writes its density and seed whatever its start.
-    if (recipe.Gives(K::Density)) options.firstRow.density = recipe.firstRow.density;
-    if (recipe.Gives(K::Seed)) {
-        options.firstRow.seed = recipe.firstRow.seed;
-        options.seedGiven = true;
-    }
+    ruleGiven = recipe.Gives(K::Rule);
+    if (ruleGiven) options.rule = recipe.rule;
+    ApplyRecipeToRun(recipe, Run(options));
     if (recipe.Gives(K::Generation)) options.generation = recipe.generation;
-    if (recipe.Gives(K::Generations)) given.generations = std::to_string(recipe.generations);
+    if (recipe.Gives(K::Generations)) later.generations = std::to_string(recipe.generations);
     return std::nullopt;
 }
 
 // The whole command line's sense, once every option is taken.
-ParsedMeasure Finish(MeasureOptions options, const Given& given) {
-    const std::size_t rules = given.ruleGiven ? 0 : 1;
-    if (given.positional.size() > 1 || given.positional.size() < rules)
-        return MeasureUsageError{given.positional.empty() ? "RULE is needed" : "too many arguments"};
-    if (!given.positional.empty()) {
-        const auto rule = ParseNumber(given.positional[0], 0, 255);
-        if (!rule) return OutOfRange("RULE", "0 to 255", given.positional[0]);
+std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std::string>& positional, bool ruleGiven,
+                                  const Later& later, const GivenRunOptions& given) {
+    const std::size_t rules = ruleGiven ? 0 : 1;
+    if (positional.size() > 1 || positional.size() < rules)
+        return positional.empty() ? "RULE is needed" : "too many arguments";
+    if (!positional.empty()) {
+        const auto rule = ParseWholeNumber(positional[0], 0, 255);
+        if (!rule) return OutOfRangeMessage("RULE", "0 to 255", positional[0]);
         options.rule = *rule;
     }
-    if (given.generations) {
+    if (later.generations) {
         const std::int64_t most = options.cycle ? MaxCycleGenerations : MaxMeasureGenerations;
-        const auto generations = ParseNumber<std::int64_t>(*given.generations, 1, most);
-        if (!generations) return OutOfRange("--generations", "1 to " + std::to_string(most), *given.generations);
+        const auto generations = ParseWholeNumber<std::int64_t>(*later.generations, 1, most);
+        if (!generations) return OutOfRangeMessage("--generations", "1 to " + std::to_string(most), *later.generations);
         options.generations = *generations;
     } else if (options.cycle) {
         options.generations = DefaultCycleGenerations;
     }
-    if (given.flip) {
-        options.flip = ParseNumber(*given.flip, 0, options.width - 1);
-        if (!options.flip) return OutOfRange("--flip", "0 to " + std::to_string(options.width - 1), *given.flip);
+    if (later.flip) {
+        options.flip = ParseWholeNumber(*later.flip, 0, options.width - 1);
+        if (!options.flip) return OutOfRangeMessage("--flip", "0 to " + std::to_string(options.width - 1), *later.flip);
     }
-    if (const auto error = TakeStart(given.start, options.firstRow)) return *error;
-    if (options.firstRow.mode != FirstRow::Mode::Random && (given.densityGiven || given.seedGiven))
-        return MeasureUsageError{std::string(given.densityGiven ? "--density" : "--seed") + " needs --start random"};
+    if (auto error = RandomRowCheck(options.firstRow, given)) return error;
     if (options.cycle && options.edges == Edges::Open)
-        return MeasureUsageError{"--cycle cannot be used with --edges open: an unbounded line need never repeat"};
-    if (options.cycle && options.flip)
-        return MeasureUsageError{"--cycle cannot be used with --flip: a cycle is sought in one run"};
-    return options;
+        return "--cycle cannot be used with --edges open: an unbounded line need never repeat";
+    if (options.cycle && options.flip) return "--cycle cannot be used with --flip: a cycle is sought in one run";
+    return std::nullopt;
 }
 
 }  // namespace
 
 ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
+    auto sorted = SortArguments(arguments, Names);
+    if (auto* request = std::get_if<ProgramRequest>(&sorted))
+        return *request == ProgramRequest::Help ? MeasureRequest::Help : MeasureRequest::Version;
+    if (auto* error = std::get_if<std::string>(&sorted)) return MeasureUsageError{std::move(*error)};
+    const auto& line = std::get<SortedArguments>(sorted);
     MeasureOptions options;
-    Given given;
-    std::vector<std::pair<std::string, std::string>> taken;  // name and value, in order
-    std::optional<std::string> recipe;                       // the last --recipe
-    bool optionsEnd = false;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        std::string argument = arguments[k];
-        if (optionsEnd || !IsOption(argument)) {
-            given.positional.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnd = true;
-            continue;
-        }
-        if (argument == "-h" || argument == "--help") return MeasureRequest::Help;
-        if (argument == "--version") return MeasureRequest::Version;
-        std::optional<std::string> value;
-        if (const auto equals = argument.find('='); equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-            argument.resize(equals);
-        }
-        if (argument == "--cycle") {
-            if (value) return MeasureUsageError{"--cycle takes no value"};
-            options.cycle = true;
-            continue;
-        }
-        const bool known = argument == "--width" || argument == "--generations" || argument == "--start" ||
-                           argument == "--density" || argument == "--seed" || argument == "--edges" ||
-                           argument == "--flip" || argument == "--recipe";
-        if (!known) return MeasureUsageError{"unknown option " + Printable(argument)};
-        if (!value) {
-            if (k + 1 >= arguments.size()) return MeasureUsageError{argument + " needs a value"};
-            value = arguments[++k];
-        }
-        if (argument == "--recipe")
-            recipe = *value;
-        else
-            taken.emplace_back(argument, *value);
-    }
+    options.cycle = line.switches.count("--cycle") != 0;
+    Later later;
+    bool ruleGiven = false;
     // The recipe first, whatever its place: every option overrides it.
-    if (recipe) {
-        if (const auto error = TakeRecipe(*recipe, options, given)) return *error;
+    if (line.recipe) {
+        if (auto error = TakeRecipe(*line.recipe, options, later, ruleGiven)) return MeasureUsageError{*error};
     }
-    for (const auto& [name, value] : taken)
-        if (const auto error = Take(name, value, options, given)) return *error;
-    return Finish(options, given);
+    GivenRunOptions given;
+    for (const auto& [name, value] : line.options) {
+        if (name == "--generations") {
+            later.generations = value;
+        } else if (name == "--flip") {
+            later.flip = value;
+        } else if (auto error = ReadRunOption(name, value, MaxMeasureWidth, Run(options), given)) {
+            return MeasureUsageError{std::move(*error)};
+        }
+    }
+    if (auto error = Finish(options, line.positional, ruleGiven, later, given)) return MeasureUsageError{*error};
+    return options;
 }
 
 }  // namespace brindle

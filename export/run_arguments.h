@@ -1,0 +1,88 @@
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/edges.h"
+#include "core/first_row.h"
+#include "core/recipe.h"
+
+namespace brindle {
+
+// What brindle-render and brindle-measure read alike from their command
+// lines: RULE and the other words, the options in order, the last --recipe
+// line, and the run the options describe (width, first row, edges), with
+// the same messages for the same faults.
+
+// text as a whole number from low to high; none for anything else.
+template <class Number>
+std::optional<Number> ParseWholeNumber(const std::string& text, Number low, Number high) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// "NAME must be a whole number from RANGE, not 'VALUE'".
+std::string OutOfRangeMessage(const std::string& name, const std::string& range, const std::string& value);
+
+// What the command line asks for instead of a run.
+enum class ProgramRequest { Help, Version };
+
+// The arguments sorted out, before any value is read.
+struct SortedArguments {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options;  // name and value, in order
+    std::optional<std::string> recipe;                         // the last --recipe
+    std::set<std::string> switches;                            // those given
+};
+
+// The program's options: those that take a value (--recipe among them)
+// and the switches, which take none.
+struct OptionNames {
+    std::vector<std::string_view> withValue;
+    std::vector<std::string_view> switches;
+};
+
+// Sorts the arguments (without the program's name): "--" ends the
+// options, "--name=value" is "--name value", and "-h", "--help" and
+// "--version" are requests. An error message for an unknown option, a
+// missing value or a switch given a value.
+std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const std::vector<std::string>& arguments,
+                                                                         const OptionNames& names);
+
+// The run the shared options describe, as fields of the program's own
+// options; `given` records which the command line set itself.
+struct RunFields {
+    int& width;
+    FirstRow& firstRow;
+    bool& seedGiven;  // the seed fixed, by the recipe or --seed
+    Edges& edges;
+};
+struct GivenRunOptions {
+    bool density = false;
+    bool seed = false;
+};
+
+inline constexpr std::string_view RunOptionNames[] = {"--width", "--start", "--density", "--seed", "--edges"};
+bool IsRunOption(std::string_view name);
+
+// Reads one of RunOptionNames; the message when its value is wrong.
+std::optional<std::string> ReadRunOption(const std::string& name, const std::string& value, int maxWidth, RunFields run,
+                                         GivenRunOptions& given);
+
+// What the recipe's given keys say of the run.
+void ApplyRecipeToRun(const Recipe& recipe, RunFields run);
+
+// The message when --density or --seed was given without a random row.
+std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given);
+
+}  // namespace brindle
