@@ -8,9 +8,10 @@
 namespace brindle {
 
 // Cell x of cells packed 64 to a word, cell x in bit x % 64 of word x / 64.
-inline bool PackedCell(const std::vector<std::uint64_t>& words, int x) {
+inline bool PackedCell(const std::uint64_t* words, int x) {
     return (words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u;
 }
+inline bool PackedCell(const std::vector<std::uint64_t>& words, int x) { return PackedCell(words.data(), x); }
 
 // A row of live and dead cells packed 64 to a machine word, stepped a word
 // at a time: the fast engine for everything that needs only live or dead

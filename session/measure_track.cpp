@@ -207,11 +207,14 @@ void MeasureTrack::Jumped(const Automaton& automaton) {
     BeginWatch(automaton);
 }
 
+const std::uint64_t* MeasureTrack::DifferenceRow(int y) const {
+    if (!flipped_ || y < 0 || y >= rows_) return nullptr;
+    return differenceRows_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_);
+}
+
 bool MeasureTrack::Differs(int x, int y) const {
-    if (!flipped_ || y >= rows_ || x >= flipped_->Width()) return false;
-    const std::size_t at =
-        static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_) + static_cast<std::size_t>(x / 64);
-    return (differenceRows_[at] >> (x % 64)) & 1u;
+    const std::uint64_t* row = DifferenceRow(y);
+    return row != nullptr && x >= 0 && x < flipped_->Width() && PackedCell(row, x);
 }
 
 }  // namespace brindle

@@ -58,6 +58,9 @@ public:
     std::vector<MeasurePoint> TakePoints();
     std::optional<Cycle> FoundCycle() const { return cycle_; }
     std::optional<int> Difference() const { return difference_; }
+    // Which cells of grid row y differ from the flipped run's, packed 64 a
+    // word; null without a flipped run or beyond the rows the run writes.
+    const std::uint64_t* DifferenceRow(int y) const;
     // Whether cell (x, y) of the grid differs from the flipped run's.
     bool Differs(int x, int y) const;
 

@@ -178,7 +178,8 @@ void Session::SetEdges(Edges edges) { automaton.SetEdges(edges); }
 
 void Session::SetFlip(std::optional<int> column) {
     measures.SetFlip(column, automaton);
-    view.differs = column ? [this](int x, int y) { return measures.Differs(x, y); } : std::function<bool(int, int)>();
+    view.differenceRow =
+        column ? [this](int y) { return measures.DifferenceRow(y); } : std::function<const std::uint64_t*(int)>();
 }
 
 bool Session::Zoom(int delta, ProgressSink& sink) {

@@ -1,6 +1,7 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "view/cell_transpose.h"
@@ -42,20 +43,32 @@ void View::RedrawView(ProgressSink& sink) {
         DrawAtZoomOne(sink);
     else
         DrawMagnified(sink);
-    if (differs) DrawDifference();
+    if (differenceRow) DrawDifference();
     RequestRepaint();
 }
 
 // Above zoom 5 the grid lines stay: the cell's square inside them is filled.
+// A word at a time, so that rows without a difference cost next to nothing.
 void View::DrawDifference() {
     const int z = zoom;
     const int inset = z > LargestUnframedZoom ? 1 : 0;
+    const int first = std::max(offsetX, 0);
+    const int end = std::min(offsetX + VisibleColumns(), Width());
     for (int j = 0; j < VisibleRows(); ++j) {
         const int y = offsetY + j;
-        for (int i = 0; i < VisibleColumns(); ++i) {
-            const int x = offsetX + i;
-            if (x >= 0 && y >= 0 && x < Width() && y < automaton_.GridRows() && differs(x, y))
-                surface_.FillRect(i * z + inset, j * z + inset, z - inset, z - inset, DifferenceColor);
+        if (y < 0 || y >= automaton_.GridRows()) continue;
+        const std::uint64_t* row = differenceRow(y);
+        if (row == nullptr) continue;
+        for (int x = first; x < end;) {
+            const std::uint64_t rest = row[x / 64] >> (x % 64);
+            if (rest == 0) {
+                x = (x / 64 + 1) * 64;
+                continue;
+            }
+            x += std::countr_zero(rest);
+            if (x >= end) break;
+            surface_.FillRect((x - offsetX) * z + inset, j * z + inset, z - inset, z - inset, DifferenceColor);
+            ++x;
         }
     }
 }

@@ -79,9 +79,10 @@ public:
     // Called at the end of every redraw and after a single painted cell, on
     // the owner's thread; the owner learns that the picture changed.
     std::function<void()> onRepaintRequested;
-    // When set, the grid cells (x, y) for which it holds are drawn in
-    // DifferenceColor over the picture.
-    std::function<bool(int x, int y)> differs;
+    // When set, grid row y's cells that are to be drawn in DifferenceColor
+    // over the picture, packed 64 a word (cell x at bit x % 64 of word
+    // x / 64, for x below Width()), or null for none.
+    std::function<const std::uint64_t*(int y)> differenceRow;
 
 private:
     void DrawAtZoomOne(ProgressSink& sink);

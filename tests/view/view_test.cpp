@@ -94,6 +94,38 @@ TEST_F(ViewTest, EveryZoomDrawsThePictureOfTheTable) {
     }
 }
 
+// The cells a difference row marks are red over the picture at every zoom
+// and pan, inside the grid lines; rows without one, and cells outside the
+// picture's columns, keep the picture.
+TEST_F(ViewTest, DifferenceCellsAreDrawnRedAtEveryZoomAndPan) {
+    ScatterCells(5);
+    const auto marked = [](int x, int y) {
+        return y < 40 && ((x * 5 + y * 3) % 7 == 0 || (x == 63 && y % 2 == 0) || x == 64 || x == 99);
+    };
+    std::vector<std::vector<std::uint64_t>> rows(40, std::vector<std::uint64_t>(2));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (marked(x, y)) rows[y][x / 64] |= std::uint64_t{1} << (x % 64);
+    view.differenceRow = [&](int y) { return y < 40 ? rows[static_cast<std::size_t>(y)].data() : nullptr; };
+    const struct { int zoom, offsetX, offsetY; } cases[] = {{1, 0, 0}, {2, 3, 2}, {3, 40, 0}, {6, 60, 30}, {7, -5, -3}};
+    for (const auto& c : cases) {
+        view.zoom = static_cast<std::uint8_t>(c.zoom);
+        view.offsetX = c.offsetX;
+        view.offsetY = c.offsetY;
+        view.RedrawView(sink);
+        const int z = c.zoom;
+        for (int py = 0; py < view.Height(); ++py)
+            for (int px = 0; px < view.Width(); ++px) {
+                const int x = c.offsetX + px / z, y = c.offsetY + py / z;
+                const bool inCell = px < view.VisibleColumns() * z && py < view.VisibleRows() * z &&
+                                    (z <= 5 || (px % z != 0 && py % z != 0));
+                const bool red = inCell && x >= 0 && y >= 0 && x < 100 && marked(x, y);
+                ASSERT_EQ(view.Surface().Pixel(px, py), red ? DifferenceColor : Expected(px, py))
+                    << "pixel " << px << "," << py << " zoom " << z << " offset " << c.offsetX << "," << c.offsetY;
+            }
+    }
+}
+
 TEST_F(ViewTest, ZoomSevenOnAHundredColumnsLeavesTheLastColumnWhite) {
     automaton.ResetGrid(sink);
     view.zoom = 7;
