@@ -40,9 +40,8 @@ protected:
         Item(text)->trigger();
         WaitIdle();
     }
-    void Key(int key) {
-        QTest::keyClick(dialog.get(), static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
-                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    void Key(QKeyCombination key) {
+        QTest::keyClick(dialog.get(), key.key(), key.keyboardModifiers());
         WaitIdle();
     }
     std::string FirstRowText(int from, int to) {
