@@ -38,7 +38,7 @@ public:
             const double ratio = m->second / b->second;
             const bool met = ratio <= t.limit;
             allMet = allMet && met;
-            std::printf("ratio %-40s / %-20s = %5.2f (target <= %.1f) %s\n", t.measured.c_str(), t.bound.c_str(), ratio,
+            std::printf("ratio %-40s / %-20s = %5.2f (target <= %g) %s\n", t.measured.c_str(), t.bound.c_str(), ratio,
                         t.limit, met ? "met" : "MISSED");
         }
         return allMet;
@@ -50,12 +50,15 @@ private:
 };
 
 // Runs the registered benchmarks with medians of several repetitions unless
-// the command line says otherwise, then prints the ratios.
+// the command line says otherwise, then prints the ratios. This machine's
+// speed wanders, so the repetitions of every benchmark take turns in a
+// random order: a measurement and its bound see the same machine.
 inline int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Target> targets) {
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=9";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), interleaving.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter(std::move(targets));

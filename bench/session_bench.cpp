@@ -88,7 +88,9 @@ BENCHMARK(AtlasBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return brindle::RunWithRatios(argc, argv,
                                   {{"GoToFar/iterations:1", "BareBitRing/iterations:1", 3.0},
-                                   {"SessionStep/372/297", "BareStep/372/297", 1.2},
-                                   {"SessionStep/1800/1000", "BareStep/1800/1000", 1.2},
+                                   // A continuous run is to make 0.8 of the bare steps' rate
+                                   // at least: the session's step may take 1 / 0.8 of theirs.
+                                   {"SessionStep/372/297", "BareStep/372/297", 1.25},
+                                   {"SessionStep/1800/1000", "BareStep/1800/1000", 1.25},
                                    {"AtlasFigures", "AtlasBudget/manual_time", 0.5}});
 }
