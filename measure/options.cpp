@@ -106,8 +106,7 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
 
 ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     auto sorted = SortArguments(arguments, Names);
-    if (auto* request = std::get_if<ProgramRequest>(&sorted))
-        return *request == ProgramRequest::Help ? MeasureRequest::Help : MeasureRequest::Version;
+    if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return MeasureUsageError{std::move(*error)};
     const auto& line = std::get<SortedArguments>(sorted);
     MeasureOptions options;

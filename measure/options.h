@@ -8,6 +8,7 @@
 
 #include "core/edges.h"
 #include "core/first_row.h"
+#include "export/run_arguments.h"
 
 namespace brindle {
 
@@ -37,7 +38,7 @@ struct MeasureOptions {
 };
 
 // What the command line asks for instead of a measurement.
-enum class MeasureRequest { Help, Version };
+using MeasureRequest = ProgramRequest;
 
 // A command line that cannot be run: the message for the user.
 struct MeasureUsageError {

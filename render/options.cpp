@@ -133,8 +133,7 @@ std::optional<std::string> CheckTogether(const RenderOptions& options, const Giv
 
 ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
     auto sorted = SortArguments(arguments, Names);
-    if (auto* request = std::get_if<ProgramRequest>(&sorted))
-        return *request == ProgramRequest::Help ? RenderRequest::Help : RenderRequest::Version;
+    if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return RenderUsageError{std::move(*error)};
     const auto& line = std::get<SortedArguments>(sorted);
     RenderOptions options;

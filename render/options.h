@@ -10,6 +10,7 @@
 #include "core/first_row.h"
 #include "core/recipe.h"
 #include "export/bit_picture.h"
+#include "export/run_arguments.h"
 
 namespace brindle {
 
@@ -38,7 +39,7 @@ struct RenderOptions {
 };
 
 // What the command line asks for instead of a render.
-enum class RenderRequest { Help, Version };
+using RenderRequest = ProgramRequest;
 
 // A command line that cannot be run: the message for the user.
 struct RenderUsageError {
