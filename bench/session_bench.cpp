@@ -87,7 +87,7 @@ BENCHMARK(AtlasBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return brindle::RunWithRatios(argc, argv,
-                                  {{"GoToFar/iterations:1", "BareBitRing/iterations:1", 3.0},
+                                  {{"GoToFar/iterations:1/repeats:3", "BareBitRing/iterations:1/repeats:3", 3.0},
                                    // A continuous run is to make 0.8 of the bare steps' rate
                                    // at least: the session's step may take 1 / 0.8 of theirs.
                                    {"SessionStep/372/297", "BareStep/372/297", 1.25},
