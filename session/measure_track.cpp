@@ -184,7 +184,15 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
 }
 
+void MeasureTrack::JumpStarts(const BitRing& line, int rule, std::int64_t generation) {
+    if (line.EdgesKind() == Edges::Open || (rule == watchedRule_ && watch_.Watching())) return;
+    cycle_.reset();
+    watchedRule_ = rule;
+    watch_.Begin(line.Words(), line.Width(), line.EdgesKind(), rule, generation);
+}
+
 void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t generation) {
+    if (Seeking()) cycle_ = watch_.See(line.Words());
     std::optional<int> difference;
     if (flipped_) {
         flipped_->Step(rule);
@@ -204,7 +212,6 @@ void MeasureTrack::Jumped(const Automaton& automaton) {
     PackCurrentRow(automaton);
     Measure(automaton, false);
     lastGeneration_ = automaton.generation;
-    BeginWatch(automaton);
 }
 
 const std::uint64_t* MeasureTrack::DifferenceRow(int y) const {

@@ -38,17 +38,22 @@ public:
     void Restart(const Automaton& automaton);
     // After a step.
     void Stepped(const Automaton& automaton);
+    // Before a far jump steps on from `line`, generation `generation`,
+    // under `rule`: the cycle's search goes on through the jump, begun at
+    // the line when it watches another rule.
+    void JumpStarts(const BitRing& line, int rule, std::int64_t generation);
     // Whether a far jump has to tell of each generation it steps: the
-    // panel records, or the flipped run has to keep pace.
-    bool FollowsEachStep() const { return recording_ || flipped_.has_value(); }
+    // panel records, the flipped run has to keep pace or the cycle is
+    // still sought.
+    bool FollowsEachStep() const { return recording_ || flipped_.has_value() || Seeking(); }
     // A generation a far jump stepped under `rule` as a packed line: the
-    // flipped run steps with it, and while recording the point is kept, up
-    // to MaxPendingPoints not yet taken.
+    // flipped run steps with it, the cycle's search sees it, and while
+    // recording the point is kept, up to MaxPendingPoints not yet taken.
     void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
     static constexpr std::size_t MaxPendingPoints = 2'000'000;
     // After a far jump landed on the automaton's current row, every
-    // generation to it told by SteppedPacked: the cycle's search starts
-    // again there, and the flipped run goes on from where the jump left it.
+    // generation to it told by SteppedPacked: the cycle's search and the
+    // flipped run go on from where the jump left them.
     void Jumped(const Automaton& automaton);
     // After cells of the current row were painted: the row measured again,
     // the cycle searched from it; the flipped run goes on as it was.
@@ -75,6 +80,7 @@ private:
     // recording.
     void Measure(const Automaton& automaton, bool record = true);
     void BeginWatch(const Automaton& automaton);
+    bool Seeking() const { return !cycle_ && watch_.Watching(); }
     void PackRow(const Automaton& automaton, int row);
     void ReplayFlipped(const Automaton& automaton);
     void KeepDifference(const Automaton& automaton);

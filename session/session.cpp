@@ -104,6 +104,7 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     BitRing line = automaton.PackedRow();
     const int rule = Rule();
     const std::int64_t from = automaton.generation;
+    measures.JumpStarts(line, rule, from);
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
         const std::int64_t end = std::min(to, generation + Batch);

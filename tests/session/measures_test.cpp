@@ -144,6 +144,22 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
     }
 }
 
+// A far jump goes on seeking the cycle: found within the jump, it is the
+// one a plain search finds from the first row, also under a rule chosen
+// just before the jump.
+TEST_F(MeasuresTest, AFarJumpFindsTheCycleOnTheWay) {
+    for (const int rule : {4, 90, 30}) {
+        SCOPED_TRACE(rule);
+        Start(20, 110, Edges::Ring);
+        session.SetRule(rule);
+        const auto expected = FindCycle(FirstRing(), rule, 1'000'000);
+        ASSERT_TRUE(expected);
+        // Far enough for the search, which may see up to twice the run to its cycle.
+        session.GoTo(4 * (expected->transient + expected->period) + 1000, std::stop_token{}, progress);
+        EXPECT_EQ(session.measures.FoundCycle(), expected);
+    }
+}
+
 TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
     Start(20, 4, Edges::Open);
     for (int k = 0; k < 50; ++k) session.Advance(progress);
