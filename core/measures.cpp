@@ -1,5 +1,6 @@
 #include "core/measures.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -156,12 +157,66 @@ void CycleWatch::Begin(const std::vector<std::uint64_t>& row, int width, Edges e
     power_ = 1;
     period_ = 0;
     seen_ = 0;
+    ClearFingerprints();
+    if (watching_) MatchOrKeep(start_);
+}
+
+namespace {
+constexpr std::size_t FirstFingerprintSlots = 1024;
+
+std::uint64_t FingerprintOf(const std::vector<std::uint64_t>& row) {
+    std::uint64_t hash = 0x9e3779b97f4a7c15u;
+    for (const std::uint64_t word : row) {
+        hash ^= word + 0x9e3779b97f4a7c15u + (hash << 6) + (hash >> 2);
+        hash = (hash ^ (hash >> 31)) * 0xbf58476d1ce4e5b9u;
+    }
+    hash ^= hash >> 29;
+    return hash == 0 ? 1 : hash;
+}
+}  // namespace
+
+void CycleWatch::ClearFingerprints() {
+    fingerprinted_ = 0;
+    if (fingerprints_.size() != FirstFingerprintSlots) fingerprints_ = std::vector<Fingerprint>(FirstFingerprintSlots);
+    else std::fill(fingerprints_.begin(), fingerprints_.end(), Fingerprint{});
+}
+
+std::optional<std::int64_t> CycleWatch::MatchOrKeep(const std::vector<std::uint64_t>& row) {
+    if (fingerprinted_ >= FingerprintedRows) return std::nullopt;
+    const std::uint64_t key = FingerprintOf(row);
+    const std::size_t mask = fingerprints_.size() - 1;
+    std::size_t slot = key & mask;
+    for (; fingerprints_[slot].key != 0; slot = (slot + 1) & mask) {
+        if (fingerprints_[slot].key != key) continue;
+        BitRing earlier(width_, edges_);
+        earlier.SetWords(start_);
+        for (std::int64_t k = 0; k < fingerprints_[slot].seen; ++k) earlier.Step(rule_);
+        if (earlier.Words() == row) return fingerprints_[slot].seen;
+    }
+    fingerprints_[slot] = {key, seen_};
+    if (++fingerprinted_ * 2 > static_cast<std::int64_t>(fingerprints_.size())) {
+        std::vector<Fingerprint> kept(fingerprints_.size() * 2);
+        const std::size_t wider = kept.size() - 1;
+        for (const Fingerprint& f : fingerprints_) {
+            if (f.key == 0) continue;
+            std::size_t at = f.key & wider;
+            while (kept[at].key != 0) at = (at + 1) & wider;
+            kept[at] = f;
+        }
+        fingerprints_.swap(kept);
+    }
+    if (fingerprinted_ >= FingerprintedRows) fingerprints_ = {};
+    return std::nullopt;
 }
 
 std::optional<Cycle> CycleWatch::See(const std::vector<std::uint64_t>& row) {
     if (!watching_ || found_) return found_;
     ++period_;
     ++seen_;
+    if (const auto earlier = MatchOrKeep(row)) {
+        found_ = Cycle{generation_ + *earlier, seen_ - *earlier};
+        return found_;
+    }
     if (row == tortoise_) {
         BitRing start(width_, edges_);
         start.SetWords(start_);

@@ -58,9 +58,17 @@ struct Cycle {
 std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations);
 
 // A cycle search that follows a run as it is stepped elsewhere (the
-// window's run): it is shown each row in turn and keeps a few rows only.
+// window's run): it is shown each row in turn. The first FingerprintedRows
+// rows are kept as 64-bit fingerprints, so that a cycle closing among them
+// (transient + period < FingerprintedRows, counted from Begin) is found at
+// the very row that closes it; a fingerprint that matches is confirmed by
+// stepping the start row again, so a collision never reports a wrong
+// cycle. Past them, Brent's search (a few rows) finds any cycle, at the
+// latest by the time the run has gone twice as far.
 class CycleWatch {
 public:
+    static constexpr std::int64_t FingerprintedRows = std::int64_t{1} << 20;
+
     // Watches a run under rule and edges (not open) from this row, which is
     // generation `generation` of the run.
     void Begin(const std::vector<std::uint64_t>& row, int width, Edges edges, int rule, std::int64_t generation);
@@ -86,6 +94,19 @@ private:
     std::int64_t period_ = 0;
     std::int64_t seen_ = 0;  // rows seen since Begin
     std::optional<Cycle> found_;
+
+    // Open addressing: fingerprint (0: an empty slot) and the row's place
+    // since Begin.
+    struct Fingerprint {
+        std::uint64_t key = 0;
+        std::int64_t seen = 0;
+    };
+    void ClearFingerprints();
+    // The place of an earlier row equal to `row`, now that `row` is the
+    // seen_-th; kept otherwise, while there is room.
+    std::optional<std::int64_t> MatchOrKeep(const std::vector<std::uint64_t>& row);
+    std::vector<Fingerprint> fingerprints_;
+    std::int64_t fingerprinted_ = 0;
 };
 
 }  // namespace brindle

@@ -12,16 +12,6 @@ namespace {
 int WordsFor(int width) { return (width + 63) / 64; }
 }  // namespace
 
-void MeasureTrack::SetRecording(bool on) {
-    recording_ = on;
-    if (!on) points_.clear();
-}
-
-void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton) {
-    flip_ = column;
-    Restart(automaton);
-}
-
 std::vector<MeasurePoint> MeasureTrack::TakePoints() { return std::exchange(points_, {}); }
 
 void MeasureTrack::PackRow(const Automaton& automaton, int row) {
@@ -30,14 +20,7 @@ void MeasureTrack::PackRow(const Automaton& automaton, int row) {
         if (automaton.Cell(x, row) == LiveColor) row_[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
 }
 
-bool MeasureTrack::Needed(const Automaton& automaton) const {
-    // With open edges there is no cycle to search: a row nobody looks at
-    // is not packed.
-    return recording_ || flipped_ || automaton.edges != Edges::Open;
-}
-
 void MeasureTrack::PackCurrentRow(const Automaton& automaton) {
-    if (!Needed(automaton)) return;
     PackRow(automaton, automaton.CurrentRow());
     if (automaton.edges == Edges::Open) return;
     if (ring_.Width() != automaton.cellsWide || ring_.EdgesKind() != automaton.edges)
@@ -46,11 +29,17 @@ void MeasureTrack::PackCurrentRow(const Automaton& automaton) {
 }
 
 // Reading a row back from the grid costs a cache line a cell, so the ring
-// steps beside the automaton instead. A grid of one row steps in place, as
-// no ring does, and open edges have the line outside to reckon with: both
-// are read back.
+// steps beside the automaton instead, and open edges take the row from the
+// line the automaton steps. A grid of one row steps in place, as no ring
+// does: it is read back.
 void MeasureTrack::StepCurrentRow(const Automaton& automaton, int rule) {
-    if (automaton.edges == Edges::Open || automaton.cellsHigh == 1) return PackCurrentRow(automaton);
+    if (automaton.cellsHigh == 1) return PackCurrentRow(automaton);
+    if (automaton.edges == Edges::Open) {
+        const auto& line = automaton.OpenLine();
+        if (!line) return PackCurrentRow(automaton);
+        row_.assign(line->Words().begin(), line->Words().end());
+        return;
+    }
     ring_.Step(rule);
     row_.assign(ring_.Words().begin(), ring_.Words().end());
 }
@@ -58,8 +47,6 @@ void MeasureTrack::StepCurrentRow(const Automaton& automaton, int rule) {
 // The cells beyond the ends are the edges': for open edges those of the
 // unbounded line the automaton steps (dead before its first step).
 void MeasureTrack::Measure(const Automaton& automaton, bool record) {
-    if (!Needed(automaton)) return;
-    const int width = automaton.cellsWide;
     bool left = false, right = false;
     if (automaton.edges == Edges::Open) {
         if (const auto& line = automaton.OpenLine()) {
@@ -70,15 +57,21 @@ void MeasureTrack::Measure(const Automaton& automaton, bool record) {
         left = ring_.LeftNeighbour();
         right = ring_.RightNeighbour();
     }
-    if (flipped_) KeepDifference(automaton);
-    if (!recording_ || !record) return;
-    const RowMeasures measures = MeasureRow(row_, width, left, right);
+    KeepDifference(automaton);
+    if (!record || points_.size() >= MaxPendingPoints) return;
+    const RowMeasures measures = MeasureRow(row_, automaton.cellsWide, left, right);
     points_.push_back({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
 }
 
+// Before the flip's generation the current row is the flipped run's too.
 void MeasureTrack::KeepDifference(const Automaton& automaton) {
-    const std::vector<std::uint64_t>& other = flipped_->Words();
+    if (!flip_ || rows_ != automaton.cellsHigh) return;
     const std::size_t at = static_cast<std::size_t>(automaton.CurrentRow()) * static_cast<std::size_t>(wordsPerRow_);
+    if (!flipped_) {
+        std::fill_n(differenceRows_.begin() + static_cast<std::ptrdiff_t>(at), wordsPerRow_, 0);
+        return;
+    }
+    const std::vector<std::uint64_t>& other = flipped_->Words();
     int count = 0;
     for (int k = 0; k < wordsPerRow_; ++k) {
         const std::uint64_t differs = row_[static_cast<std::size_t>(k)] ^ other[static_cast<std::size_t>(k)];
@@ -88,21 +81,73 @@ void MeasureTrack::KeepDifference(const Automaton& automaton) {
     difference_ = count;
 }
 
+void MeasureTrack::ClearDifferenceRows(const Automaton& automaton) {
+    wordsPerRow_ = WordsFor(automaton.cellsWide);
+    rows_ = automaton.cellsHigh;
+    differenceRows_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(wordsPerRow_), 0);
+}
+
+void MeasureTrack::StartFlipped(const std::vector<std::uint64_t>& row, int width, Edges edges) {
+    if (edges == Edges::Open && flipped_ && flipped_->Width() == width && flipped_->EdgesKind() == edges) {
+        // The line outside is the run's own: only the row's cells are set.
+        for (int x = 0; x < width; ++x) flipped_->SetCell(x, PackedCell(row, x));
+    } else {
+        flipped_.emplace(width, edges);
+        flipped_->SetWords(row);
+    }
+    const int column = std::clamp(flip_->column, 0, width - 1);
+    flipped_->SetCell(column, !flipped_->Cell(column));
+}
+
+void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton) {
+    flipped_.reset();
+    difference_.reset();
+    if (!column) {
+        flip_.reset();
+        differenceRows_.clear();
+        rows_ = 0;
+        return;
+    }
+    flip_ = FlipAt{std::clamp(*column, 0, automaton.cellsWide - 1), automaton.generation};
+    ClearDifferenceRows(automaton);
+    PackCurrentRow(automaton);
+    if (automaton.edges == Edges::Open && automaton.OpenLine()) flipped_ = automaton.OpenLine();
+    StartFlipped(row_, automaton.cellsWide, automaton.edges);
+    Measure(automaton);
+}
+
+void MeasureTrack::Reset(const Automaton& automaton) {
+    points_.clear();
+    flipped_.reset();
+    Restart(automaton);
+}
+
 void MeasureTrack::Restart(const Automaton& automaton) {
-    if (automaton.generation == 0) points_.clear();
     cycle_.reset();
     watch_.End();
     watchedRule_ = -1;
     difference_.reset();
-    if (flip_) {
-        ReplayFlipped(automaton);
-    } else {
-        flipped_.reset();
-        differenceRows_.clear();
-    }
     width_ = automaton.cellsWide;
     height_ = automaton.cellsHigh;
     PackCurrentRow(automaton);
+    if (flip_) {
+        if (rows_ != automaton.cellsHigh || wordsPerRow_ != WordsFor(automaton.cellsWide)) {
+            ClearDifferenceRows(automaton);
+            flipped_.reset();
+        }
+        if (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.edges))
+            flipped_.reset();
+        if (automaton.generation == 0) {
+            std::fill(differenceRows_.begin(), differenceRows_.end(), 0);
+            flipped_.reset();
+            if (flip_->generation == 0) StartFlipped(row_, automaton.cellsWide, automaton.edges);
+        } else if (!flipped_ && flip_->generation <= automaton.generation) {
+            // The grid changed under the difference run (a new size, other
+            // edges): it flips the current row from here on.
+            flip_->generation = automaton.generation;
+            StartFlipped(row_, automaton.cellsWide, automaton.edges);
+        }
+    }
     Measure(automaton);
     lastGeneration_ = automaton.generation;
     BeginWatch(automaton);
@@ -112,6 +157,13 @@ void MeasureTrack::Edited(const Automaton& automaton) {
     PackCurrentRow(automaton);
     Measure(automaton);
     BeginWatch(automaton);
+}
+
+void MeasureTrack::RuleEdited() {
+    cycle_.reset();
+    watch_.End();
+    watchedRule_ = -1;
+    difference_.reset();
 }
 
 // The search starts from the current row, under the rule the next steps
@@ -126,37 +178,28 @@ void MeasureTrack::BeginWatch(const Automaton& automaton) {
         watch_.Begin(row_, automaton.cellsWide, automaton.edges, watchedRule_, automaton.generation);
 }
 
-// The flipped run from the first row to the current generation, its
-// difference kept for every generation the grid still holds.
-void MeasureTrack::ReplayFlipped(const Automaton& automaton) {
-    const int width = automaton.cellsWide;
-    wordsPerRow_ = WordsFor(width);
-    rows_ = automaton.cellsHigh;
-    differenceRows_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(wordsPerRow_), 0);
-    std::vector<std::uint8_t> cells = FirstRowCells(automaton.firstRow, width);
-    if (automaton.firstRow.mode == FirstRow::Mode::SingleCell) {
-        std::fill(cells.begin(), cells.end(), 0);
-        if (automaton.seedColumn >= 0 && automaton.seedColumn < width)
-            cells[static_cast<std::size_t>(automaton.seedColumn)] = 1;
+void MeasureTrack::KeepBeforeStep(const Automaton& automaton, FlippedBeforeStep& kept) const {
+    kept.flipped = flipped_;
+    if (!flip_ || rows_ != automaton.cellsHigh) return;
+    const auto at = static_cast<std::ptrdiff_t>(automaton.WrapRow(automaton.generation + 1)) * wordsPerRow_;
+    kept.overwrittenDifference.assign(differenceRows_.begin() + at, differenceRows_.begin() + at + wordsPerRow_);
+}
+
+void MeasureTrack::SteppedBack(const Automaton& automaton, const FlippedBeforeStep& kept) {
+    if (flip_ && rows_ == automaton.cellsHigh &&
+        kept.overwrittenDifference.size() == static_cast<std::size_t>(wordsPerRow_)) {
+        const auto at = static_cast<std::ptrdiff_t>(automaton.WrapRow(automaton.generation + 1)) * wordsPerRow_;
+        std::copy(kept.overwrittenDifference.begin(), kept.overwrittenDifference.end(), differenceRows_.begin() + at);
     }
-    const int column = std::clamp(*flip_, 0, width - 1);
-    cells[static_cast<std::size_t>(column)] ^= 1;
-    flipped_.emplace(width, automaton.edges);
-    flipped_->SetCells(cells);
-    const int rule = RuleFromFlags(automaton.ruleFlags);
-    const std::int64_t oldestKept = automaton.generation - (rows_ - 1);
-    for (std::int64_t g = 0; g < automaton.generation; ++g) {
-        if (g >= oldestKept) {
-            PackRow(automaton, automaton.WrapRow(g));
-            const std::vector<std::uint64_t>& other = flipped_->Words();
-            const std::size_t at =
-                static_cast<std::size_t>(automaton.WrapRow(g)) * static_cast<std::size_t>(wordsPerRow_);
-            for (int k = 0; k < wordsPerRow_; ++k)
-                differenceRows_[at + static_cast<std::size_t>(k)] =
-                    row_[static_cast<std::size_t>(k)] ^ other[static_cast<std::size_t>(k)];
-        }
-        flipped_->Step(rule);
-    }
+    if (flip_)
+        flipped_ = kept.flipped;
+    else
+        flipped_.reset();
+    difference_.reset();
+    PackCurrentRow(automaton);
+    Measure(automaton);
+    lastGeneration_ = automaton.generation;
+    BeginWatch(automaton);
 }
 
 // A step that does not follow the last one seen (the grid resized or
@@ -172,6 +215,10 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (flipped_) flipped_->Step(rule);
     previous_.swap(row_);
     StepCurrentRow(automaton, rule);
+    if (FlipPending() && automaton.generation == flip_->generation) {
+        if (automaton.edges == Edges::Open && automaton.OpenLine()) flipped_ = automaton.OpenLine();
+        StartFlipped(row_, automaton.cellsWide, automaton.edges);
+    }
     Measure(automaton);
     if (automaton.edges == Edges::Open) return;
     if (rule != watchedRule_) {
@@ -196,9 +243,13 @@ void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t gen
     std::optional<int> difference;
     if (flipped_) {
         flipped_->Step(rule);
-        if (recording_) difference = CountDifferences(line.Words(), flipped_->Words());
+    } else if (FlipPending() && generation == flip_->generation) {
+        flipped_ = line;
+        const int column = std::clamp(flip_->column, 0, line.Width() - 1);
+        flipped_->SetCell(column, !flipped_->Cell(column));
     }
-    if (!recording_ || points_.size() >= MaxPendingPoints) return;
+    if (generation >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
+    if (flipped_) difference = CountDifferences(line.Words(), flipped_->Words());
     const RowMeasures measures = MeasureRow(line);
     points_.push_back({generation, measures.live, measures.density, measures.entropy, difference});
 }
@@ -215,13 +266,13 @@ void MeasureTrack::Jumped(const Automaton& automaton) {
 }
 
 const std::uint64_t* MeasureTrack::DifferenceRow(int y) const {
-    if (!flipped_ || y < 0 || y >= rows_) return nullptr;
+    if (!flip_ || y < 0 || y >= rows_) return nullptr;
     return differenceRows_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_);
 }
 
 bool MeasureTrack::Differs(int x, int y) const {
     const std::uint64_t* row = DifferenceRow(y);
-    return row != nullptr && x >= 0 && x < flipped_->Width() && PackedCell(row, x);
+    return row != nullptr && x >= 0 && x < width_ && PackedCell(row, x);
 }
 
 }  // namespace brindle

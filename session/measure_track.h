@@ -9,84 +9,120 @@
 
 namespace brindle {
 
+// Where a difference run flips a cell: column `column` of the run's row at
+// generation `generation` (0: the first row). Before that generation the
+// two runs are the same.
+struct FlipAt {
+    int column = 0;
+    std::int64_t generation = 0;
+    bool operator==(const FlipAt&) const = default;
+};
+
+// The flipped run as a step found it, and the difference of the grid row the
+// step overwrites: kept beside that row by the step history, so that a step
+// back puts both back without replaying anything.
+struct FlippedBeforeStep {
+    std::optional<BitRing> flipped;
+    std::vector<std::uint64_t> overwrittenDifference;
+};
+
 // What the window measures of a run, generation by generation: live cells,
 // density and entropy (core/measures.h), the difference from the same run
-// with one column of its first row flipped, and the run's cycle.
+// with one cell flipped, and the run's cycle. Every generation is measured,
+// whether anyone shows it or not; a far jump measures the generations it
+// passes up to MeasuredJumpGenerations, and none beyond.
 //
-// The session tells it of every step (Stepped) and of every other change
-// of the grid (Restart: a reset, a painted cell, a step back, a jump). The
-// cycle is searched from the last restart on, under one rule and one kind
-// of edges; another rule or other edges start the search again. The
-// flipped run is replayed from the first row at each restart, and its
-// difference from the grid's rows kept for the rows the grid holds, so
-// that the picture can show it.
+// The session tells it what happened to the grid, each kind by its own
+// call: a step, a reset, cells painted, a step back, a far jump. The cycle
+// is searched from the last change that was not a step, under one rule
+// and one kind of edges; another rule or other edges start the search
+// again. The flipped run steps beside the grid's run and is never
+// replayed: its difference from the grid's rows is kept for the rows the
+// grid holds, so that the picture can show it.
 //
 // Not thread-safe: kept and called by the session's owner.
 class MeasureTrack {
 public:
-    // Points are kept for the window only while recording (the measures
-    // panel is open): a run measures nothing it does not show.
-    void SetRecording(bool on);
-    bool Recording() const { return recording_; }
-    // The first row's column to flip, or none for no difference run.
-    void SetFlip(std::optional<int> column, const Automaton& automaton);
-    std::optional<int> Flip() const { return flip_; }
+    static constexpr std::int64_t MeasuredJumpGenerations = 2'000'000;
 
-    // After any change of the grid other than a step, the current row
-    // measured anew; the points start again when the run is back at its
-    // first row.
+    // Flips `column` of the current row from now on, or ends the
+    // difference run; the cycle found stays what it was.
+    void SetFlip(std::optional<int> column, const Automaton& automaton);
+    std::optional<FlipAt> Flip() const { return flip_; }
+
+    // A reset: the run from its first row, every point forgotten. A flip
+    // made at generation 0 flips the first row again; one made later is
+    // made again when the run reaches its generation.
+    void Reset(const Automaton& automaton);
+    // After any other change of the grid than those named here (a resize,
+    // the catalogue's run): measured anew from the current row.
     void Restart(const Automaton& automaton);
     // After a step.
     void Stepped(const Automaton& automaton);
+    // Before a step: the flipped run and the difference the step is about
+    // to overwrite, into `kept`.
+    void KeepBeforeStep(const Automaton& automaton, FlippedBeforeStep& kept) const;
+    // After a step was undone, with what KeepBeforeStep kept for it: the
+    // flipped run as it was, the current generation measured again (its
+    // point replaces those from it on), the cycle sought from it.
+    void SteppedBack(const Automaton& automaton, const FlippedBeforeStep& kept);
     // Before a far jump steps on from `line`, generation `generation`,
     // under `rule`: the cycle's search goes on through the jump, begun at
     // the line when it watches another rule.
     void JumpStarts(const BitRing& line, int rule, std::int64_t generation);
-    // Whether a far jump has to tell of each generation it steps: the
-    // panel records, the flipped run has to keep pace or the cycle is
-    // still sought.
-    bool FollowsEachStep() const { return recording_ || flipped_.has_value() || Seeking(); }
+    // Whether a far jump at `generation` has to tell of each generation it
+    // steps: its points are still measured, the flipped run has to keep
+    // pace or start, or the cycle is still sought.
+    bool FollowsEachStep(std::int64_t generation) const {
+        return generation < MeasuredJumpGenerations || flipped_.has_value() || FlipPending() || Seeking();
+    }
     // A generation a far jump stepped under `rule` as a packed line: the
-    // flipped run steps with it, the cycle's search sees it, and while
-    // recording the point is kept, up to MaxPendingPoints not yet taken.
+    // flipped run steps with it (or starts there), the cycle's search sees
+    // it, and its point is kept up to MaxPendingPoints not yet taken.
     void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
     static constexpr std::size_t MaxPendingPoints = 2'000'000;
     // After a far jump landed on the automaton's current row, every
     // generation to it told by SteppedPacked: the cycle's search and the
     // flipped run go on from where the jump left them.
     void Jumped(const Automaton& automaton);
-    // After cells of the current row were painted: the row measured again,
-    // the cycle searched from it; the flipped run goes on as it was.
+    // After cells of the current row were painted (or a stroke undone): the
+    // row measured again, the cycle searched from it; the flipped run goes
+    // on as it was.
     void Edited(const Automaton& automaton);
+    // After the rule was edited without a step: the cycle and the
+    // difference found belong to the run under the old rule; both are
+    // found again from the next step.
+    void RuleEdited();
 
     // The points measured since the last call, oldest first.
     std::vector<MeasurePoint> TakePoints();
     std::optional<Cycle> FoundCycle() const { return cycle_; }
     std::optional<int> Difference() const { return difference_; }
     // Which cells of grid row y differ from the flipped run's, packed 64 a
-    // word; null without a flipped run or beyond the rows the run writes.
+    // word; null without a flip or beyond the rows the run writes.
     const std::uint64_t* DifferenceRow(int y) const;
     // Whether cell (x, y) of the grid differs from the flipped run's.
     bool Differs(int x, int y) const;
 
 private:
-    // Whether the current row is wanted at all.
-    bool Needed(const Automaton& automaton) const;
-    // The current row into row_ (and ring_ unless open): from the grid
-    // after any change but a step, and stepped on after a step.
+    // The current row into row_: from the grid after any change but a
+    // step, and stepped on after a step.
     void PackCurrentRow(const Automaton& automaton);
     void StepCurrentRow(const Automaton& automaton, int rule);
-    // Keeps the current row's difference; a point too when `record` and
-    // recording.
+    // Keeps the current row's difference; a point too when `record`.
     void Measure(const Automaton& automaton, bool record = true);
     void BeginWatch(const Automaton& automaton);
     bool Seeking() const { return !cycle_ && watch_.Watching(); }
-    void PackRow(const Automaton& automaton, int row);
-    void ReplayFlipped(const Automaton& automaton);
+    bool FlipPending() const { return flip_.has_value() && !flipped_.has_value(); }
+    // The flipped run begins here: `row` with the flip's cell flipped.
+    void StartFlipped(const std::vector<std::uint64_t>& row, int width, Edges edges);
+    // The difference rows sized for the grid, every row the same as the
+    // run's.
+    void ClearDifferenceRows(const Automaton& automaton);
     void KeepDifference(const Automaton& automaton);
+    void PackRow(const Automaton& automaton, int row);
 
-    bool recording_ = false;
-    std::optional<int> flip_;
+    std::optional<FlipAt> flip_;
     std::vector<MeasurePoint> points_;
     std::vector<std::uint64_t> row_;
     std::vector<std::uint64_t> previous_;  // the row before the last step

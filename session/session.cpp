@@ -37,7 +37,7 @@ void Session::Reset(ProgressSink& sink) {
     DrawFreshSeed();
     history_.Clear();
     automaton.ResetGrid(sink);
-    measures.Restart(automaton);
+    measures.Reset(automaton);
     view.RedrawView(sink);
     sink.SetPosition(0);
 }
@@ -45,10 +45,12 @@ void Session::Reset(ProgressSink& sink) {
 // A stroke held across steps is kept as a stroke of each row it painted.
 void Session::Advance(ProgressSink& sink) {
     history_.EndStroke(automaton);
-    automaton.ComputeNextGeneration(sink, history_.BeforeStep(automaton, view));
+    const StepHistory::StepSlot slot = history_.BeforeStep(automaton);
+    measures.KeepBeforeStep(automaton, slot.flipped);
+    automaton.ComputeNextGeneration(sink, slot.cells);
     measures.Stepped(automaton);
     if (follow) view.KeepRowInView(automaton.CurrentRow());
-    if (pointer.painting) history_.BeginStroke(automaton, view);
+    if (pointer.painting) history_.BeginStroke(automaton);
 }
 
 void Session::Redraw(ProgressSink& sink) { view.RedrawView(sink); }
@@ -68,8 +70,13 @@ void Session::Browse(ProgressSink& sink) {
 }
 
 bool Session::StepBack(ProgressSink& sink) {
-    if (!history_.Undo(automaton, view)) return false;
-    measures.Restart(automaton);
+    const auto undone = history_.Undo(automaton);
+    if (!undone) return false;
+    if (undone->step)
+        measures.SteppedBack(automaton, *undone->step);
+    else
+        measures.Edited(automaton);
+    if (follow) view.KeepRowInView(automaton.CurrentRow());
     Redraw(sink);
     sink.SetPosition(0);
     return true;
@@ -80,7 +87,7 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
     if (target < automaton.generation) {
         history_.Clear();
         automaton.ResetGrid(sink);
-        measures.Restart(automaton);
+        measures.Reset(automaton);
     }
     const std::int64_t total = target - automaton.generation;
     const std::int64_t rows = automaton.cellsHigh;
@@ -108,7 +115,7 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
         const std::int64_t end = std::min(to, generation + Batch);
-        if (measures.FollowsEachStep()) {
+        if (measures.FollowsEachStep(generation)) {
             for (; generation < end; ++generation) {
                 line.Step(rule);
                 measures.SteppedPacked(line, rule, generation + 1);
@@ -153,8 +160,23 @@ SessionFields Session::Fields() const {
 int Session::Rule() const { return RuleFromFlags(automaton.ruleFlags); }
 
 void Session::SetRule(int rule) {
+    const int before = Rule();
     automaton.ruleNumber = static_cast<std::int16_t>((rule % 256 + 256) % 256);
     automaton.FlagsFromRuleNumber();
+    if (Rule() != before) measures.RuleEdited();
+}
+
+// A number beyond 255 stays in the field: the flags take its low bits.
+void Session::ApplyRuleNumber() {
+    const int before = Rule();
+    automaton.FlagsFromRuleNumber();
+    if (Rule() != before) measures.RuleEdited();
+}
+
+void Session::ApplyRuleFlags() {
+    const int before = automaton.ruleNumber;
+    automaton.RuleNumberFromFlags();
+    if (Rule() != before) measures.RuleEdited();
 }
 
 int Session::RandomRule() { return std::uniform_int_distribution<int>(0, 255)(random_); }
@@ -211,7 +233,7 @@ void Session::MovePointer(int x, int y) {
 
 void Session::PressLeft(int x, int y) {
     history_.EndStroke(automaton);
-    history_.BeginStroke(automaton, view);
+    history_.BeginStroke(automaton);
     pointer.StartPainting(view, x, y, PaintValue());
     measures.Edited(automaton);
 }
@@ -242,7 +264,7 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     // A grown window has its seed further right.
     view.offsetX = stage.view.offsetX + automaton.seedColumn - stage.automaton.seedColumn;
     view.ClampOffsets();
-    measures.Restart(automaton);
+    measures.Reset(automaton);
     view.RedrawView(quiet);
 }
 

@@ -55,8 +55,8 @@ struct SessionFields {
     int zoom = 1;
     int ringWidth = 0;
     bool growWhenBrowsing = true;
-    // The first row's column a difference run flips, or none.
-    std::optional<int> flip;
+    // Where a difference run flips a cell, or none.
+    std::optional<FlipAt> flip;
 
     int Rule() const;
     bool operator==(const SessionFields&) const = default;
@@ -113,7 +113,12 @@ public:
     SessionFields Fields() const;
     int Rule() const;
     // Number, flags and the rule a step uses; any integer, wrapped to 0..255.
+    // A rule changed forgets the cycle and the difference the old one found.
     void SetRule(int rule);
+    // The rule edited in the fields (Read): the flags from the number just
+    // typed, or the number from the flags just clicked; as SetRule.
+    void ApplyRuleNumber();
+    void ApplyRuleFlags();
     int RandomRule();
 
     void ChooseFirstRow(FirstRow::Mode mode);
@@ -127,8 +132,9 @@ public:
     // What steps read beyond the row's ends; a run takes them at its next
     // step (open edges then start from a dead line outside).
     void SetEdges(Edges edges);
-    // The column of the first row a difference run flips, or none; the
-    // picture shows where the runs differ.
+    // The column of the current row a difference run flips from now on (at
+    // generation 0 the first row's), or none; the picture shows where the
+    // runs differ.
     void SetFlip(std::optional<int> column);
 
     // One zoom step in (+1) or out (-1) and a redraw; nothing at a limit,

@@ -37,14 +37,17 @@ std::string StatusText(const SessionFields& fields) {
            ".  Edges: " + std::string(EdgesName(fields.edges)) + ".";
 }
 
-std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference) {
+std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
+                         const std::optional<FlipAt>& flip) {
     std::string text;
     if (cycle)
         text +=
             "cycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
-    if (difference) {
+    if (flip) {
         if (!text.empty()) text += ".  ";
-        text += "difference: " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
+        text += "difference from flip=" + std::to_string(flip->column);
+        if (flip->generation != 0) text += "@" + std::to_string(flip->generation);
+        if (difference) text += ": " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
     }
     return text.empty() ? text : "\n" + text + ".";
 }

@@ -14,8 +14,10 @@ std::string RuleFacts(int rule);
 std::string StatusText(const SessionFields& fields);
 
 // The status line's third row once a run has found them, after a line
-// end: "cycle: period P from generation T" and "difference: N cells";
-// empty for neither.
-std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference);
+// end: "cycle: period P from generation T" and, with a flip,
+// "difference from flip=X@G: N cells" (flip=X for the first row's cell; no
+// count before generation G); empty for none of them.
+std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
+                         const std::optional<FlipAt>& flip);
 
 }  // namespace brindle

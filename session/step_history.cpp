@@ -16,13 +16,11 @@ void StepHistory::Prepare(const Automaton& automaton) {
     for (Entry& slot : slots_) slot.cells.resize(static_cast<std::size_t>(automaton.GridColumns()));
 }
 
-void StepHistory::Describe(Entry& entry, const Automaton& automaton, const View& view, int row, int columns) {
+void StepHistory::Describe(Entry& entry, const Automaton& automaton, int row, int columns) {
     entry.row = row;
     entry.columns = columns;
     if (entry.cells.size() < static_cast<std::size_t>(columns)) entry.cells.resize(static_cast<std::size_t>(columns));
     entry.generation = automaton.generation;
-    entry.offsetX = view.offsetX;
-    entry.offsetY = view.offsetY;
     entry.openLine = automaton.OpenLine();
 }
 
@@ -51,17 +49,19 @@ void StepHistory::Keep() {
     while (openLineBytes_ > MaxOpenLineBytes && count_ > 1) DropOldest();
 }
 
-ColorValue* StepHistory::BeforeStep(const Automaton& automaton, const View& view) {
+StepHistory::StepSlot StepHistory::BeforeStep(const Automaton& automaton) {
     Entry& entry = NextSlot(automaton.cellsHigh);
-    Describe(entry, automaton, view, automaton.WrapRow(automaton.generation + 1), automaton.cellsWide);
+    Describe(entry, automaton, automaton.WrapRow(automaton.generation + 1), automaton.cellsWide);
+    entry.stroke = false;
     Keep();
-    return entry.cells.data();
+    return {entry.cells.data(), entry.flipped};
 }
 
-void StepHistory::BeginStroke(const Automaton& automaton, const View& view) {
+void StepHistory::BeginStroke(const Automaton& automaton) {
     if (!stroke_) stroke_.emplace();
     const int row = automaton.CurrentRow();
-    Describe(*stroke_, automaton, view, row, automaton.GridColumns());
+    Describe(*stroke_, automaton, row, automaton.GridColumns());
+    stroke_->stroke = true;
     for (int x = 0; x < automaton.GridColumns(); ++x)
         stroke_->cells[static_cast<std::size_t>(x)] = automaton.Cell(x, row);
 }
@@ -79,18 +79,16 @@ void StepHistory::EndStroke(const Automaton& automaton) {
     stroke_.reset();
 }
 
-bool StepHistory::Undo(Automaton& automaton, View& view) {
+std::optional<StepHistory::Undone> StepHistory::Undo(Automaton& automaton) {
     stroke_.reset();
-    if (count_ == 0) return false;
+    if (count_ == 0) return std::nullopt;
     --count_;
     const Entry& entry = slots_[(first_ + count_) % slots_.size()];
     openLineBytes_ -= OpenLineBytes(entry);
     for (int x = 0; x < entry.columns; ++x) automaton.SetCell(x, entry.row, entry.cells[static_cast<std::size_t>(x)]);
     automaton.generation = entry.generation;
     automaton.RestoreOpenLine(entry.openLine);
-    view.offsetX = entry.offsetX;
-    view.offsetY = entry.offsetY;
-    return true;
+    return Undone{entry.stroke ? nullptr : &entry.flipped};
 }
 
 }  // namespace brindle

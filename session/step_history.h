@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/automaton.h"
-#include "view/view.h"
+#include "session/measure_track.h"
 
 namespace brindle {
 
@@ -31,19 +31,28 @@ public:
     bool Empty() const { return count_ == 0; }
     std::size_t Size() const { return count_; }
 
-    // Before automaton steps: makes an entry for the step and returns where
-    // the step is to keep the cells it overwrites (ComputeNextGeneration's
-    // `overwritten`).
-    ColorValue* BeforeStep(const Automaton& automaton, const View& view);
+    // Where a step keeps what it overwrites: the grid's cells
+    // (ComputeNextGeneration's `overwritten`) and the difference run.
+    struct StepSlot {
+        ColorValue* cells;
+        FlippedBeforeStep& flipped;
+    };
+    // Before automaton steps: makes an entry for the step.
+    StepSlot BeforeStep(const Automaton& automaton);
     // Before a stroke paints the current row; the stroke is kept at
     // EndStroke if it changed a cell.
-    void BeginStroke(const Automaton& automaton, const View& view);
+    void BeginStroke(const Automaton& automaton);
     void EndStroke(const Automaton& automaton);
     bool StrokeOpen() const { return stroke_.has_value(); }
 
-    // The last step or stroke undone: its row, the generation, the view's
-    // offsets and the open line as they were. False when nothing is kept.
-    bool Undo(Automaton& automaton, View& view);
+    // What Undo undid: a step, with the difference run from before it, or
+    // a stroke.
+    struct Undone {
+        const FlippedBeforeStep* step;  // null for a stroke
+    };
+    // The last step or stroke undone: its row, the generation and the open
+    // line as they were. None when nothing is kept.
+    std::optional<Undone> Undo(Automaton& automaton);
 
 private:
     struct Entry {
@@ -53,12 +62,12 @@ private:
         int columns = 0;
         std::vector<ColorValue> cells;
         std::int64_t generation = 0;
-        std::int32_t offsetX = 0;
-        std::int32_t offsetY = 0;
         std::optional<BitRing> openLine;
+        bool stroke = false;
+        FlippedBeforeStep flipped;
     };
     // The entry's all but its cells.
-    static void Describe(Entry& entry, const Automaton& automaton, const View& view, int row, int columns);
+    static void Describe(Entry& entry, const Automaton& automaton, int row, int columns);
     static std::size_t OpenLineBytes(const Entry& entry);
     // The slot a new entry goes into, the oldest given up when all H are
     // taken; kept by Keep.

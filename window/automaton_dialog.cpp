@@ -29,7 +29,7 @@ AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(par
     InitializeDialog();
 }
 
-// The panel goes while the session it tells to stop recording is still here.
+// The run ends before the panel it feeds goes.
 AutomatonDialog::~AutomatonDialog() {
     engine_.Stop();
     delete measuresPanel_;
@@ -58,6 +58,9 @@ void AutomatonDialog::BuildControls() {
     statusLine_->setFixedHeight(StatusLineHeight);
     statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // never widens the window
     layout->addWidget(statusLine_);
+    // Kept, hidden, from the start, so that it holds the whole run when
+    // shown; closing it hides it.
+    measuresPanel_ = new MeasuresPanel(this, prompts);
 
     for (const ControlTemplate& control : MainTemplate) {
         QWidget* widget = CreateControl(control, canvas_);

@@ -171,6 +171,8 @@ private:
     SessionFields ShownFields();
     void WriteControlsFrom(const SessionFields& fields);
     void ShowStatusFrom(const SessionFields& fields);
+    // The fields as last shown, then what the run found.
+    void ShowStatusLine();
     // The points to the measures panel, the cycle and the difference to the
     // status line.
     void ShowMeasures(const std::vector<MeasurePoint>& points, const std::optional<Cycle>& cycle,
@@ -265,7 +267,8 @@ private:
     QPointer<RuleAtlas> atlas_;
     QPointer<MeasuresPanel> measuresPanel_;
     // What the status line shows after the fields' text.
-    std::string measuresText_;
+    std::optional<Cycle> shownCycle_;
+    std::optional<int> shownDifference_;
     // Until the first run has ended: "&Step" is to get the focus then.
     bool stepFocusPending_ = false;
     // While a run goes to a generation, which Esc stops.

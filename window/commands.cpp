@@ -160,12 +160,12 @@ void AutomatonDialog::PickPaintColor() {
 
 void AutomatonDialog::ApplyRuleFlags() {
     ReadControls();
-    Apply([](Session& s, RunUpdates&) { s.automaton.RuleNumberFromFlags(); }, Shows::Controls);
+    Apply([](Session& s, RunUpdates&) { s.ApplyRuleFlags(); }, Shows::Controls);
 }
 
 void AutomatonDialog::ApplyRuleNumber() {
     ReadControls();
-    Apply([](Session& s, RunUpdates&) { s.automaton.FlagsFromRuleNumber(); }, Shows::Controls);
+    Apply([](Session& s, RunUpdates&) { s.ApplyRuleNumber(); }, Shows::Controls);
 }
 
 void AutomatonDialog::ZoomIn() { Zoom(+1); }

@@ -154,49 +154,32 @@ void AutomatonDialog::ShowStatusFrom(const SessionFields& fields) {
         atlas_->SetFirstRow(fields.firstRow, fields.ringWidth, fields.edges);
         atlas_->SetCurrentRule(fields.Rule());
     }
-    if (measuresPanel_) measuresPanel_->SetDifferenceShown(fields.flip.has_value());
+    measuresPanel_->SetDifferenceShown(fields.flip.has_value());
     ShowMenuChecks(fields);
-    statusLine_->setText(QString::fromStdString(StatusText(fields) + measuresText_));
+    ShowStatusLine();
+}
+
+void AutomatonDialog::ShowStatusLine() {
+    statusLine_->setText(QString::fromStdString(StatusText(lastFields_) +
+                                                MeasuresText(shownCycle_, shownDifference_, lastFields_.flip)));
 }
 
 void AutomatonDialog::ShowMeasures(const std::vector<MeasurePoint>& points, const std::optional<Cycle>& cycle,
                                    const std::optional<int>& difference) {
-    if (measuresPanel_ && !points.empty()) {
+    if (!points.empty()) {
         if (points.front().generation == 0) measuresPanel_->Clear(lastFields_.ringWidth);  // a reset
         measuresPanel_->Append(points);
     }
-    std::string text = MeasuresText(cycle, difference);
-    if (text == measuresText_) return;
-    measuresText_ = std::move(text);
-    statusLine_->setText(QString::fromStdString(StatusText(lastFields_) + measuresText_));
+    if (cycle == shownCycle_ && difference == shownDifference_) return;
+    shownCycle_ = cycle;
+    shownDifference_ = difference;
+    ShowStatusLine();
 }
 
-// The panel records from the next generation on; closed, the run records
-// nothing.
+// The session measures every generation whether the panel is shown or
+// not, and the panel is fed all along: opening it changes nothing the run
+// has found.
 void AutomatonDialog::OpenMeasures() {
-    if (measuresPanel_ && measuresPanel_->isHidden()) measuresPanel_.clear();
-    if (!measuresPanel_) {
-        measuresPanel_ = new MeasuresPanel(this, prompts);
-        measuresPanel_->setAttribute(Qt::WA_DeleteOnClose);
-        // The panel is being destroyed: nothing is shown, and a run that has
-        // ended takes the command when it is joined.
-        connect(measuresPanel_, &QObject::destroyed, this, [this] {
-            const auto stopRecording = [](Session& s, RunUpdates&) { s.measures.SetRecording(false); };
-            if (engine_.Started())
-                engine_.Post(stopRecording);
-            else
-                stopRecording(session_, redrawUpdates_);
-        });
-        const SessionFields fields = ShownFields();
-        measuresPanel_->Clear(fields.ringWidth);
-        measuresPanel_->SetDifferenceShown(fields.flip.has_value());
-        Apply(
-            [](Session& s, RunUpdates&) {
-                s.measures.SetRecording(true);
-                s.measures.Edited(s.automaton);  // the current generation's point
-            },
-            Shows::Nothing);
-    }
     measuresPanel_->show();
     measuresPanel_->raise();
     measuresPanel_->activateWindow();

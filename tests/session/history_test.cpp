@@ -58,8 +58,8 @@ protected:
     NullProgress progress;
 };
 
-// Each step back gives the picture, the mask, the generation, the view and
-// (with open edges) the line outside exactly as they were; the history
+// Each step back gives the picture, the mask, the generation and (with
+// open edges) the line outside exactly as they were; the history
 // holds H steps, and one past them changes nothing.
 TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
@@ -69,7 +69,6 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
         session.Reset(progress);
         EXPECT_FALSE(session.CanStepBack());
         session.Zoom(+1, progress);
-        session.follow = true;
         std::vector<Picture> seen{Now()};
         for (int k = 0; k < H() + 40; ++k) {
             session.Step(progress);
@@ -87,6 +86,30 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
         for (int k = 0; k < 60; ++k) session.Step(progress);
         EXPECT_EQ(session.automaton.cells, Plain(40 + 60));
     }
+}
+
+// Step back is an undo of the run, not of the view: zoomed and panned
+// since the steps, the view stays where the user has it; only following
+// the run moves it, to keep the current row in view.
+TEST_F(HistoryTest, StepBackLeavesTheViewWhereTheUserHasIt) {
+    session.Zoom(+1, progress);
+    for (int k = 0; k < 30; ++k) session.Step(progress);
+    session.Zoom(+1, progress);
+    session.Zoom(+1, progress);
+    session.view.offsetX = 40;
+    session.view.offsetY = 20;
+    session.view.ClampOffsets();
+    const std::int32_t x = session.view.offsetX, y = session.view.offsetY;
+    const int zoom = session.view.zoom;
+    ASSERT_TRUE(session.StepBack(progress));
+    EXPECT_EQ(session.view.zoom, zoom);
+    EXPECT_EQ(session.view.offsetX, x);
+    EXPECT_EQ(session.view.offsetY, y);
+    session.follow = true;
+    session.view.offsetY = 0;
+    ASSERT_TRUE(session.StepBack(progress));
+    EXPECT_LE(session.view.offsetY, session.automaton.CurrentRow());
+    EXPECT_GT(session.view.offsetY + session.view.VisibleRows(), session.automaton.CurrentRow());
 }
 
 // A stroke is one step back; a press that painted nothing is none.

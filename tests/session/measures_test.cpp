@@ -41,8 +41,8 @@ TEST_F(MeasuresTest, PointsAreTheCoresMeasuresOfEachGeneration) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
         SCOPED_TRACE(EdgesName(edges));
         Start(70, 110, edges);
-        session.measures.SetRecording(true);
-        session.SetFlip(9);
+        session.measures.TakePoints();
+        session.SetFlip(9);  // measures the first row again, with its difference
         BitRing run = FirstRing(), flipped = FirstRing(9);
         run.LookAhead(-1);
         for (int k = 0; k < 80; ++k) session.Advance(progress);
@@ -106,7 +106,6 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
     for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Mirror}) {
         SCOPED_TRACE(EdgesName(edges));
         Start(21, 90, edges);
-        session.measures.SetRecording(true);
         const auto newestIsTheGrids = [&](const char* after) {
             const std::vector<MeasurePoint> points = session.measures.TakePoints();
             ASSERT_FALSE(points.empty()) << after;
@@ -167,33 +166,146 @@ TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
 }
 
 // A far jump measures the generations it steps as packed rows too, and
-// steps the flipped run beside them: the panel sees every generation once,
+// steps the flipped run beside them: every generation is measured once,
 // the same as a plain run's, and the picture's newest rows differ where the
-// plain runs do, whether the panel records or not.
+// plain runs do.
 TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
-    for (const bool recording : {true, false}) {
-        SCOPED_TRACE(recording ? "recording" : "not recording");
-        Start(70, 30, Edges::Ring);
-        session.SetFlip(9);
-        session.measures.SetRecording(recording);
-        session.measures.TakePoints();
-        session.GoTo(1000, std::stop_token{}, progress);
-        const std::vector<MeasurePoint> points = session.measures.TakePoints();
-        BitRing run = FirstRing(), flipped = FirstRing(9);
-        for (std::int64_t g = 1; g <= 1000; ++g) {
-            run.Step(30);
-            flipped.Step(30);
-            if (!recording) continue;
-            ASSERT_EQ(points.at(static_cast<std::size_t>(g - 1)).generation, g);
-            const MeasurePoint& p = points[static_cast<std::size_t>(g - 1)];
-            EXPECT_EQ(p.live, MeasureRow(run).live) << g;
-            EXPECT_EQ(p.difference, CountDifferences(run.Words(), flipped.Words())) << g;
+    Start(70, 30, Edges::Ring);
+    session.SetFlip(9);
+    session.measures.TakePoints();
+    session.GoTo(1000, std::stop_token{}, progress);
+    const std::vector<MeasurePoint> points = session.measures.TakePoints();
+    ASSERT_EQ(points.size(), 1000u);
+    BitRing run = FirstRing(), flipped = FirstRing(9);
+    for (std::int64_t g = 1; g <= 1000; ++g) {
+        run.Step(30);
+        flipped.Step(30);
+        const MeasurePoint& p = points[static_cast<std::size_t>(g - 1)];
+        ASSERT_EQ(p.generation, g);
+        EXPECT_EQ(p.live, MeasureRow(run).live) << g;
+        EXPECT_EQ(p.difference, CountDifferences(run.Words(), flipped.Words())) << g;
+    }
+    EXPECT_EQ(session.measures.Difference(), CountDifferences(run.Words(), flipped.Words()));
+    const int row = session.automaton.CurrentRow();
+    for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures.Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
+}
+
+// A cycle is reported at the very generation that closes it, T + P, when
+// that lies within the fingerprinted rows: rule 90 from one cell on the
+// 372-cell ring repeats row 2 at generation 4094.
+TEST_F(MeasuresTest, ACycleIsReportedAtTheGenerationThatClosesIt) {
+    const struct {
+        int rule, width;
+        Cycle cycle;
+    } cases[] = {{90, 372, {2, 4092}}, {0, 372, {1, 1}}, {110, 40, {0, 0}}, {30, 20, {0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rule) + " on " + std::to_string(c.width));
+        session.Resize(0, 0, c.width + 5, 30);
+        session.SetRule(c.rule);
+        session.ChooseFirstRow(FirstRow::Mode::SingleCell);
+        session.Reset(progress);
+        BitRing first(c.width);
+        first.SetWords(session.automaton.PackedRow().Words());
+        const auto expected = c.cycle.period != 0 ? std::optional(c.cycle) : FindCycle(first, c.rule, 1'000'000);
+        ASSERT_TRUE(expected);
+        while (!session.measures.FoundCycle()) {
+            ASSERT_LT(session.automaton.generation, expected->transient + expected->period);
+            session.Advance(progress);
         }
-        EXPECT_EQ(points.size(), recording ? 1000u : 0u);
-        EXPECT_EQ(session.measures.Difference(), CountDifferences(run.Words(), flipped.Words()));
-        const int row = session.automaton.CurrentRow();
-        for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures.Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
+        EXPECT_EQ(session.measures.FoundCycle(), expected);
+        EXPECT_EQ(session.automaton.generation, expected->transient + expected->period);
+    }
+}
+
+// Painted cells start the cycle's search again from the painted row; a
+// flip, its removal, the measures being taken or nothing at all leave the
+// cycle found as it is.
+TEST_F(MeasuresTest, OnlyAChangeOfTheRunRestartsTheCycleSearch) {
+    Start(20, 0, Edges::Ring);
+    session.ChooseFirstRow(FirstRow::Mode::SingleCell);
+    session.Reset(progress);
+    session.Advance(progress);
+    session.Advance(progress);
+    const std::optional<Cycle> found = session.measures.FoundCycle();
+    ASSERT_EQ(found, (Cycle{1, 1}));
+    session.SetFlip(3);
+    session.measures.TakePoints();
+    session.SetFlip(std::nullopt);
+    EXPECT_EQ(session.measures.FoundCycle(), found);
+    session.paintColor = {0, 0, 0};
+    session.PressLeft(session.view.viewRect.left + 5, session.view.viewRect.top + session.automaton.CurrentRow());
+    session.ReleaseLeft();
+    EXPECT_FALSE(session.measures.FoundCycle());
+    session.Advance(progress);
+    EXPECT_FALSE(session.measures.FoundCycle());
+    session.Advance(progress);
+    EXPECT_EQ(session.measures.FoundCycle(), (Cycle{3, 1})) << "sought from the painted row";
+}
+
+// A rule edited without a step leaves nothing found under the old rule on
+// show: the cycle and the difference are found again by the next step.
+TEST_F(MeasuresTest, AnEditedRuleForgetsWhatTheOldRuleFound) {
+    Start(20, 0, Edges::Ring);
+    session.SetFlip(4);
+    session.Advance(progress);
+    session.Advance(progress);
+    ASSERT_TRUE(session.measures.FoundCycle());
+    ASSERT_TRUE(session.measures.Difference());
+    session.SetRule(0);
+    EXPECT_TRUE(session.measures.FoundCycle()) << "the same rule is no edit";
+    session.automaton.ruleNumber = 90;
+    session.ApplyRuleNumber();
+    EXPECT_FALSE(session.measures.FoundCycle());
+    EXPECT_FALSE(session.measures.Difference());
+    session.Advance(progress);
+    EXPECT_TRUE(session.measures.Difference());
+}
+
+// A flip asked for at generation G flips the row of generation G, and the
+// flipped run steps beside the run under whatever rule the run steps with:
+// rule 204 for ten steps, then 90, the flip turned on before the change,
+// after it, or at the first row. Stepping back takes the flipped run back
+// with the grid, to no difference before G, and stepping on again makes
+// the flip again at G.
+TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
+    for (const std::int64_t at : {0, 5, 10, 15}) {
+        SCOPED_TRACE("flip at " + std::to_string(at));
         session.SetFlip(std::nullopt);
+        Start(41, 204, Edges::Ring);
+        BitRing run = FirstRing();
+        std::optional<BitRing> flipped;
+        std::vector<std::optional<int>> differences;
+        for (std::int64_t g = 0; g <= 20; ++g) {
+            if (g == at) {
+                session.SetFlip(7);
+                flipped = run;
+                flipped->SetCell(7, !flipped->Cell(7));
+                EXPECT_EQ(session.Fields().flip, (FlipAt{7, at}));
+            }
+            differences.push_back(flipped ? std::optional(CountDifferences(run.Words(), flipped->Words()))
+                                          : std::nullopt);
+            EXPECT_EQ(session.measures.Difference(), differences.back()) << g;
+            if (g == 20) break;
+            if (g == 10) session.SetRule(90);
+            session.Advance(progress);
+            const int rule = g < 10 ? 204 : 90;
+            run.Step(rule);
+            if (flipped) flipped->Step(rule);
+        }
+        for (std::int64_t g = 19; g >= 2; --g) {
+            ASSERT_TRUE(session.StepBack(progress));
+            EXPECT_EQ(session.measures.Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : std::nullopt)
+                << "back at " << g;
+            const int row = session.automaton.CurrentRow();
+            for (int x = 0; x < 41; ++x)
+                if (g < at) EXPECT_FALSE(session.measures.Differs(x, row)) << x;
+        }
+        session.SetRule(204);
+        for (std::int64_t g = 3; g <= 20; ++g) {
+            if (g == 11) session.SetRule(90);
+            session.Advance(progress);
+            EXPECT_EQ(session.measures.Difference(), differences[static_cast<std::size_t>(g)]) << "on again at " << g;
+        }
     }
 }
 

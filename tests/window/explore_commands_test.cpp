@@ -402,11 +402,24 @@ TEST_F(ExploreTest, TheStatusLineShowsTheCycleOnceARunHasFoundIt) {
     Button(IdReset)->click();
     WaitIdle();
     EXPECT_FALSE(Status().contains("cycle"));
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 2; ++k) {
         Button(IdStep)->click();
         WaitIdle();
     }
-    EXPECT_TRUE(Status().contains("cycle: period 1 from generation 1")) << Status().toStdString();
+    const char* const found = "cycle: period 1 from generation 1";
+    EXPECT_TRUE(Status().contains(found)) << "found as it closes: " << Status().toStdString();
+    // Opening or closing the measures changes nothing the run has found.
+    QTest::keyClick(dialog.get(), Qt::Key_F3);
+    EXPECT_TRUE(Status().contains(found)) << Status().toStdString();
+    dialog->Measures()->close();
+    Button(IdStep)->click();
+    WaitIdle();
+    EXPECT_TRUE(Status().contains(found)) << Status().toStdString();
+    // Another rule typed: what rule 0 found is no longer on show.
+    auto* field = static_cast<QLineEdit*>(dialog->Control(IdRuleNumber));
+    field->selectAll();
+    QTest::keyClicks(field, "90");
+    EXPECT_FALSE(Status().contains("cycle")) << Status().toStdString();
 }
 
 // The seed column flipped: at the first row exactly that cell differs, in
@@ -421,18 +434,28 @@ TEST_F(ExploreTest, DifferenceShowsWhereTheFlippedRunDiffers) {
     const int seed = dialog->IdleSession().automaton.seedColumn;
     EXPECT_EQ(SurfacePixel(seed, 0), DifferenceColor);
     EXPECT_EQ(SurfacePixel(seed + 1, 0), DeadColor);
-    EXPECT_TRUE(Status().contains("difference: 1 cell")) << Status().toStdString();
+    const QString flip = QString("difference from flip=%1").arg(seed);
+    EXPECT_TRUE(Status().contains(flip + ": 1 cell")) << Status().toStdString();
     Button(IdStep)->click();
     WaitIdle();
     EXPECT_EQ(SurfacePixel(seed - 1, 1), DifferenceColor);
-    EXPECT_TRUE(Status().contains("difference: 2 cells")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains(flip + ": 2 cells")) << Status().toStdString();
     Trigger("&Difference");
     EXPECT_EQ(SurfacePixel(seed - 1, 1), LiveColor);
     EXPECT_FALSE(Status().contains("difference"));
 }
 
-// F3's panel plots every generation stepped while it is open, a run's too.
+// F3's panel holds every generation since the reset, those stepped before
+// it was first opened too, and follows a run's.
 TEST_F(ExploreTest, TheMeasuresPanelFollowsTheRun) {
+    for (int k = 0; k < 5; ++k) {
+        Button(IdStep)->click();
+        WaitIdle();
+    }
+    Button(IdReset)->click();
+    WaitIdle();
+    Button(IdStep)->click();
+    WaitIdle();
     QTest::keyClick(dialog.get(), Qt::Key_F3);
     MeasuresPanel* panel = dialog->Measures();
     ASSERT_NE(panel, nullptr);
@@ -445,8 +468,8 @@ TEST_F(ExploreTest, TheMeasuresPanelFollowsTheRun) {
         Button(IdStep)->click();
         WaitIdle();
     }
-    EXPECT_EQ(panel->History().Size(), 4u);  // generations 0 to 3
-    EXPECT_EQ(panel->History().LatestGeneration(), 3);
+    EXPECT_EQ(panel->History().Size(), 5u);  // generations 0 to 4 since the reset
+    EXPECT_EQ(panel->History().LatestGeneration(), 4);
     Button(IdReset)->click();
     WaitIdle();
     EXPECT_EQ(panel->History().Size(), 1u);
