@@ -13,7 +13,9 @@ namespace brindle {
 
 // What the rule atlas sorts by and shows of each rule, measured on a
 // reference thumbnail of its own (FigureCells wide, FigureGenerations
-// rows), so that the order does not depend on the atlas's size: the last
+// rows), so that the order does not depend on the atlas's size. Its width
+// is not a power of two: on such a ring the additive rules (90, 150, 60
+// ...) die out from any row, and would sort with rule 0. The last
 // generation's density and entropy, the damage (the columns in which the
 // last generation differs from the run with the first row's middle cell
 // flipped) and the cycle within CycleLimit generations (none with open
@@ -25,7 +27,7 @@ struct RuleFigures {
     std::optional<Cycle> cycle;
 };
 
-inline constexpr int FigureCells = 64;
+inline constexpr int FigureCells = 63;
 inline constexpr int FigureGenerations = 64;
 inline constexpr std::int64_t CycleLimit = 1024;
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "export/catalogue.h"
 #include "resources/dialog_templates.h"
+#include "session/rule_figures.h"
 #include "session/status_text.h"
 
 namespace brindle {
@@ -249,6 +252,32 @@ TEST_F(SessionTest, TheCatalogueEndIsGrownOnTheRing) {
     session.TakeCatalogueEnd(stage);
     EXPECT_EQ(session.automaton.Cell(0, 1), LiveColor);
     EXPECT_EQ(session.Fields().edges, Edges::Live);
+}
+
+}  // namespace
+}  // namespace brindle
+
+namespace brindle {
+namespace {
+
+// Sorted by damage from the single cell, the rules whose flip leaves no
+// trace come first and the additive and chaotic rules last, where the
+// difference spreads widest (on a ring of a power-of-two width the
+// additive rules would die out and sort with rule 0).
+TEST(RuleFiguresTest, DamageSortsTheAdditiveRulesAmongTheChaotic) {
+    std::vector<std::uint8_t> row(FigureCells);
+    row[FigureCells / 2] = 1;
+    std::array<RuleFigures, 256> figures;
+    std::vector<int> rules;
+    for (int rule = 0; rule < 256; ++rule) {
+        figures[static_cast<std::size_t>(rule)] = MeasureRuleFigures(rule, row, Edges::Ring);
+        rules.push_back(rule);
+    }
+    const std::vector<int> sorted = SortedRules(rules, figures, AtlasOrder::Damage);
+    const auto place = [&](int rule) { return std::find(sorted.begin(), sorted.end(), rule) - sorted.begin(); };
+    for (const int rule : {0, 8}) EXPECT_LT(place(rule), 16) << rule;
+    for (const int rule : {90, 150, 60, 105}) EXPECT_GE(place(rule), 256 - 32) << rule;
+    EXPECT_GT(figures[90].damage, 0);
 }
 
 }  // namespace
