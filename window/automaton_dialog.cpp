@@ -54,6 +54,7 @@ void AutomatonDialog::BuildControls() {
 
     // The status line, under the controls' area.
     statusLine_ = new QLabel(this);
+    statusLine_->setTextFormat(Qt::PlainText);  // it shows names and patterns from outside
     statusLine_->setContentsMargins(HorizontalPixels(7), 0, 0, 0);
     statusLine_->setFixedHeight(StatusLineHeight);
     statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // never widens the window

@@ -21,9 +21,17 @@ namespace brindle {
 
 namespace {
 
-void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+// Messages quote what users and files supply (recipes, names, errors):
+// shown as plain text, never as markup, and shortened, so that no value
+// can make the box read a file or lay out megabytes.
+void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, ShortenedForDisplay(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    ShowPlainMessage(parent, icon, QApplication::applicationName(), text);
 }
 
 std::optional<QColor> ChooseColor(QWidget* parent, QColor initial) {
@@ -58,9 +66,9 @@ QString ChooseFileToSave(QWidget* parent, const std::vector<FileKindOffered>& ki
     while (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
         const QFileInfo chosen(chooser.selectedFiles().first());
         if (chosen.absoluteDir().exists()) return chosen.filePath();
-        QMessageBox::warning(&chooser, chooser.windowTitle(),
-                             QString("%1\nThe folder does not exist. Check the name and try again.")
-                                 .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+        ShowPlainMessage(&chooser, QMessageBox::Warning, chooser.windowTitle(),
+                         QString("%1\nThe folder does not exist. Check the name and try again.")
+                             .arg(QDir::toNativeSeparators(chosen.absolutePath())));
     }
     return {};
 }
@@ -117,6 +125,11 @@ void ShowHelp(QWidget* parent, const QString& text) {
 }
 
 }  // namespace
+
+QString ShortenedForDisplay(const QString& text) {
+    if (text.size() <= MaxShownCharacters) return text;
+    return text.left(MaxShownCharacters) + QString::fromUtf8("\u2026 (%1 characters in all)").arg(text.size());
+}
 
 Prompts DesktopPrompts() {
     return {ShowMessage, ChooseColor, ChooseSaveFile, ChooseCsvFile, ShowAbout, ShowHelp, AskText};

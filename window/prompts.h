@@ -32,7 +32,12 @@ struct Prompts {
         askText;
 };
 
-// The real dialogs.
+// The real dialogs. Their messages are plain text, shortened when long.
 Prompts DesktopPrompts();
+
+// Text from outside as a message shows it: whole up to MaxShownCharacters,
+// else their first that many and how long it was.
+inline constexpr int MaxShownCharacters = 400;
+QString ShortenedForDisplay(const QString& text);
 
 }  // namespace brindle

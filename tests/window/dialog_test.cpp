@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QPushButton>
@@ -530,6 +533,28 @@ TEST_F(DialogTest, ZoomItemsAreDisabledDuringARun) {
     Button(IdAuto)->click();
     WaitIdle();
     EXPECT_TRUE(zoomIn->isEnabled());
+}
+
+// A message quoting what came from outside shows it as plain text, never
+// as markup (an <img> would make the box read the file it names), and
+// shortened: a clipboard of megabytes is not laid out on the window's
+// thread.
+TEST(MessageTest, MessagesArePlainTextAndShortened) {
+    const QString hostile = "rule=<img src=/dev/zero> " + QString(1'000'000, 'x');
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().startsWith("rule=<img src=/dev/zero> xxx"));
+        EXPECT_LE(box->text().size(), MaxShownCharacters + 40);
+        EXPECT_TRUE(box->text().contains("1000025 characters")) << box->text().right(60).toStdString();
+        box->accept();
+    });
+    DesktopPrompts().message(nullptr, QMessageBox::Warning, hostile);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(ShortenedForDisplay("short"), "short");
 }
 
 }  // namespace
