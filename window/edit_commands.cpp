@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <algorithm>
-#include <charconv>
 #include <variant>
 
 #include "core/recipe.h"
@@ -15,19 +14,6 @@
 
 namespace brindle {
 
-namespace {
-
-std::optional<std::int64_t> ParseGeneration(const QString& text) {
-    const std::string digits = text.trimmed().toStdString();
-    std::int64_t generation = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), generation);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || generation < 0 ||
-        generation > Session::MaxGeneration)
-        return std::nullopt;
-    return generation;
-}
-
-}  // namespace
 
 // Between runs only: the item is disabled during one.
 void AutomatonDialog::StepBack() {
@@ -40,17 +26,22 @@ void AutomatonDialog::StepBack() {
 }
 
 // A far jump runs like Auto: the button is checked, and clearing it (or
-// Esc) stops the jump.
+// Esc) stops the jump. A refused entry is asked for again, as typed.
 void AutomatonDialog::AskGoTo() {
     if (RunStillActive()) return;
-    const auto text = prompts.askText(this, "Go to generation",
-                                      QString("The generation to go to, 0 to %1:").arg(Session::MaxGeneration),
-                                      QString::number(session_.automaton.generation));
-    if (!text) return;
-    const auto generation = ParseGeneration(*text);
-    if (!generation) {
-        prompts.message(this, QMessageBox::Warning, QString(RangeMessageTemplate).arg(0).arg(Session::MaxGeneration));
-        return;
+    const std::int64_t current = session_.automaton.generation;
+    QString typed = QString::number(current);
+    std::optional<std::int64_t> generation;
+    while (!generation) {
+        const auto text = prompts.askText(
+            this, "Go to generation",
+            QString("The generation to go to, 0 to %1, or +N and -N from here:").arg(Session::MaxGeneration), typed);
+        if (!text) return;
+        generation = ParseGoToGeneration(text->toStdString(), current, Session::MaxGeneration);
+        if (!generation)
+            prompts.message(this, QMessageBox::Warning,
+                            QString(RangeMessageTemplate).arg(0).arg(Session::MaxGeneration));
+        typed = *text;
     }
     ReadControls();
     jumping_ = true;

@@ -1,6 +1,8 @@
 #include "window/field_parsing.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 namespace brindle {
 
@@ -52,6 +54,54 @@ std::optional<std::int16_t> ParseRuleNumberField(std::string_view text) {
     const std::int64_t value = number->negative ? -number->magnitude : number->magnitude;
     if (value < -32768 || value > 32767) return std::nullopt;
     return static_cast<std::int16_t>(value);
+}
+
+namespace {
+// The separators people put between groups of three digits, as UTF-8.
+constexpr std::string_view DigitSeparators[] = {",", " ", "_", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};
+
+// The digits of `text` with single separators between digits removed; none
+// when anything else is there, or a separator is not between two digits.
+std::optional<std::string> UngroupedDigits(std::string_view text) {
+    std::string digits;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] >= '0' && text[at] <= '9') {
+            digits += text[at++];
+            continue;
+        }
+        std::size_t length = 0;
+        for (const std::string_view separator : DigitSeparators)
+            if (text.substr(at).starts_with(separator)) length = separator.size();
+        const std::size_t next = at + length;
+        if (length == 0 || digits.empty() || next >= text.size() || text[next] < '0' || text[next] > '9')
+            return std::nullopt;
+        at = next;
+    }
+    if (digits.empty()) return std::nullopt;
+    return digits;
+}
+}  // namespace
+
+std::optional<std::int64_t> ParseGoToGeneration(std::string_view text, std::int64_t current, std::int64_t last) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    int sign = 0;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        sign = text.front() == '+' ? 1 : -1;
+        text.remove_prefix(1);
+    }
+    const auto digits = UngroupedDigits(text);
+    if (!digits) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
+    if (error != std::errc() || end != digits->data() + digits->size()) return std::nullopt;
+    if (sign != 0) {
+        if (value > last) return std::nullopt;
+        value = current + sign * value;
+    }
+    if (value < 0 || value > last) return std::nullopt;
+    return value;
 }
 
 }  // namespace brindle

@@ -26,4 +26,10 @@ std::optional<std::uint8_t> ParseColorField(std::string_view text);
 // A signed 16-bit value; anything outside -32768..32767 is unreadable.
 std::optional<std::int16_t> ParseRuleNumberField(std::string_view text);
 
+// The generation "Go to generation" reads from `text`, 0 to `last`: digits
+// grouped as people write them ("1,000,000", "1 000 000", "1_000_000", also
+// with a no-break or thin space), or "+N" / "-N" from `current`; blanks
+// around are ignored. Nothing for anything else, or outside 0..last.
+std::optional<std::int64_t> ParseGoToGeneration(std::string_view text, std::int64_t current, std::int64_t last);
+
 }  // namespace brindle

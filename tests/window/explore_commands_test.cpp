@@ -24,6 +24,7 @@ protected:
         DialogTest::SetUp();
         prompts().askText = [this](QWidget*, const QString& title, const QString&, const QString& initial) {
             asked.push_back(title + ":" + initial);
+            if (!answersFirst.isEmpty()) return std::optional(answersFirst.takeFirst());
             return answer;
         };
     }
@@ -54,6 +55,8 @@ protected:
     QString Status() const { return dialog->StatusLine()->text(); }
 
     std::optional<QString> answer;
+    // Given before `answer`, one a question.
+    QStringList answersFirst;
     QStringList asked;
 };
 
@@ -363,18 +366,28 @@ TEST_F(ExploreTest, StepBackIsOfferedOnlyWhileStepsAreKept) {
 }
 
 // A jump ends by itself with Auto cleared; Esc stops a far one and leaves
-// the window open; a generation out of range changes nothing.
+// the window open; a generation out of range is asked for again as typed,
+// and cancelled changes nothing; +N and -N count from the current one.
 TEST_F(ExploreTest, GoToRunsToAGenerationAndEscStopsAFarJump) {
-    answer = "5000";
+    answer = "5,000";
     Key(Qt::CTRL | Qt::Key_G);
     EXPECT_EQ(Generation(), 5000);
     EXPECT_EQ(Text(IdStepReadout), "5000");
     EXPECT_FALSE(Button(IdAuto)->isChecked());
 
-    answer = "-3";
+    answersFirst = {"-6 000"};
+    answer.reset();
     Key(Qt::CTRL | Qt::Key_G);
     ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(asked.back(), "Go to generation:-6 000");
     EXPECT_EQ(Generation(), 5000);
+
+    answer = "-3";
+    Key(Qt::CTRL | Qt::Key_G);
+    EXPECT_EQ(Generation(), 4997);
+    answer = "+1 003";
+    Key(Qt::CTRL | Qt::Key_G);
+    EXPECT_EQ(Generation(), 6000);
 
     answer = "1099511627776";
     QTest::keyClick(dialog.get(), Qt::Key_G, Qt::ControlModifier);

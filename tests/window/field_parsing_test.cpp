@@ -53,5 +53,41 @@ TEST(RuleNumberField, AcceptsSigned16BitDecimals) {
     for (const Case& c : cases) EXPECT_EQ(ParseRuleNumberField(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Digits grouped as people write them, and steps from the current
+// generation (here 1000), within 0 .. 2^40.
+TEST(GoToGeneration, ReadsGroupedDigitsAndStepsFromHere) {
+    constexpr std::int64_t Last = std::int64_t{1} << 40;
+    struct Case {
+        std::string text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"1000000", 1000000},
+        {"1,000,000", 1000000},
+        {" 1 000 000 ", 1000000},
+        {"1_000", 1000},
+        {"1\xC2\xA0" "000", 1000},
+        {"1\xE2\x80\xAF" "000", 1000},
+        {"+5", 1005},
+        {"-1,000", 0},
+        {"-1001", {}},
+        {"+0", 1000},
+        {"0", 0},
+        {"1099511627776", Last},
+        {"1099511627777", {}},
+        {"+1099511627776", {}},
+        {"", {}},
+        {",1", {}},
+        {"1,", {}},
+        {"1,,000", {}},
+        {"1.000", {}},
+        {"1e6", {}},
+        {"--5", {}},
+        {"+", {}},
+        {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseGoToGeneration(c.text, 1000, Last), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace brindle
