@@ -86,6 +86,12 @@ Command Idle(Command command) {
     return command;
 }
 
+// A control outside the command group: it acts during a run too.
+Command WhileRunning(Command command) {
+    command.duringRun = true;
+    return command;
+}
+
 std::string SpeedTitle(int rate) { return rate == 0 ? "Full speed" : std::to_string(rate) + " per second"; }
 
 std::vector<Command> MakeCommands() {
@@ -108,7 +114,8 @@ std::vector<Command> MakeCommands() {
         Control(IdRuleNumber, "Rule number", "", "The rule by its number, 0 to 255."),
         Control(IdRed, "R, G, B", "", "The paint colour, each part 0 to 255.", 3),
         Control(IdColor, "&Color...", "", "Choose the paint colour."),
-        Control(IdShowMask, "Show mask", "", "Highlight the rows computed since the history last wrapped."),
+        WhileRunning(
+            Control(IdShowMask, "Show mask", "", "Highlight the rows computed since the history last wrapped.")),
 
         OnControl(IdSave, Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG.",
                                [](AutomatonDialog& w, bool) { w.SavePicture(); })),

@@ -56,16 +56,26 @@ protected:
     }
     std::int64_t WaitForGeneration(std::int64_t atLeast) {
         for (;;) {
-            const auto readout = updates.Take().stepReadout;
+            const auto readout = LatestReadout();
             if (readout && *readout >= atLeast) return *readout;
             std::this_thread::yield();
         }
+    }
+    // The step read-out the run last published, whether or not a wait has
+    // taken it already: taking the updates empties them, and a run stopped
+    // before its next step publishes none again.
+    std::optional<std::int64_t> LatestReadout() {
+        if (const auto readout = updates.Take().stepReadout) latestReadout_ = readout;
+        return latestReadout_;
     }
 
     Session session;
     RecordingFrames frames;
     LatestRunUpdates updates;
     RunEngine engine{frames, updates};
+
+private:
+    std::optional<std::int64_t> latestReadout_;
 };
 
 TEST_F(RunEngineTest, AResetAndAStepPublishTheirPictures) {
@@ -77,7 +87,7 @@ TEST_F(RunEngineTest, AResetAndAStepPublishTheirPictures) {
     EXPECT_EQ(frames.Count(), 2);
     EXPECT_EQ(session.automaton.generation, 1);
     EXPECT_EQ(frames.Last().Pixel(189, 1), LiveColor);
-    EXPECT_EQ(updates.Take().stepReadout, 1);
+    EXPECT_EQ(LatestReadout(), 1);
 }
 
 // A paced run waits a second between steps; a command posted during the
@@ -129,7 +139,7 @@ TEST_F(RunEngineTest, TheLastFrameIsPublishedAtStop) {
     ASSERT_EQ(last.Width(), now.Width());
     for (int py = 0; py < now.Height(); ++py)
         for (int px = 0; px < now.Width(); ++px) ASSERT_EQ(last.Pixel(px, py), now.Pixel(px, py)) << px << "," << py;
-    EXPECT_EQ(updates.Take().stepReadout, session.automaton.generation);
+    EXPECT_EQ(LatestReadout(), session.automaton.generation);
 }
 
 // A command posted as the run ends, after its last look at the queue, is

@@ -488,5 +488,38 @@ TEST_F(ExploreTest, TheMeasuresPanelFollowsTheRun) {
     EXPECT_EQ(panel->History().Size(), 1u);
 }
 
+// During a run every command of the table is enabled exactly when the
+// table says it acts during one; the Auto button, which ends the run, stays.
+TEST_F(ExploreTest, DuringARunEachCommandIsEnabledAsTheTableSays) {
+    Button(IdStep)->click();  // Step back has a step to undo
+    WaitIdle();
+    Trigger("10 per second");
+    Button(IdAuto)->click();
+    ASSERT_TRUE(dialog->RunActive());
+    const auto itemOf = [&](const Command& command) -> QAction* {
+        for (const QAction* menu : dialog->MenuBar()->actions())
+            if (menu->text().toStdString() == command.menu)
+                for (QAction* action : menu->menu()->actions())
+                    if (action->text().toStdString() == command.title) return action;
+        return nullptr;
+    };
+    for (const Command& command : Commands()) {
+        SCOPED_TRACE(command.title);
+        if (!command.menu.empty()) {
+            QAction* item = itemOf(command);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->isEnabled(), command.duringRun);
+        }
+        for (int k = 0; command.control != 0 && k < command.controls; ++k)
+            EXPECT_EQ(dialog->Control(command.control + k)->isEnabled(),
+                      command.duringRun || command.control == IdAuto);
+    }
+    // Those that would take the session from the run, whatever the table says.
+    for (const char* title : {"&Paste recipe", "&Copy recipe", "Step &back", "&Go to generation..."})
+        EXPECT_FALSE(Item(title)->isEnabled()) << title;
+    Button(IdAuto)->click();
+    WaitIdle();
+}
+
 }  // namespace
 }  // namespace brindle
