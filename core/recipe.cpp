@@ -1,20 +1,12 @@
 #include "core/recipe.h"
 
-#include <charconv>
 #include <optional>
+
+#include "core/whole_number.h"
 
 namespace brindle {
 
 namespace {
-
-template <class Number>
-std::optional<Number> WholeNumber(std::string_view text, Number low, Number high) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -24,7 +16,7 @@ RecipeError BadValue(RecipeKey key, std::string_view what, std::string_view valu
 
 template <class Number>
 std::optional<RecipeError> ReadNumber(RecipeKey key, std::string_view value, Number low, Number high, Number& into) {
-    const auto number = WholeNumber(value, low, high);
+    const auto number = ParseWholeNumber(value, low, high);
     if (!number)
         return BadValue(key, "a whole number from " + std::to_string(low) + " to " + std::to_string(high), value);
     into = *number;

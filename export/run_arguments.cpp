@@ -71,10 +71,12 @@ std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const s
             if (k + 1 >= arguments.size()) return argument + " needs a value";
             value = arguments[++k];
         }
-        if (argument == "--recipe")
+        if (argument == "--recipe") {
+            if (sorted.recipe) return "--recipe is given twice";
             sorted.recipe = *value;
-        else
+        } else {
             sorted.options.emplace_back(argument, *value);
+        }
     }
     return sorted;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,23 +12,14 @@
 #include "core/edges.h"
 #include "core/first_row.h"
 #include "core/recipe.h"
+#include "core/whole_number.h"
 
 namespace brindle {
 
 // What brindle-render and brindle-measure read alike from their command
-// lines: RULE and the other words, the options in order, the last --recipe
+// lines: RULE and the other words, the options in order, the one --recipe
 // line, and the run the options describe (width, first row, edges), with
 // the same messages for the same faults.
-
-// text as a whole number from low to high; none for anything else.
-template <class Number>
-std::optional<Number> ParseWholeNumber(const std::string& text, Number low, Number high) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 // "NAME must be a whole number from RANGE, not 'VALUE'".
 std::string OutOfRangeMessage(const std::string& name, const std::string& range, const std::string& value);
@@ -41,7 +31,7 @@ enum class ProgramRequest { Help, Version };
 struct SortedArguments {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options;  // name and value, in order
-    std::optional<std::string> recipe;                         // the last --recipe
+    std::optional<std::string> recipe;                         // --recipe's line
     std::set<std::string> switches;                            // those given
 };
 
@@ -55,7 +45,7 @@ struct OptionNames {
 // Sorts the arguments (without the program's name): "--" ends the
 // options, "--name=value" is "--name value", and "-h", "--help" and
 // "--version" are requests. An error message for an unknown option, a
-// missing value or a switch given a value.
+// missing value, a switch given a value or a second --recipe.
 std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const std::vector<std::string>& arguments,
                                                                          const OptionNames& names);
 

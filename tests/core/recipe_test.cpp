@@ -79,6 +79,9 @@ TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
     } cases[] = {
         {"rule=300", "recipe: 'rule' must be a whole number from 0 to 255, not '300'"},
         {"rule=-1", "recipe: 'rule' must be a whole number from 0 to 255, not '-1'"},
+        {"rule=-0", "recipe: 'rule' must be a whole number from 0 to 255, not '-0'"},
+        {"generation=-0", "recipe: 'generation' must be a whole number from 0 to 1099511627776, not '-0'"},
+        {"width=+5", "recipe: 'width' must be a whole number from 1 to 1048576, not '+5'"},
         {"rule=+30", "recipe: 'rule' must be a whole number from 0 to 255, not '+30'"},
         {"rule=3O", "recipe: 'rule' must be a whole number from 0 to 255, not '3O'"},
         {"width=0", "recipe: 'width' must be a whole number from 1 to 1048576, not '0'"},

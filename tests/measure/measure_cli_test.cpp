@@ -82,6 +82,8 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
     } cases[] = {
         {"256", "RULE must be a whole number from 0 to 255, not '256'"},
         {"-1", "RULE must be a whole number from 0 to 255, not '-1'"},
+        {"-0", "RULE must be a whole number from 0 to 255, not '-0'"},
+        {"--recipe rule=1 --recipe rule=2", "--recipe is given twice"},
         {"", "RULE is needed"},
         {"30 31", "too many arguments"},
         {"30 --width 0", "--width must be a whole number from 1 to 1048576, not '0'"},

@@ -46,8 +46,6 @@ TEST(RenderRecipeOptionsTest, TheRecipeSetsItsKeysAndEverythingElseOverridesThem
          "rule=90 width=372 edges=ring start=single density=50 seed=3 generation=0 generations=297 zoom=1"},
         {{"--recipe", "rule=90 start=random seed=3 density=10", "--seed", "4", "--generation=12", "x.txt"},
          "rule=90 width=372 edges=ring start=random density=10 seed=4 generation=12 generations=297 zoom=1"},
-        {{"--recipe", "rule=1", "--recipe", "rule=2", "x.png"},
-         "rule=2 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=297 zoom=1"},
         // The line a PNG carries for a single cell has a seed and a density.
         {{"--recipe", "rule=3 start=single density=50 seed=77", "x.png"},
          "rule=3 width=372 edges=ring start=single density=50 seed=77 generation=0 generations=297 zoom=1"},
@@ -81,6 +79,12 @@ TEST(RenderRecipeOptionsTest, BadRecipesAndMisplacedOptionsAreRefused) {
          "--generation must be a whole number from 0 to 1099511627776, not '1099511627777'"},
         {{"30", "a.png", "--generation", "-1"},
          "--generation must be a whole number from 0 to 1099511627776, not '-1'"},
+        {{"30", "a.png", "--generation", "-0"},
+         "--generation must be a whole number from 0 to 1099511627776, not '-0'"},
+        {{"-0", "a.png"}, "RULE must be a whole number from 0 to 255, not '-0'"},
+        // Two recipes are refused as a key given twice in one recipe is.
+        {{"--recipe", "rule=1", "--recipe", "rule=2", "x.png"}, "--recipe is given twice"},
+        {{"--recipe=rule=1", "x.png", "--recipe", "rule=1"}, "--recipe is given twice"},
     };
     for (const auto& c : cases) EXPECT_EQ(Drawn(c.arguments), std::string("error: ") + c.message);
 }
