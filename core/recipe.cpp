@@ -2,16 +2,16 @@
 
 #include <optional>
 
+#include "core/shortened_text.h"
 #include "core/whole_number.h"
 
 namespace brindle {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 RecipeError BadValue(RecipeKey key, std::string_view what, std::string_view value) {
-    return {"recipe: " + Quoted(RecipeKeyName(key)) + " must be " + std::string(what) + ", not " + Quoted(value)};
+    return {"recipe: " + QuotedValue(RecipeKeyName(key)) + " must be " + std::string(what) + ", not " +
+            QuotedValue(value)};
 }
 
 template <class Number>
@@ -77,9 +77,9 @@ std::optional<RecipeError> ReadWord(std::string_view word, Recipe& recipe) {
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const auto key = KeyNamed(name);
-    if (!key) return RecipeError{"recipe: unknown key " + Quoted(name)};
-    if (equals == std::string_view::npos) return RecipeError{"recipe: " + Quoted(name) + " needs '=' and a value"};
-    if (recipe.Gives(*key)) return RecipeError{"recipe: " + Quoted(name) + " is given twice"};
+    if (!key) return RecipeError{"recipe: unknown key " + QuotedValue(name)};
+    if (equals == std::string_view::npos) return RecipeError{"recipe: " + QuotedValue(name) + " needs '=' and a value"};
+    if (recipe.Gives(*key)) return RecipeError{"recipe: " + QuotedValue(name) + " is given twice"};
     recipe.Give(*key);
     return ReadValue(*key, word.substr(equals + 1), recipe);
 }

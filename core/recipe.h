@@ -61,8 +61,9 @@ struct Recipe {
 };
 
 // Why a line is not a recipe, naming the key: "recipe: 'rule' must be a
-// whole number from 0 to 255, not '300'". Values are quoted as they were
-// typed; a caller that prints them on a terminal escapes them.
+// whole number from 0 to 255, not '300'". Values and key names are quoted
+// as they were typed, shortened when long (QuotedValue); a caller that
+// prints them on a terminal escapes them.
 struct RecipeError {
     std::string message;
 };

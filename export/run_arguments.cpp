@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "core/shortened_text.h"
 #include "export/command_line_message.h"
 
 namespace brindle {
@@ -29,7 +30,7 @@ std::optional<std::string> ReadStart(const std::string& start, FirstRow& row) {
         row.mode = FirstRow::Mode::Pattern;
         row.pattern = *pattern;
     } else {
-        return "--start must be single, random or a pattern of 0 and 1, not '" + Printable(start) + "'";
+        return "--start must be single, random or a pattern of 0 and 1, not " + PrintableQuoted(start);
     }
     return std::nullopt;
 }
@@ -37,7 +38,7 @@ std::optional<std::string> ReadStart(const std::string& start, FirstRow& row) {
 }  // namespace
 
 std::string OutOfRangeMessage(const std::string& name, const std::string& range, const std::string& value) {
-    return name + " must be a whole number from " + range + ", not '" + Printable(value) + "'";
+    return name + " must be a whole number from " + range + ", not " + PrintableQuoted(value);
 }
 
 std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const std::vector<std::string>& arguments,
@@ -66,7 +67,7 @@ std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const s
             sorted.switches.insert(argument);
             continue;
         }
-        if (!Among(names.withValue, argument)) return "unknown option " + Printable(argument);
+        if (!Among(names.withValue, argument)) return "unknown option " + Printable(Shortened(argument));
         if (!value) {
             if (k + 1 >= arguments.size()) return argument + " needs a value";
             value = arguments[++k];
@@ -89,7 +90,7 @@ std::optional<std::string> ReadRunOption(const std::string& name, const std::str
                                          GivenRunOptions& given) {
     if (name == "--edges") {
         const auto edges = ParseEdges(value);
-        if (!edges) return "--edges must be ring, dead, live, mirror or open, not '" + Printable(value) + "'";
+        if (!edges) return "--edges must be ring, dead, live, mirror or open, not " + PrintableQuoted(value);
         run.edges = *edges;
     } else if (name == "--width") {
         const auto width = ParseWholeNumber(value, 1, maxWidth);

@@ -72,7 +72,7 @@ std::optional<std::string> NoRoomFor(const RenderOptions& options) {
     if (!needed || statvfs(FolderOf(options.output).c_str(), &space) != 0 || space.f_blocks == 0) return std::nullopt;
     const std::uint64_t free = std::uint64_t{space.f_bavail} * space.f_frsize;
     if (*needed <= free) return std::nullopt;
-    return "cannot write " + Printable(options.output) + ": it needs " + std::to_string(*needed) + " bytes, and " +
+    return "cannot write " + PrintableName(options.output) + ": it needs " + std::to_string(*needed) + " bytes, and " +
            std::to_string(free) + " are free there";
 }
 

@@ -108,8 +108,8 @@ std::optional<std::string> ApplyPositional(const std::vector<std::string>& posit
     options.output = positional.back();
     const auto format = FormatOf(options.output);
     if (!format)
-        return "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not '" +
-               Printable(options.output) + "'";
+        return "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not " +
+               PrintableQuoted(options.output);
     options.format = *format;
     return std::nullopt;
 }

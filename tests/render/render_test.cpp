@@ -112,6 +112,42 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
     }
 }
 
+// A user's value of any length is quoted shortened: its start, "…" and its
+// length, the start escaped as any value is; a short one whole.
+TEST(RenderOptionsTest, LongValuesAreQuotedShortened) {
+    const std::string pattern = std::string(120087, '0') + "2";
+    const std::string start = std::string(60, '0') + "… (120088 characters)";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"30", "a.png", "--start", pattern},
+         "--start must be single, random or a pattern of 0 and 1, not '" + start.substr(0, 63) +
+             "' (120088 characters)"},
+        {{"30", "a.png", "--recipe", "start=" + pattern},
+         "recipe: 'start' must be single, random or a pattern of 0 and 1, not '" + start.substr(0, 63) +
+             "' (120088 characters)"},
+        {{"30", "a.png", "--recipe", "rule=3 " + std::string(100, 'k') + "=1"},
+         "recipe: unknown key '" + std::string(60, 'k') + "…' (100 characters)"},
+        {{"30", "a.png", "--width", std::string(81, '9')},
+         "--width must be a whole number from 1 to 1048576, not '" + std::string(60, '9') + "…' (81 characters)"},
+        {{"30", "a.png", "--width", std::string(80, '9')},
+         "--width must be a whole number from 1 to 1048576, not '" + std::string(80, '9') + "'"},
+        {{"30", "a.png", "--edges", "\x1b" + std::string(200, 'e')},
+         "--edges must be ring, dead, live, mirror or open, not '\\x1b" + std::string(59, 'e') + "…' (201 characters)"},
+        {{"30", std::string(100000, 'o') + ".gif"},
+         "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not '" + std::string(60, 'o') +
+             "…' (100004 characters)"},
+        {{"30", "a.png", "--" + std::string(100, 'x')},
+         "unknown option --" + std::string(58, 'x') + "… (102 characters)"},
+    };
+    for (const auto& c : cases) {
+        const ParsedRender parsed = ParseRenderArguments(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<RenderUsageError>(parsed)) << c.message;
+        EXPECT_EQ(std::get<RenderUsageError>(parsed).message, c.message);
+    }
+}
+
 // The automaton as plainly as it can be said: each generation's cells from
 // the last one's, neighbours taken around the ring.
 std::vector<std::vector<bool>> Model(int rule, std::vector<bool> row, int generations) {
