@@ -40,7 +40,10 @@ const char* const RenderUsage =
     "  --recipe LINE    the run a recipe gives: key=value words separated by spaces,\n"
     "                   from rule, width, edges, start, density, seed, generation,\n"
     "                   generations, zoom, e.g. \"rule=110 start=random seed=42\";\n"
-    "                   RULE and the other options override its keys\n"
+    "                   RULE and the other options override its keys. Also\n"
+    "                   wrap=H: the picture is H rows high, generation g on row\n"
+    "                   g mod H (at most H generations); flip=X@G: a difference's\n"
+    "                   flip, carried in the PNG's recipe but not drawn\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n";
 
@@ -74,6 +77,8 @@ void ApplyRecipe(const Recipe& recipe, RenderOptions& options) {
     if (recipe.Gives(K::Generation)) options.generation = recipe.generation;
     if (recipe.Gives(K::Generations)) options.generations = recipe.generations;
     if (recipe.Gives(K::Zoom)) options.zoom = recipe.zoom;
+    options.wrap = recipe.wrap;
+    options.flip = recipe.flip;
 }
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, RenderOptions& options,
@@ -118,14 +123,20 @@ std::optional<std::string> ApplyPositional(const std::vector<std::string>& posit
 std::optional<std::string> CheckTogether(const RenderOptions& options, const GivenRunOptions& given) {
     if (auto error = RandomRowCheck(options.firstRow, given)) return error;
     if (options.grid && options.format != BitPictureFormat::Svg) return "--grid needs an .svg OUTPUT";
-    const std::int64_t side = std::max<std::int64_t>(options.width, options.generations) * options.zoom;
+    if (options.wrap > 0 && options.generations > options.wrap)
+        return "the recipe's wrap=" + std::to_string(options.wrap) + " shows at most " + std::to_string(options.wrap) +
+               " generations, not " + std::to_string(options.generations);
+    if (options.flip && options.flip->column >= options.width)
+        return "the recipe's flip must be " + FlipRange(options.width) + ", not '" + FlipText(*options.flip) + "'";
+    const std::int64_t rows = PictureRows(options);
+    const std::int64_t side = std::max<std::int64_t>(options.width, rows) * options.zoom;
     if (options.format != BitPictureFormat::Text && side > MaxPictureSide)
         return "the picture would be more than 2147483647 pixels on a side";
-    const std::int64_t cells = std::int64_t{options.width} * options.generations;
+    const std::int64_t cells = std::int64_t{options.width} * rows;
     if (options.format == BitPictureFormat::Svg && cells > MaxSvgCells)
         return "an SVG picture has at most " + std::to_string(MaxSvgCells) + " cells, and " +
-               std::to_string(options.width) + " x " + std::to_string(options.generations) + " is " +
-               std::to_string(cells) + ": write a .png or a .pbm instead";
+               std::to_string(options.width) + " x " + std::to_string(rows) + " is " + std::to_string(cells) +
+               ": write a .png or a .pbm instead";
     return std::nullopt;
 }
 
@@ -162,6 +173,8 @@ Recipe RecipeOf(const RenderOptions& options) {
     recipe.generation = options.generation;
     recipe.generations = options.generations;
     recipe.zoom = options.zoom;
+    recipe.wrap = options.wrap;
+    recipe.flip = options.flip;
     for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
     return recipe;
 }

@@ -46,6 +46,13 @@ TEST(RenderRecipeOptionsTest, TheRecipeSetsItsKeysAndEverythingElseOverridesThem
          "rule=90 width=372 edges=ring start=single density=50 seed=3 generation=0 generations=297 zoom=1"},
         {{"--recipe", "rule=90 start=random seed=3 density=10", "--seed", "4", "--generation=12", "x.txt"},
          "rule=90 width=372 edges=ring start=random density=10 seed=4 generation=12 generations=297 zoom=1"},
+        // A window's recipe: its wrap and flip are carried on, the flip not drawn.
+        {{"--recipe", "rule=1 wrap=10 generations=5 flip=3@7", "x.png"},
+         "rule=1 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=5 zoom=1 wrap=10 "
+         "flip=3@7"},
+        {{"--recipe", "rule=1 wrap=297 generation=1000 flip=371", "x.svg"},
+         "rule=1 width=372 edges=ring start=single density=50 seed=0 generation=1000 generations=297 zoom=1 wrap=297 "
+         "flip=371"},
         // The line a PNG carries for a single cell has a seed and a density.
         {{"--recipe", "rule=3 start=single density=50 seed=77", "x.png"},
          "rule=3 width=372 edges=ring start=single density=50 seed=77 generation=0 generations=297 zoom=1"},
@@ -79,6 +86,16 @@ TEST(RenderRecipeOptionsTest, BadRecipesAndMisplacedOptionsAreRefused) {
          "--generation must be a whole number from 0 to 1099511627776, not '1099511627777'"},
         {{"30", "a.png", "--generation", "-1"},
          "--generation must be a whole number from 0 to 1099511627776, not '-1'"},
+        {{"--recipe", "rule=1 wrap=10", "--generations", "11", "x.png"},
+         "the recipe's wrap=10 shows at most 10 generations, not 11"},
+        {{"--recipe", "rule=1 wrap=100", "x.png"}, "the recipe's wrap=100 shows at most 100 generations, not 297"},
+        {{"--recipe", "rule=1 flip=50@2", "--width", "40", "x.png"},
+         "the recipe's flip must be X or X@G, a column X from 0 to 39 and a generation G from 0 to 1099528404991, not "
+         "'50@2'"},
+        {{"--recipe", "rule=1 wrap=1025 generations=1", "--width", "1024", "x.svg"},
+         "an SVG picture has at most 1048576 cells, and 1024 x 1025 is 1049600: write a .png or a .pbm instead"},
+        {{"--recipe", "rule=1 wrap=16777216 generations=1", "--zoom", "128", "x.png"},
+         "the picture would be more than 2147483647 pixels on a side"},
         {{"30", "a.png", "--generation", "-0"},
          "--generation must be a whole number from 0 to 1099511627776, not '-0'"},
         {{"-0", "a.png"}, "RULE must be a whole number from 0 to 255, not '-0'"},
@@ -158,6 +175,9 @@ TEST(RenderRecipeTest, APngCarriesItsRecipeWhichDrawsItAgain) {
          "rule=90 width=64 edges=mirror start=random density=50 seed=42 generation=0 generations=50 zoom=1"},
         {"150 --start 0011011 --width 9 --generations 3",
          "rule=150 width=9 edges=ring start=0011011 density=50 seed=0 generation=0 generations=3 zoom=1"},
+        {"--recipe 'rule=30 wrap=50 generation=120 generations=40 flip=5@100' --width 64",
+         "rule=30 width=64 edges=ring start=single density=50 seed=0 generation=120 generations=40 zoom=1 wrap=50 "
+         "flip=5@100"},
     };
     test::TempFolder folder;
     const std::string first = folder.File("first.png"), again = folder.File("again.png");

@@ -277,6 +277,40 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
 
 // Each edge as its definition says, for a single cell that reaches the
 // edges and a random row.
+// With a recipe's wrap=H the picture is H rows high and generation g is on
+// row g mod H; rows no generation drawn has reached are dead. In every
+// format, as a window whose picture wraps its history shows it.
+TEST(RenderTest, AWrappedPictureShowsGenerationGOnRowGModH) {
+    const struct {
+        int generation, generations, wrap;
+    } cases[] = {
+        {0, 10, 10},       // every row, in order
+        {0, 4, 10},        // the rows below not reached yet
+        {3, 4, 10},        // dead above and below
+        {8, 5, 10},        // wraps: generations 10 to 12 on top, 8 and 9 at the bottom
+        {25, 10, 10},      // wraps onto row 5
+        {1000, 297, 297},  // the window at generation 1000 with 297 rows
+        {13, 1, 1},
+    };
+    constexpr int Width = 40;
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        const int last = c.generation + c.generations - 1;
+        const std::vector<std::vector<bool>> run = Model(30, SingleCell(Width, 20), last + 1);
+        std::vector<std::vector<bool>> expected(c.wrap, std::vector<bool>(Width));
+        for (int g = c.generation; g <= last; ++g) expected[g % c.wrap] = run[g];
+        const std::string recipe = "wrap=" + std::to_string(c.wrap) + " generation=" + std::to_string(c.generation) +
+                                   " generations=" + std::to_string(c.generations);
+        for (const std::string name : {"w.txt", "w.png", "w.pbm"}) {
+            SCOPED_TRACE(recipe + " " + name);
+            const Outcome outcome =
+                Render("30 --width 40 --zoom 2 --recipe " + test::Quoted(recipe) + " " + folder.File(name), folder);
+            ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_EQ(ReadBack(folder.File(name), Width, name == "w.txt" ? 1 : 2), expected);
+        }
+    }
+}
+
 TEST(RenderTest, EveryEdgeDrawsWhatItsDefinitionComputes) {
     test::TempFolder folder;
     for (const Edges edges : AllEdges) {
