@@ -128,6 +128,11 @@ void ApplyRecipeToRun(const Recipe& recipe, RunFields run) {
     }
 }
 
+std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, int width) {
+    if (!flip || flip->column < width) return std::nullopt;
+    return "the recipe's flip must be " + FlipRange(width) + ", not '" + FlipText(*flip) + "'";
+}
+
 std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given) {
     if (firstRow.mode == FirstRow::Mode::Random || (!given.density && !given.seed)) return std::nullopt;
     return std::string(given.density ? "--density" : "--seed") + " needs --start random";

@@ -72,6 +72,10 @@ std::optional<std::string> ReadRunOption(const std::string& name, const std::str
 // What the recipe's given keys say of the run.
 void ApplyRecipeToRun(const Recipe& recipe, RunFields run);
 
+// The message when a recipe's flip names a column beyond the width the
+// options set.
+std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, int width);
+
 // The message when --density or --seed was given without a random row.
 std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given);
 

@@ -126,8 +126,7 @@ std::optional<std::string> CheckTogether(const RenderOptions& options, const Giv
     if (options.wrap > 0 && options.generations > options.wrap)
         return "the recipe's wrap=" + std::to_string(options.wrap) + " shows at most " + std::to_string(options.wrap) +
                " generations, not " + std::to_string(options.generations);
-    if (options.flip && options.flip->column >= options.width)
-        return "the recipe's flip must be " + FlipRange(options.width) + ", not '" + FlipText(*options.flip) + "'";
+    if (auto error = RecipeFlipCheck(options.flip, options.width)) return error;
     const std::int64_t rows = PictureRows(options);
     const std::int64_t side = std::max<std::int64_t>(options.width, rows) * options.zoom;
     if (options.format != BitPictureFormat::Text && side > MaxPictureSide)
