@@ -6,6 +6,7 @@
 
 #include "core/shortened_text.h"
 #include "export/command_line_message.h"
+#include "export/picture_recipe.h"
 
 namespace brindle {
 
@@ -72,14 +73,24 @@ std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const s
             if (k + 1 >= arguments.size()) return argument + " needs a value";
             value = arguments[++k];
         }
-        if (argument == "--recipe") {
-            if (sorted.recipe) return "--recipe is given twice";
-            sorted.recipe = *value;
+        if (argument == "--recipe" || argument == "--recipe-from") {
+            std::optional<std::string>& slot = argument == "--recipe" ? sorted.recipe : sorted.recipeFrom;
+            if (slot) return argument + " is given twice";
+            if (sorted.recipe || sorted.recipeFrom) return "--recipe and --recipe-from give two recipes: give one";
+            slot = *value;
         } else {
             sorted.options.emplace_back(argument, *value);
         }
     }
     return sorted;
+}
+
+std::optional<std::string> TakePictureRecipe(SortedArguments& sorted) {
+    if (!sorted.recipeFrom) return std::nullopt;
+    PictureRecipe read = ReadPictureRecipe(*sorted.recipeFrom);
+    if (!read.line) return "--recipe-from: " + read.problem;
+    sorted.recipe = std::move(read.line);
+    return std::nullopt;
 }
 
 bool IsRunOption(std::string_view name) {

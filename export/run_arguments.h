@@ -17,8 +17,8 @@
 namespace brindle {
 
 // What brindle-render and brindle-measure read alike from their command
-// lines: RULE and the other words, the options in order, the one --recipe
-// line, and the run the options describe (width, first row, edges), with
+// lines: RULE and the other words, the options in order, the one recipe
+// (--recipe's line or --recipe-from's picture's), and the run the options describe (width, first row, edges), with
 // the same messages for the same faults.
 
 // "NAME must be a whole number from RANGE, not 'VALUE'".
@@ -32,6 +32,7 @@ struct SortedArguments {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options;  // name and value, in order
     std::optional<std::string> recipe;                         // --recipe's line
+    std::optional<std::string> recipeFrom;                     // --recipe-from's picture
     std::set<std::string> switches;                            // those given
 };
 
@@ -45,9 +46,15 @@ struct OptionNames {
 // Sorts the arguments (without the program's name): "--" ends the
 // options, "--name=value" is "--name value", and "-h", "--help" and
 // "--version" are requests. An error message for an unknown option, a
-// missing value, a switch given a value or a second --recipe.
+// missing value, a switch given a value, or a second recipe (--recipe or
+// --recipe-from).
 std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const std::vector<std::string>& arguments,
                                                                          const OptionNames& names);
+
+// Reads the recipe line of the picture --recipe-from names into
+// sorted.recipe; the message when it has none ("--recipe-from: x.png is
+// not a PNG picture").
+std::optional<std::string> TakePictureRecipe(SortedArguments& sorted);
 
 // The run the shared options describe, as fields of the program's own
 // options; `given` records which the command line set itself.

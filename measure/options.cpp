@@ -12,7 +12,8 @@ const char* const MeasureUsage =
     "Usage: brindle-measure RULE [--width N] [--generations N] [--generation G]\n"
     "                       [--edges E] [--start single|random|PATTERN]\n"
     "                       [--density PERCENT] [--seed S] [--flip X|X@G]\n"
-    "                       [--cycle] [--recipe LINE] [--recipe-comment]\n"
+    "                       [--cycle] [--recipe LINE | --recipe-from PICTURE.png]\n"
+    "                       [--recipe-comment]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
     "cells (default 372) and writes, as CSV on standard output, a line for each\n"
     "generation: generation,live,density,entropy. live counts the live cells,\n"
@@ -49,6 +50,9 @@ const char* const MeasureUsage =
     "                   RULE may then be left out, and the options given\n"
     "                   override its keys; its flip is --flip's, its wrap and\n"
     "                   zoom are left aside\n"
+    "  --recipe-from PICTURE.png\n"
+    "                   the recipe a PNG picture carries (brindle-render's), as\n"
+    "                   --recipe takes it\n"
     "  --recipe-comment first writes a line '# ' and the recipe of the run measured\n"
     "                   (the seed drawn included), which --recipe takes again\n"
     "  -h, --help       show this text\n"
@@ -56,9 +60,9 @@ const char* const MeasureUsage =
 
 namespace {
 
-const OptionNames Names{
-    {"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges", "--flip", "--recipe"},
-    {"--cycle", "--recipe-comment"}};
+const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
+                         "--flip", "--recipe", "--recipe-from"},
+                        {"--cycle", "--recipe-comment"}};
 
 RunFields Run(MeasureOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
@@ -132,7 +136,8 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     auto sorted = SortArguments(arguments, Names);
     if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return MeasureUsageError{std::move(*error)};
-    const auto& line = std::get<SortedArguments>(sorted);
+    auto& line = std::get<SortedArguments>(sorted);
+    if (auto error = TakePictureRecipe(line)) return MeasureUsageError{std::move(*error)};
     MeasureOptions options;
     options.cycle = line.switches.count("--cycle") != 0;
     options.recipeComment = line.switches.count("--recipe-comment") != 0;

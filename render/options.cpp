@@ -15,6 +15,7 @@ const char* const RenderUsage =
     "                      [--edges ring|dead|live|mirror|open]\n"
     "                      [--generation G] [--grid] [--recipe LINE]\n"
     "       brindle-render [RULE] OUTPUT --recipe LINE [options]\n"
+    "       brindle-render [RULE] OUTPUT --recipe-from PICTURE.png [options]\n"
     "Draws the generations of elementary cellular automaton RULE (0 to 255) on a\n"
     "ring of --width cells (default 372), one row a generation, the first row\n"
     "first, and writes them to OUTPUT: .png (black live cells on white, with the\n"
@@ -44,6 +45,8 @@ const char* const RenderUsage =
     "                   wrap=H: the picture is H rows high, generation g on row\n"
     "                   g mod H (at most H generations); flip=X@G: a difference's\n"
     "                   flip, carried in the PNG's recipe but not drawn\n"
+    "  --recipe-from PICTURE.png\n"
+    "                   the recipe a PNG picture carries, as --recipe takes it\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n";
 
@@ -63,9 +66,9 @@ std::optional<BitPictureFormat> FormatOf(const std::string& output) {
     return std::nullopt;
 }
 
-const OptionNames Names{
-    {"--width", "--generations", "--generation", "--zoom", "--start", "--density", "--seed", "--edges", "--recipe"},
-    {"--grid"}};
+const OptionNames Names{{"--width", "--generations", "--generation", "--zoom", "--start", "--density", "--seed",
+                         "--edges", "--recipe", "--recipe-from"},
+                        {"--grid"}};
 
 RunFields Run(RenderOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
@@ -145,7 +148,8 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
     auto sorted = SortArguments(arguments, Names);
     if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return RenderUsageError{std::move(*error)};
-    const auto& line = std::get<SortedArguments>(sorted);
+    auto& line = std::get<SortedArguments>(sorted);
+    if (auto error = TakePictureRecipe(line)) return RenderUsageError{std::move(*error)};
     RenderOptions options;
     bool ruleGiven = false;
     if (line.recipe) {

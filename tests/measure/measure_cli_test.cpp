@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/first_row.h"
+#include "export/bit_picture.h"
 #include "measure/options.h"
 #include "tests/support/measures_model.h"
 #include "tests/support/temp_folder.h"
@@ -360,6 +361,27 @@ TEST(MeasureCliTest, TheRecipeCommentIsTheRunsRecipe) {
     const Outcome cycle = Measure("--recipe-comment --cycle 30 --width 6 --generation 3", folder);
     EXPECT_EQ(cycle.out.substr(0, cycle.out.find('\n')),
               "# rule=30 width=6 edges=ring start=single density=50 seed=0 generation=3 generations=1000000 zoom=1");
+}
+
+// --recipe-from takes the recipe a picture carries as --recipe takes it.
+TEST(MeasureCliTest, APicturesRecipeIsMeasured) {
+    test::TempFolder folder;
+    const std::string recipe = "rule=110 width=80 edges=mirror start=random density=30 seed=9 generations=40 flip=3@2";
+    const std::string picture = folder.File("run.png");
+    std::FILE* file = std::fopen(picture.c_str(), "wb");
+    int cause = 0;
+    BitPictureExtras extras;
+    extras.recipe = recipe;
+    auto writer = StartBitPicture(BitPictureFormat::Png, file, 80, 1, 1, cause, extras);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->WriteRow(std::vector<std::uint64_t>(2)), 0);
+    EXPECT_EQ(writer->Finish(), 0);
+    std::fclose(file);
+    const Outcome fromPicture = Measure("--recipe-from '" + picture + "'", folder);
+    ASSERT_EQ(fromPicture.exitCode, 0) << fromPicture.err;
+    EXPECT_EQ(fromPicture.out, Measure("--recipe '" + recipe + "'", folder).out);
+    EXPECT_EQ(Measure("--recipe-from '" + picture + "' --width 90", folder).out,
+              Measure("--recipe '" + recipe + "' --width 90", folder).out);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // brindle-render and recipes: --recipe beside the other options, the
 // generation a picture starts at, and the recipe a PNG carries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/first_row.h"
+#include "export/bit_picture.h"
 #include "render/options.h"
 #include "tests/render/run_render.h"
 #include "tests/support/png_reader.h"
@@ -201,6 +204,70 @@ TEST(RenderRecipeTest, APngCarriesItsRecipeWhichDrawsItAgain) {
         EXPECT_EQ(redrawn.err, "");
         EXPECT_EQ(test::ReadBytes(again), test::ReadBytes(first));
     }
+}
+
+// --recipe-from reads the recipe a PNG carries whole, however long: a
+// pattern of 120,088 cells draws the same picture again.
+TEST(RenderRecipeTest, APicturesRecipeIsReadBackWholeWhateverItsLength) {
+    std::string pattern;
+    for (SplitMix64 bits(7); pattern.size() < 120088;) pattern += bits.Next() & 1 ? '1' : '0';
+    test::TempFolder folder;
+    const std::string first = folder.File("long.png"), again = folder.File("again.png");
+    const Outcome drawn = Render("30 --width 130000 --generations 3 --start " + pattern + " " + Quoted(first), folder);
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    const std::string recipe =
+        "rule=30 width=130000 edges=ring start=" + pattern + " density=50 seed=0 generation=0 generations=3 zoom=1";
+    ASSERT_EQ(TextChunks(first)["Brindle recipe"], recipe);
+    const Outcome redrawn = Render("--recipe-from " + Quoted(first) + " " + Quoted(again), folder);
+    ASSERT_EQ(redrawn.exitCode, 0) << redrawn.err;
+    EXPECT_EQ(redrawn.err, "");
+    EXPECT_TRUE(test::ReadBytes(again) == test::ReadBytes(first));
+    // The options given beside it override its keys, as --recipe's.
+    ASSERT_EQ(Render("--recipe-from " + Quoted(first) + " 90 --generations 2 " + Quoted(again), folder).exitCode, 0);
+    EXPECT_EQ(TextChunks(again)["Brindle recipe"], "rule=90 width=130000 edges=ring start=" + pattern +
+                                                       " density=50 seed=0 generation=0 generations=2 zoom=1");
+}
+
+// A picture without a recipe, or no picture, is a usage error naming it;
+// a FIFO is not opened (which would wait for a writer).
+TEST(RenderRecipeTest, WhatCarriesNoRecipeIsNamed) {
+    test::TempFolder folder;
+    const auto at = [&](const std::string& name) { return folder.File(name); };
+    ASSERT_EQ(Render("30 --width 16 --generations 2 " + Quoted(at("good.png")), folder).exitCode, 0);
+    test::WriteBytes(at("cut.png"), test::ReadBytes(at("good.png")).substr(0, 40));
+    test::WriteBytes(at("text.png"), "rule=30\n");
+    {
+        std::FILE* file = std::fopen(at("plain.png").c_str(), "wb");
+        int cause = 0;
+        auto writer = StartBitPicture(BitPictureFormat::Png, file, 8, 1, 1, cause);  // no recipe
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(writer->WriteRow({0}), 0);
+        EXPECT_EQ(writer->Finish(), 0);
+        std::fclose(file);
+    }
+    ASSERT_EQ(mkfifo(at("fifo.png").c_str(), 0600), 0);
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--recipe-from " + at("missing.png"),
+         "--recipe-from: cannot read " + at("missing.png") + ": no such file or folder"},
+        {"--recipe-from " + folder.Path(), "--recipe-from: " + folder.Path() + " is not a file"},
+        {"--recipe-from " + at("fifo.png"), "--recipe-from: " + at("fifo.png") + " is not a file"},
+        {"--recipe-from " + at("text.png"), "--recipe-from: " + at("text.png") + " is not a PNG picture"},
+        {"--recipe-from " + at("cut.png"), "--recipe-from: " + at("cut.png") + " is a damaged PNG picture"},
+        {"--recipe-from " + at("plain.png"), "--recipe-from: " + at("plain.png") + " carries no recipe"},
+        {"--recipe-from " + at("good.png") + " --recipe rule=3",
+         "--recipe and --recipe-from give two recipes: give one"},
+        {"--recipe rule=3 --recipe-from " + at("good.png"), "--recipe and --recipe-from give two recipes: give one"},
+        {"--recipe-from " + at("good.png") + " --recipe-from=" + at("good.png"), "--recipe-from is given twice"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Render(c.arguments + " " + Quoted(at("out.png")), folder);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.err, "brindle-render: " + c.message + "\nTry 'brindle-render --help'.\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"cut.png", "fifo.png", "good.png", "plain.png", "text.png"}));
 }
 
 // A recipe that cannot be read is a usage error, and nothing is written.
