@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shortened_text.h"
 #include "export/catalogue.h"
 #include "export/command_line_message.h"
 #include "export/file_error.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
         if (!optionsEnd && arg == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            return brindle::UsageError("unknown option " + brindle::Printable(arg));
+            return brindle::UsageError("unknown option " + brindle::Printable(brindle::Shortened(arg)));
         } else {
             folders.push_back(arg);
         }

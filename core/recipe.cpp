@@ -1,32 +1,34 @@
 #include "core/recipe.h"
 
-#include <charconv>
 #include <optional>
+
+#include "core/shortened_text.h"
+#include "core/whole_number.h"
 
 namespace brindle {
 
 namespace {
 
-template <class Number>
-std::optional<Number> WholeNumber(std::string_view text, Number low, Number high) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
+// The keys a line has only when they are set.
+constexpr std::string_view WrapName = "wrap", FlipName = "flip";
+
+RecipeError BadValue(std::string_view name, std::string_view what, std::string_view value) {
+    return {"recipe: " + QuotedValue(name) + " must be " + std::string(what) + ", not " + QuotedValue(value)};
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 RecipeError BadValue(RecipeKey key, std::string_view what, std::string_view value) {
-    return {"recipe: " + Quoted(RecipeKeyName(key)) + " must be " + std::string(what) + ", not " + Quoted(value)};
+    return BadValue(RecipeKeyName(key), what, value);
+}
+
+template <class Number>
+std::string WholeRange(Number low, Number high) {
+    return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 template <class Number>
 std::optional<RecipeError> ReadNumber(RecipeKey key, std::string_view value, Number low, Number high, Number& into) {
-    const auto number = WholeNumber(value, low, high);
-    if (!number)
-        return BadValue(key, "a whole number from " + std::to_string(low) + " to " + std::to_string(high), value);
+    const auto number = ParseWholeNumber(value, low, high);
+    if (!number) return BadValue(key, WholeRange(low, high), value);
     into = *number;
     return std::nullopt;
 }
@@ -45,8 +47,17 @@ std::optional<RecipeError> ReadStart(std::string_view value, FirstRow& row) {
     return std::nullopt;
 }
 
+// A line being read: the recipe so far, and what is checked once the
+// whole line is known.
+struct Reading {
+    Recipe recipe;
+    std::int64_t mostGenerations;
+    std::optional<std::string_view> flip;  // as written: its column's bound is the line's width
+};
+
 // Sets the key's value in recipe, or says why it cannot be.
-std::optional<RecipeError> ReadValue(RecipeKey key, std::string_view value, Recipe& recipe) {
+std::optional<RecipeError> ReadValue(RecipeKey key, std::string_view value, Reading& reading) {
+    Recipe& recipe = reading.recipe;
     switch (key) {
         case RecipeKey::Rule:
             return ReadNumber(key, value, 0, 255, recipe.rule);
@@ -67,7 +78,7 @@ std::optional<RecipeError> ReadValue(RecipeKey key, std::string_view value, Reci
         case RecipeKey::Generation:
             return ReadNumber<std::int64_t>(key, value, 0, MaxStartGeneration, recipe.generation);
         case RecipeKey::Generations:
-            return ReadNumber<std::int64_t>(key, value, 1, MaxRunGenerations, recipe.generations);
+            return ReadNumber<std::int64_t>(key, value, 1, reading.mostGenerations, recipe.generations);
         case RecipeKey::Zoom:
             return ReadNumber(key, value, 1, MaxRunZoom, recipe.zoom);
     }
@@ -80,16 +91,46 @@ std::optional<RecipeKey> KeyNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// Reads one key=value word into recipe.
-std::optional<RecipeError> ReadWord(std::string_view word, Recipe& recipe) {
+// Reads wrap, or keeps flip's text to be read once the width is known.
+std::optional<RecipeError> ReadSetKey(std::string_view name, std::string_view value, Reading& reading) {
+    if (name == FlipName) {
+        reading.flip = value;
+        return std::nullopt;
+    }
+    const auto wrap = ParseWholeNumber<int>(value, 1, MaxRunGenerations);
+    if (!wrap) return BadValue(name, WholeRange<std::int64_t>(1, MaxRunGenerations), value);
+    reading.recipe.wrap = *wrap;
+    return std::nullopt;
+}
+
+// Reads one key=value word into the recipe.
+std::optional<RecipeError> ReadWord(std::string_view word, Reading& reading) {
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const auto key = KeyNamed(name);
-    if (!key) return RecipeError{"recipe: unknown key " + Quoted(name)};
-    if (equals == std::string_view::npos) return RecipeError{"recipe: " + Quoted(name) + " needs '=' and a value"};
-    if (recipe.Gives(*key)) return RecipeError{"recipe: " + Quoted(name) + " is given twice"};
-    recipe.Give(*key);
-    return ReadValue(*key, word.substr(equals + 1), recipe);
+    if (!key && name != WrapName && name != FlipName) return RecipeError{"recipe: unknown key " + QuotedValue(name)};
+    if (equals == std::string_view::npos) return RecipeError{"recipe: " + QuotedValue(name) + " needs '=' and a value"};
+    const bool twice = key ? reading.recipe.Gives(*key) : name == WrapName ? reading.recipe.wrap > 0 : !!reading.flip;
+    if (twice) return RecipeError{"recipe: " + QuotedValue(name) + " is given twice"};
+    const std::string_view value = word.substr(equals + 1);
+    if (!key) return ReadSetKey(name, value, reading);
+    reading.recipe.Give(*key);
+    return ReadValue(*key, value, reading);
+}
+
+// What only the whole line tells: the flip's column against the width, the
+// generations against the wrap.
+std::optional<RecipeError> CheckTogether(Reading& reading) {
+    Recipe& recipe = reading.recipe;
+    if (reading.flip) {
+        const int width = recipe.Gives(RecipeKey::Width) ? recipe.width : MaxRunWidth;
+        recipe.flip = ParseFlip(*reading.flip, width);
+        if (!recipe.flip) return BadValue(FlipName, FlipRange(width), *reading.flip);
+    }
+    if (recipe.wrap > 0 && recipe.Gives(RecipeKey::Generations) && recipe.generations > recipe.wrap)
+        return BadValue(RecipeKey::Generations, WholeRange(1, recipe.wrap) + " (the 'wrap')",
+                        std::to_string(recipe.generations));
+    return std::nullopt;
 }
 
 std::string StartText(const FirstRow& row) {
@@ -130,19 +171,41 @@ std::string ValueText(const Recipe& recipe, RecipeKey key) {
 
 }  // namespace
 
-std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line) {
+std::string FlipText(const FlipAt& flip) {
+    std::string text = std::to_string(flip.column);
+    if (flip.generation != 0) text += "@" + std::to_string(flip.generation);
+    return text;
+}
+
+std::optional<FlipAt> ParseFlip(std::string_view text, int width) {
+    const std::size_t at = text.find('@');
+    const auto column = ParseWholeNumber(text.substr(0, at), 0, width - 1);
+    if (!column) return std::nullopt;
+    if (at == std::string_view::npos) return FlipAt{*column, 0};
+    const auto generation = ParseWholeNumber<std::int64_t>(text.substr(at + 1), 0, MaxFlipGeneration);
+    if (!generation) return std::nullopt;
+    return FlipAt{*column, *generation};
+}
+
+std::string FlipRange(int width) {
+    return "X or X@G, a column X from 0 to " + std::to_string(width - 1) + " and a generation G from 0 to " +
+           std::to_string(MaxFlipGeneration);
+}
+
+std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line, std::int64_t mostGenerations) {
     constexpr std::string_view Around = " \t\r\n";
     const std::size_t first = line.find_first_not_of(Around);
     if (first == std::string_view::npos) return RecipeError{"recipe: the line has no keys"};
     line = line.substr(first, line.find_last_not_of(Around) - first + 1);
-    Recipe recipe;
+    Reading reading{.recipe = {}, .mostGenerations = mostGenerations, .flip = std::nullopt};
     while (!line.empty()) {
         const std::size_t space = line.find(' ');
-        if (auto error = ReadWord(line.substr(0, space), recipe)) return std::move(*error);
+        if (auto error = ReadWord(line.substr(0, space), reading)) return std::move(*error);
         const std::size_t next = line.find_first_not_of(' ', space);
         line = next == std::string_view::npos ? std::string_view{} : line.substr(next);
     }
-    return recipe;
+    if (auto error = CheckTogether(reading)) return std::move(*error);
+    return std::move(reading.recipe);
 }
 
 std::string FormatRecipe(const Recipe& recipe) {
@@ -153,6 +216,8 @@ std::string FormatRecipe(const Recipe& recipe) {
         line += '=';
         line += ValueText(recipe, key);
     }
+    if (recipe.wrap > 0) line += " " + std::string(WrapName) + "=" + std::to_string(recipe.wrap);
+    if (recipe.flip) line += " " + std::string(FlipName) + "=" + FlipText(*recipe.flip);
     return line;
 }
 

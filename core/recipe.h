@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,7 +22,33 @@ inline constexpr int MaxRunZoom = 1024;
 inline constexpr int DefaultRunWidth = WindowWidth;
 inline constexpr std::int64_t DefaultRunGenerations = 297;
 
-// The keys of a recipe line, in the order FormatRecipe writes them.
+// The last generation a recipe's picture can show, and so the latest a
+// flip can be made at.
+inline constexpr std::int64_t MaxFlipGeneration = MaxStartGeneration + MaxRunGenerations - 1;
+
+// The flip the difference is measured from: the other run is the run
+// itself up to `generation`; there its row is the run's row with cell
+// `column` (from 0, below the width) flipped, and from there both step
+// under the same rule. Generation 0 flips a cell of the first row.
+struct FlipAt {
+    int column = 0;
+    std::int64_t generation = 0;
+
+    bool operator==(const FlipAt&) const = default;
+};
+
+// A flip as a recipe and brindle-measure's --flip write it: "X" for
+// generation 0, else "X@G".
+std::string FlipText(const FlipAt& flip);
+// A flip written "X" or "X@G", X a column from 0 to width - 1 and G a
+// generation from 0 to MaxFlipGeneration, each in digits alone.
+std::optional<FlipAt> ParseFlip(std::string_view text, int width);
+// What ParseFlip takes, for messages: "X or X@G, a column X from 0 to 371
+// and a generation G from 0 to 1099528404991".
+std::string FlipRange(int width);
+
+// The keys every complete line has, in the order FormatRecipe writes them.
+// Two more, wrap and flip, are written after them only when set.
 enum class RecipeKey { Rule, Width, Edges, Start, Density, Seed, Generation, Generations, Zoom };
 
 inline constexpr std::array<RecipeKey, 9> AllRecipeKeys{
@@ -39,9 +66,11 @@ constexpr std::string_view RecipeKeyName(RecipeKey key) {
 // One line of text that reproduces a picture anywhere, e.g.
 // "rule=110 width=372 edges=ring start=random density=50 seed=42 generation=1000":
 // the run (rule, width, edges, first row), the generation the picture
-// starts at, how many rows it shows and its zoom. Keys missing from a line
-// keep brindle-render's defaults; `given` says which keys the line had, so
-// that a reader can let its own settings stand for the others.
+// starts at, how many rows it shows and its zoom; where the rows go (wrap)
+// and the flip of a difference, when they are set. Keys missing from a line
+// keep brindle-render's defaults; `given` says which of AllRecipeKeys the
+// line had, so that a reader can let its own settings stand for the others
+// (wrap and flip say themselves whether they were given).
 struct Recipe {
     int rule = 0;
     int width = DefaultRunWidth;
@@ -50,6 +79,13 @@ struct Recipe {
     std::int64_t generation = 0;
     std::int64_t generations = DefaultRunGenerations;
     int zoom = 1;
+    // wrap=H (1 to MaxRunGenerations): the picture is H rows high and
+    // generation g is drawn on row g mod H, as the window's picture wraps its
+    // history; rows no generation drawn has reached stay dead. 0: none, the
+    // generations drawn one under the other from the first.
+    int wrap = 0;
+    // flip=X@G: the difference's flip, when there is one.
+    std::optional<FlipAt> flip;
     std::bitset<AllRecipeKeys.size()> given;
 
     bool Gives(RecipeKey key) const { return given.test(static_cast<std::size_t>(key)); }
@@ -61,8 +97,9 @@ struct Recipe {
 };
 
 // Why a line is not a recipe, naming the key: "recipe: 'rule' must be a
-// whole number from 0 to 255, not '300'". Values are quoted as they were
-// typed; a caller that prints them on a terminal escapes them.
+// whole number from 0 to 255, not '300'". Values and key names are quoted
+// as they were typed, shortened when long (QuotedValue); a caller that
+// prints them on a terminal escapes them.
 struct RecipeError {
     std::string message;
 };
@@ -72,12 +109,16 @@ struct RecipeError {
 // ignored). An unknown key, a key given twice, a word without '=' or a bad
 // value is an error; a line without any key is one too. `start` is single,
 // random or a pattern of 0 and 1; `density` and `seed` are read whatever
-// the start, as FormatRecipe writes them.
-std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line);
+// the start, as FormatRecipe writes them. `generations` is from 1 to
+// mostGenerations (brindle-measure --cycle, which keeps no rows, takes
+// more); a line that gives it and `wrap` has no more generations than
+// wrap, and a flip's column is below the line's width when it gives one.
+std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line, std::int64_t mostGenerations = MaxRunGenerations);
 
 // The complete line: every key in the order of AllRecipeKeys, whether given
-// or not, a pattern start as its 0 and 1. So ParseRecipe(FormatRecipe(r))
-// is r with every key given, and r itself when it gives every key.
+// or not, a pattern start as its 0 and 1, then wrap when it is above 0 and
+// flip when there is one. So ParseRecipe(FormatRecipe(r)) is r with every
+// key given, and r itself when it gives every key.
 std::string FormatRecipe(const Recipe& recipe);
 
 }  // namespace brindle

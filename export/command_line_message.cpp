@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/shortened_text.h"
 #include "export/whole_file.h"
 
 namespace brindle {
@@ -79,8 +80,8 @@ std::string FolderTrouble(const std::string& folder) {
         if (!prefix.ends_with('/')) {
             struct stat status {};
             if (stat(prefix.c_str(), &status) != 0)
-                return errno == ENOENT ? "the folder " + Printable(prefix) + " does not exist" : "";
-            if (!S_ISDIR(status.st_mode)) return Printable(prefix) + " is not a folder";
+                return errno == ENOENT ? "the folder " + PrintableName(prefix) + " does not exist" : "";
+            if (!S_ISDIR(status.st_mode)) return PrintableName(prefix) + " is not a folder";
         }
         if (end == std::string::npos) return "";
     }
@@ -127,6 +128,10 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
+std::string PrintableQuoted(std::string_view value) { return Printable(QuotedValue(value)); }
+
+std::string PrintableName(std::string_view name) { return Printable(Shortened(name, FileNameWholeMost)); }
+
 std::string CauseInWords(int cause) {
     for (const CauseWords& entry : CauseTable)
         if (entry.cause == cause) return entry.words;
@@ -136,9 +141,9 @@ std::string CauseInWords(int cause) {
 std::string DescribeForCommandLine(const FileError& error, Wanted wanted) {
     const std::string& name = error.FileName();
     if (const char* thing = InTheWay(name, wanted))
-        return Printable(name) + " is " + thing + (wanted == Wanted::File ? ", not a file" : ", not a folder");
+        return PrintableName(name) + " is " + thing + (wanted == Wanted::File ? ", not a file" : ", not a folder");
     const std::string failed =
-        (wanted == Wanted::File ? "cannot write " : "cannot make the folder ") + Printable(name) + ": ";
+        (wanted == Wanted::File ? "cannot write " : "cannot make the folder ") + PrintableName(name) + ": ";
     const int cause = error.Cause();
     if (cause == ENOENT || cause == ENOTDIR) {
         if (const std::string trouble = FolderTrouble(FolderOf(name)); !trouble.empty()) return failed + trouble;

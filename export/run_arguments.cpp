@@ -4,7 +4,9 @@
 #include <cctype>
 #include <iterator>
 
+#include "core/shortened_text.h"
 #include "export/command_line_message.h"
+#include "export/picture_recipe.h"
 
 namespace brindle {
 
@@ -29,7 +31,7 @@ std::optional<std::string> ReadStart(const std::string& start, FirstRow& row) {
         row.mode = FirstRow::Mode::Pattern;
         row.pattern = *pattern;
     } else {
-        return "--start must be single, random or a pattern of 0 and 1, not '" + Printable(start) + "'";
+        return "--start must be single, random or a pattern of 0 and 1, not " + PrintableQuoted(start);
     }
     return std::nullopt;
 }
@@ -37,7 +39,7 @@ std::optional<std::string> ReadStart(const std::string& start, FirstRow& row) {
 }  // namespace
 
 std::string OutOfRangeMessage(const std::string& name, const std::string& range, const std::string& value) {
-    return name + " must be a whole number from " + range + ", not '" + Printable(value) + "'";
+    return name + " must be a whole number from " + range + ", not " + PrintableQuoted(value);
 }
 
 std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const std::vector<std::string>& arguments,
@@ -66,17 +68,29 @@ std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const s
             sorted.switches.insert(argument);
             continue;
         }
-        if (!Among(names.withValue, argument)) return "unknown option " + Printable(argument);
+        if (!Among(names.withValue, argument)) return "unknown option " + Printable(Shortened(argument));
         if (!value) {
             if (k + 1 >= arguments.size()) return argument + " needs a value";
             value = arguments[++k];
         }
-        if (argument == "--recipe")
-            sorted.recipe = *value;
-        else
+        if (argument == "--recipe" || argument == "--recipe-from") {
+            std::optional<std::string>& slot = argument == "--recipe" ? sorted.recipe : sorted.recipeFrom;
+            if (slot) return argument + " is given twice";
+            if (sorted.recipe || sorted.recipeFrom) return "--recipe and --recipe-from give two recipes: give one";
+            slot = *value;
+        } else {
             sorted.options.emplace_back(argument, *value);
+        }
     }
     return sorted;
+}
+
+std::optional<std::string> TakePictureRecipe(SortedArguments& sorted) {
+    if (!sorted.recipeFrom) return std::nullopt;
+    PictureRecipe read = ReadPictureRecipe(*sorted.recipeFrom);
+    if (!read.line) return "--recipe-from: " + read.problem;
+    sorted.recipe = std::move(read.line);
+    return std::nullopt;
 }
 
 bool IsRunOption(std::string_view name) {
@@ -87,7 +101,7 @@ std::optional<std::string> ReadRunOption(const std::string& name, const std::str
                                          GivenRunOptions& given) {
     if (name == "--edges") {
         const auto edges = ParseEdges(value);
-        if (!edges) return "--edges must be ring, dead, live, mirror or open, not '" + Printable(value) + "'";
+        if (!edges) return "--edges must be ring, dead, live, mirror or open, not " + PrintableQuoted(value);
         run.edges = *edges;
     } else if (name == "--width") {
         const auto width = ParseWholeNumber(value, 1, maxWidth);
@@ -123,6 +137,11 @@ void ApplyRecipeToRun(const Recipe& recipe, RunFields run) {
         run.firstRow.seed = recipe.firstRow.seed;
         run.seedGiven = true;
     }
+}
+
+std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, int width) {
+    if (!flip || flip->column < width) return std::nullopt;
+    return "the recipe's flip must be " + FlipRange(width) + ", not '" + FlipText(*flip) + "'";
 }
 
 std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given) {

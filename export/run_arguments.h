@@ -1,6 +1,5 @@
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,23 +12,14 @@
 #include "core/edges.h"
 #include "core/first_row.h"
 #include "core/recipe.h"
+#include "core/whole_number.h"
 
 namespace brindle {
 
 // What brindle-render and brindle-measure read alike from their command
-// lines: RULE and the other words, the options in order, the last --recipe
-// line, and the run the options describe (width, first row, edges), with
+// lines: RULE and the other words, the options in order, the one recipe
+// (--recipe's line or --recipe-from's picture's), and the run the options describe (width, first row, edges), with
 // the same messages for the same faults.
-
-// text as a whole number from low to high; none for anything else.
-template <class Number>
-std::optional<Number> ParseWholeNumber(const std::string& text, Number low, Number high) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 // "NAME must be a whole number from RANGE, not 'VALUE'".
 std::string OutOfRangeMessage(const std::string& name, const std::string& range, const std::string& value);
@@ -41,7 +31,8 @@ enum class ProgramRequest { Help, Version };
 struct SortedArguments {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options;  // name and value, in order
-    std::optional<std::string> recipe;                         // the last --recipe
+    std::optional<std::string> recipe;                         // --recipe's line
+    std::optional<std::string> recipeFrom;                     // --recipe-from's picture
     std::set<std::string> switches;                            // those given
 };
 
@@ -55,9 +46,15 @@ struct OptionNames {
 // Sorts the arguments (without the program's name): "--" ends the
 // options, "--name=value" is "--name value", and "-h", "--help" and
 // "--version" are requests. An error message for an unknown option, a
-// missing value or a switch given a value.
+// missing value, a switch given a value, or a second recipe (--recipe or
+// --recipe-from).
 std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const std::vector<std::string>& arguments,
                                                                          const OptionNames& names);
+
+// Reads the recipe line of the picture --recipe-from names into
+// sorted.recipe; the message when it has none ("--recipe-from: x.png is
+// not a PNG picture").
+std::optional<std::string> TakePictureRecipe(SortedArguments& sorted);
 
 // The run the shared options describe, as fields of the program's own
 // options; `given` records which the command line set itself.
@@ -81,6 +78,10 @@ std::optional<std::string> ReadRunOption(const std::string& name, const std::str
 
 // What the recipe's given keys say of the run.
 void ApplyRecipeToRun(const Recipe& recipe, RunFields run);
+
+// The message when a recipe's flip names a column beyond the width the
+// options set.
+std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, int width);
 
 // The message when --density or --seed was given without a random row.
 std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given);

@@ -33,6 +33,7 @@ int Measure(MeasureOptions options) {
         Say("seed " + std::to_string(options.firstRow.seed));
     }
     BlockOutput out(STDOUT_FILENO);
+    if (options.recipeComment) out.Text("# " + FormatRecipe(RecipeOf(options)) + "\n");  // the seed drawn in it
     const int cause = options.cycle ? WriteCycleLine(options, out) : WriteMeasureTable(options, out);
     if (cause == 0) return 0;
     Say("cannot write to standard output: " + CauseInWords(cause));

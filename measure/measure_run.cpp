@@ -14,42 +14,69 @@ namespace {
 // The run's first row on its ring. Open edges keep the line outside as far
 // as the generations measured look: each row's measures read the cells
 // beside it, as one more step would.
-// The run is stepped to the generation the table starts at.
-BitRing FirstRing(const MeasureOptions& options, std::optional<int> flip = std::nullopt) {
+BitRing FirstRing(const MeasureOptions& options) {
     BitRing ring(options.width, options.edges);
     ring.LookAhead(options.generation + options.generations);
     ring.SetCells(FirstRowCells(options.firstRow, options.width));
-    if (flip) ring.SetCell(*flip, !ring.Cell(*flip));
-    for (std::int64_t g = 0; g < options.generation; ++g) ring.Step(options.rule);
     return ring;
 }
 
+// The run and, once its flip's generation is reached, the flipped run
+// beside it, stepped together.
+class RunPair {
+public:
+    explicit RunPair(const MeasureOptions& options)
+        : rule_(options.rule), flip_(options.flip), run_(FirstRing(options)) {
+        FlipWhenDue();
+    }
+    void Step() {
+        run_.Step(rule_);
+        if (flipped_) flipped_->Step(rule_);
+        ++generation_;
+        FlipWhenDue();
+    }
+    const BitRing& Run() const { return run_; }
+    // The columns in which the two runs differ: none before the flip.
+    int Difference() const { return flipped_ ? CountDifferences(run_.Words(), flipped_->Words()) : 0; }
+
+private:
+    void FlipWhenDue() {
+        if (!flip_ || generation_ != flip_->generation) return;
+        flipped_ = run_;
+        flipped_->SetCell(flip_->column, !flipped_->Cell(flip_->column));
+    }
+
+    int rule_;
+    std::optional<FlipAt> flip_;
+    BitRing run_;
+    std::optional<BitRing> flipped_;
+    std::int64_t generation_ = 0;
+};
 
 }  // namespace
 
 int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
-    BitRing ring = FirstRing(options);
-    std::optional<BitRing> flipped;
-    if (options.flip) flipped = FirstRing(options, options.flip);
-    out.Text(MeasureCsvHeader(flipped.has_value()));
+    RunPair runs(options);
+    for (std::int64_t g = 0; g < options.generation; ++g) runs.Step();
+    const bool difference = options.flip.has_value();
+    out.Text(MeasureCsvHeader(difference));
     std::string line;
     for (std::int64_t generation = 0; generation < options.generations && out.Failure() == 0; ++generation) {
-        if (generation > 0) {
-            ring.Step(options.rule);
-            if (flipped) flipped->Step(options.rule);
-        }
-        const RowMeasures measures = MeasureRow(ring);
-        MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy, std::nullopt};
-        if (flipped) point.difference = CountDifferences(ring.Words(), flipped->Words());
+        if (generation > 0) runs.Step();
+        const RowMeasures measures = MeasureRow(runs.Run());
+        MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
+                           std::nullopt};
+        if (difference) point.difference = runs.Difference();
         line.clear();
-        AppendMeasureCsvLine(line, point, flipped.has_value());
+        AppendMeasureCsvLine(line, point, difference);
         out.Text(line);
     }
     return out.Flush();
 }
 
 int WriteCycleLine(const MeasureOptions& options, BlockOutput& out) {
-    const BitRing ring = FirstRing(options);
+    BitRing ring = FirstRing(options);
+    for (std::int64_t g = 0; g < options.generation; ++g) ring.Step(options.rule);
     if (const auto cycle = FindCycle(ring, options.rule, options.generations)) {
         out.Text("transient ");
         out.Whole(options.generation + cycle->transient);

@@ -9,9 +9,11 @@
 namespace brindle {
 
 const char* const MeasureUsage =
-    "Usage: brindle-measure RULE [--width N] [--generations N] [--edges E]\n"
-    "                       [--start single|random|PATTERN] [--density PERCENT] [--seed S]\n"
-    "                       [--flip X] [--cycle] [--recipe LINE]\n"
+    "Usage: brindle-measure RULE [--width N] [--generations N] [--generation G]\n"
+    "                       [--edges E] [--start single|random|PATTERN]\n"
+    "                       [--density PERCENT] [--seed S] [--flip X|X@G]\n"
+    "                       [--cycle] [--recipe LINE | --recipe-from PICTURE.png]\n"
+    "                       [--recipe-comment]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
     "cells (default 372) and writes, as CSV on standard output, a line for each\n"
     "generation: generation,live,density,entropy. live counts the live cells,\n"
@@ -21,6 +23,9 @@ const char* const MeasureUsage =
     "  --width N        cells in the ring, 1 to 1048576 (default 372)\n"
     "  --generations N  generations, 1 to 16777216 (default 297); with --cycle\n"
     "                   1 to 1099511627776 (default 1000000)\n"
+    "  --generation G   the generation the table (or the cycle's search) starts\n"
+    "                   at, 0 to 1099511627776 (default 0): those before it are\n"
+    "                   stepped, not written\n"
     "  --start single   one live cell: column 190 at width 372, else the middle\n"
     "  --start random   random cells, --density percent of them live (1 to 99,\n"
     "                   default 50) from SplitMix64 --seed S (default: a fresh\n"
@@ -33,21 +38,31 @@ const char* const MeasureUsage =
     "  --flip X         adds a column difference: the columns in which the run\n"
     "                   differs from the run whose first row has column X (0 to\n"
     "                   width - 1) flipped\n"
+    "  --flip X@G       the same with column X flipped in generation G's row, the\n"
+    "                   other run being the run itself until then: the difference\n"
+    "                   is 0 for the generations before G\n"
     "  --cycle          writes instead 'transient T period P': row T + P is row T,\n"
     "                   for the smallest T and P, when row T + P is among the\n"
     "                   generations, else 'none within N generations'; not with\n"
-    "                   --edges open or --flip\n"
+    "                   --edges open or --flip (a recipe's flip is left aside)\n"
     "  --recipe LINE    the run as a recipe line, e.g. 'rule=110 width=372\n"
     "                   edges=ring start=random density=50 seed=42 generation=0':\n"
     "                   RULE may then be left out, and the options given\n"
-    "                   override its keys; generation=G starts at generation G\n"
+    "                   override its keys; its flip is --flip's, its wrap and\n"
+    "                   zoom are left aside\n"
+    "  --recipe-from PICTURE.png\n"
+    "                   the recipe a PNG picture carries (brindle-render's), as\n"
+    "                   --recipe takes it\n"
+    "  --recipe-comment first writes a line '# ' and the recipe of the run measured\n"
+    "                   (the seed drawn included), which --recipe takes again\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n";
 
 namespace {
 
-const OptionNames Names{{"--width", "--generations", "--start", "--density", "--seed", "--edges", "--flip", "--recipe"},
-                        {"--cycle"}};
+const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
+                         "--flip", "--recipe", "--recipe-from"},
+                        {"--cycle", "--recipe-comment"}};
 
 RunFields Run(MeasureOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
@@ -58,9 +73,16 @@ struct Later {
     std::optional<std::string> flip;
 };
 
-// What a recipe's given keys say, before any option.
-std::optional<std::string> TakeRecipe(const std::string& line, MeasureOptions& options, Later& later, bool& ruleGiven) {
-    const auto parsed = ParseRecipe(line);
+// The most generations a table, or with --cycle a cycle's search, takes.
+std::int64_t MostGenerations(const MeasureOptions& options) {
+    return options.cycle ? MaxCycleGenerations : MaxMeasureGenerations;
+}
+
+// What a recipe's given keys say, before any option. Its generations are
+// read with the bound --generations has, so that both say the same.
+std::optional<std::string> TakeRecipe(const std::string& line, MeasureOptions& options, bool& ruleGiven,
+                                      bool& generationsGiven) {
+    const auto parsed = ParseRecipe(line, MostGenerations(options));
     if (const auto* error = std::get_if<RecipeError>(&parsed)) return Printable(error->message);
     const Recipe& recipe = std::get<Recipe>(parsed);
     using K = RecipeKey;
@@ -68,13 +90,15 @@ std::optional<std::string> TakeRecipe(const std::string& line, MeasureOptions& o
     if (ruleGiven) options.rule = recipe.rule;
     ApplyRecipeToRun(recipe, Run(options));
     if (recipe.Gives(K::Generation)) options.generation = recipe.generation;
-    if (recipe.Gives(K::Generations)) later.generations = std::to_string(recipe.generations);
+    generationsGiven = recipe.Gives(K::Generations);
+    if (generationsGiven) options.generations = recipe.generations;
+    options.flip = recipe.flip;
     return std::nullopt;
 }
 
 // The whole command line's sense, once every option is taken.
 std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std::string>& positional, bool ruleGiven,
-                                  const Later& later, const GivenRunOptions& given) {
+                                  bool generationsGiven, const Later& later, const GivenRunOptions& given) {
     const std::size_t rules = ruleGiven ? 0 : 1;
     if (positional.size() > 1 || positional.size() < rules)
         return positional.empty() ? "RULE is needed" : "too many arguments";
@@ -84,21 +108,25 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
         options.rule = *rule;
     }
     if (later.generations) {
-        const std::int64_t most = options.cycle ? MaxCycleGenerations : MaxMeasureGenerations;
+        const std::int64_t most = MostGenerations(options);
         const auto generations = ParseWholeNumber<std::int64_t>(*later.generations, 1, most);
         if (!generations) return OutOfRangeMessage("--generations", "1 to " + std::to_string(most), *later.generations);
         options.generations = *generations;
-    } else if (options.cycle) {
+    } else if (options.cycle && !generationsGiven) {
         options.generations = DefaultCycleGenerations;
     }
     if (later.flip) {
-        options.flip = ParseWholeNumber(*later.flip, 0, options.width - 1);
-        if (!options.flip) return OutOfRangeMessage("--flip", "0 to " + std::to_string(options.width - 1), *later.flip);
+        options.flip = ParseFlip(*later.flip, options.width);
+        if (!options.flip)
+            return "--flip must be " + FlipRange(options.width) + ", not " + PrintableQuoted(*later.flip);
+    } else if (auto error = RecipeFlipCheck(options.flip, options.width)) {
+        return error;
     }
     if (auto error = RandomRowCheck(options.firstRow, given)) return error;
     if (options.cycle && options.edges == Edges::Open)
         return "--cycle cannot be used with --edges open: an unbounded line need never repeat";
-    if (options.cycle && options.flip) return "--cycle cannot be used with --flip: a cycle is sought in one run";
+    if (options.cycle && later.flip) return "--cycle cannot be used with --flip: a cycle is sought in one run";
+    if (options.cycle) options.flip.reset();  // a recipe's: the cycle is the run's own
     return std::nullopt;
 }
 
@@ -108,14 +136,17 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     auto sorted = SortArguments(arguments, Names);
     if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return MeasureUsageError{std::move(*error)};
-    const auto& line = std::get<SortedArguments>(sorted);
+    auto& line = std::get<SortedArguments>(sorted);
+    if (auto error = TakePictureRecipe(line)) return MeasureUsageError{std::move(*error)};
     MeasureOptions options;
     options.cycle = line.switches.count("--cycle") != 0;
+    options.recipeComment = line.switches.count("--recipe-comment") != 0;
     Later later;
-    bool ruleGiven = false;
+    bool ruleGiven = false, generationsGiven = false;
     // The recipe first, whatever its place: every option overrides it.
     if (line.recipe) {
-        if (auto error = TakeRecipe(*line.recipe, options, later, ruleGiven)) return MeasureUsageError{*error};
+        if (auto error = TakeRecipe(*line.recipe, options, ruleGiven, generationsGiven))
+            return MeasureUsageError{*error};
     }
     GivenRunOptions given;
     for (const auto& [name, value] : line.options) {
@@ -123,12 +154,31 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
             later.generations = value;
         } else if (name == "--flip") {
             later.flip = value;
+        } else if (name == "--generation") {
+            const auto generation = ParseWholeNumber<std::int64_t>(value, 0, MaxStartGeneration);
+            if (!generation)
+                return MeasureUsageError{OutOfRangeMessage(name, "0 to " + std::to_string(MaxStartGeneration), value)};
+            options.generation = *generation;
         } else if (auto error = ReadRunOption(name, value, MaxMeasureWidth, Run(options), given)) {
             return MeasureUsageError{std::move(*error)};
         }
     }
-    if (auto error = Finish(options, line.positional, ruleGiven, later, given)) return MeasureUsageError{*error};
+    if (auto error = Finish(options, line.positional, ruleGiven, generationsGiven, later, given))
+        return MeasureUsageError{*error};
     return options;
+}
+
+Recipe RecipeOf(const MeasureOptions& options) {
+    Recipe recipe;
+    recipe.rule = options.rule;
+    recipe.width = options.width;
+    recipe.edges = options.edges;
+    recipe.firstRow = options.firstRow;
+    recipe.generation = options.generation;
+    recipe.generations = options.generations;
+    recipe.flip = options.flip;
+    for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
+    return recipe;
 }
 
 }  // namespace brindle

@@ -8,6 +8,7 @@
 
 #include "core/edges.h"
 #include "core/first_row.h"
+#include "core/recipe.h"
 #include "export/run_arguments.h"
 
 namespace brindle {
@@ -31,10 +32,14 @@ struct MeasureOptions {
     FirstRow firstRow;  // its seed only meaningful when seedGiven
     bool seedGiven = false;
     Edges edges = Edges::Ring;
-    // The column flipped in the other run's first row, for the difference.
-    std::optional<int> flip;
+    // The flip the difference is measured from (--flip X@G or the recipe's
+    // flip): the other run is the run until generation G, then steps on
+    // from its row with column X flipped.
+    std::optional<FlipAt> flip;
     // The cycle instead of the table.
     bool cycle = false;
+    // A comment line "# " and the run's recipe above what is written.
+    bool recipeComment = false;
 };
 
 // What the command line asks for instead of a measurement.
@@ -49,6 +54,11 @@ using ParsedMeasure = std::variant<MeasureOptions, MeasureRequest, MeasureUsageE
 
 // Reads brindle-measure's arguments (without the program's name).
 ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments);
+
+// The complete recipe of the run measured, every key given (zoom 1): it
+// measures the same again, and brindle-render draws the run. For a random
+// row, its seed must have been fixed first.
+Recipe RecipeOf(const MeasureOptions& options);
 
 extern const char* const MeasureUsage;
 

@@ -19,6 +19,7 @@
 #include "export/file_error.h"
 #include "export/whole_file.h"
 #include "render/options.h"
+#include "render/picture_bands.h"
 #include "resources/version.h"
 
 namespace brindle {
@@ -29,7 +30,8 @@ void Say(const std::string& message) { std::fprintf(stderr, "brindle-render: %s\
 
 // "generation G of N" on one line of a terminal, at most five times a
 // second, once a render has run for half a second. N counts the generations
-// stepped before the picture's first as well as those drawn.
+// stepped before the picture's first as well as those drawn; a wrapped
+// picture, which steps its first generations twice, counts them twice.
 class Progress {
 public:
     explicit Progress(std::int64_t total)
@@ -66,24 +68,33 @@ std::uint64_t FreshSeed() {
 // before it is written, and standard output is not checked.
 std::optional<std::string> NoRoomFor(const RenderOptions& options) {
     if (options.output == "-") return std::nullopt;
-    const auto needed = BitPictureBytes(options.format, options.width, options.generations, options.zoom);
+    const auto needed = BitPictureBytes(options.format, options.width, PictureRows(options), options.zoom);
     struct statvfs space {};
     // A file system that counts no blocks (procfs, sysfs) says nothing of its room.
     if (!needed || statvfs(FolderOf(options.output).c_str(), &space) != 0 || space.f_blocks == 0) return std::nullopt;
     const std::uint64_t free = std::uint64_t{space.f_bavail} * space.f_frsize;
     if (*needed <= free) return std::nullopt;
-    return "cannot write " + Printable(options.output) + ": it needs " + std::to_string(*needed) + " bytes, and " +
+    return "cannot write " + PrintableName(options.output) + ": it needs " + std::to_string(*needed) + " bytes, and " +
            std::to_string(free) + " are free there";
 }
 
-// Steps ring from generation 0 to the picture's first.
-void SkipTo(BitRing& ring, const RenderOptions& options, Progress& progress) {
+// Steps ring `steps` generations on, showing the progress as `done` grows.
+void StepOn(BitRing& ring, int rule, std::int64_t steps, std::int64_t& done, Progress& progress) {
     // Asking the clock costs more than a narrow step: ask once in a while.
     constexpr std::int64_t ShowEvery = 1024;
-    for (std::int64_t generation = 1; generation <= options.generation; ++generation) {
-        ring.Step(options.rule);
-        if (generation % ShowEvery == 0) progress.Show(generation);
+    for (std::int64_t k = 0; k < steps; ++k) {
+        ring.Step(rule);
+        if (++done % ShowEvery == 0) progress.Show(done - 1);
     }
+}
+
+// The generations stepped and drawn: those before the first drawn, and for
+// each band its generations from the first drawn on.
+std::int64_t WorkOf(const RenderOptions& options, const std::vector<RowBand>& bands) {
+    std::int64_t work = options.generation;
+    for (const RowBand& band : bands)
+        if (band.generation) work += *band.generation - options.generation + band.rows;
+    return work;
 }
 
 int Render(RenderOptions options) {
@@ -102,17 +113,31 @@ int Render(RenderOptions options) {
     BitPictureExtras extras;
     extras.grid = options.grid;
     extras.recipe = FormatRecipe(RecipeOf(options));  // with the seed just drawn
+    const std::vector<RowBand> bands = PictureBands(options.generation, options.generations, options.wrap);
     const auto draw = [&](std::FILE* file) {
-        Progress progress(last + 1);
-        SkipTo(ring, options, progress);
+        Progress progress(WorkOf(options, bands));
+        std::int64_t done = 0;
+        StepOn(ring, options.rule, options.generation, done, progress);
         int cause = 0;
         const auto writer =
-            StartBitPicture(options.format, file, options.width, options.generations, options.zoom, cause, extras);
+            StartBitPicture(options.format, file, options.width, PictureRows(options), options.zoom, cause, extras);
         if (!writer) return cause;
-        for (std::int64_t generation = options.generation; generation <= last; ++generation) {
-            if (generation > options.generation) ring.Step(options.rule);
-            if ((cause = writer->WriteRow(ring.Words())) != 0) return cause;
-            progress.Show(generation);
+        const std::vector<std::uint64_t> dead(ring.Words().size(), 0);
+        for (const RowBand& band : bands) {
+            if (!band.generation) {
+                for (std::int64_t row = 0; row < band.rows && cause == 0; ++row) cause = writer->WriteRow(dead);
+                if (cause != 0) return cause;
+                continue;
+            }
+            // A wrapped picture draws its later generations first: each band
+            // steps on from its own copy of the first generation drawn.
+            BitRing drawn = ring;
+            StepOn(drawn, options.rule, *band.generation - options.generation, done, progress);
+            for (std::int64_t row = 0; row < band.rows; ++row) {
+                if (row > 0) drawn.Step(options.rule);
+                if ((cause = writer->WriteRow(drawn.Words())) != 0) return cause;
+                progress.Show(done++);
+            }
         }
         return writer->Finish();
     };

@@ -15,6 +15,7 @@ const char* const RenderUsage =
     "                      [--edges ring|dead|live|mirror|open]\n"
     "                      [--generation G] [--grid] [--recipe LINE]\n"
     "       brindle-render [RULE] OUTPUT --recipe LINE [options]\n"
+    "       brindle-render [RULE] OUTPUT --recipe-from PICTURE.png [options]\n"
     "Draws the generations of elementary cellular automaton RULE (0 to 255) on a\n"
     "ring of --width cells (default 372), one row a generation, the first row\n"
     "first, and writes them to OUTPUT: .png (black live cells on white, with the\n"
@@ -40,7 +41,12 @@ const char* const RenderUsage =
     "  --recipe LINE    the run a recipe gives: key=value words separated by spaces,\n"
     "                   from rule, width, edges, start, density, seed, generation,\n"
     "                   generations, zoom, e.g. \"rule=110 start=random seed=42\";\n"
-    "                   RULE and the other options override its keys\n"
+    "                   RULE and the other options override its keys. Also\n"
+    "                   wrap=H: the picture is H rows high, generation g on row\n"
+    "                   g mod H (at most H generations); flip=X@G: a difference's\n"
+    "                   flip, carried in the PNG's recipe but not drawn\n"
+    "  --recipe-from PICTURE.png\n"
+    "                   the recipe a PNG picture carries, as --recipe takes it\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n";
 
@@ -60,9 +66,9 @@ std::optional<BitPictureFormat> FormatOf(const std::string& output) {
     return std::nullopt;
 }
 
-const OptionNames Names{
-    {"--width", "--generations", "--generation", "--zoom", "--start", "--density", "--seed", "--edges", "--recipe"},
-    {"--grid"}};
+const OptionNames Names{{"--width", "--generations", "--generation", "--zoom", "--start", "--density", "--seed",
+                         "--edges", "--recipe", "--recipe-from"},
+                        {"--grid"}};
 
 RunFields Run(RenderOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
@@ -74,6 +80,8 @@ void ApplyRecipe(const Recipe& recipe, RenderOptions& options) {
     if (recipe.Gives(K::Generation)) options.generation = recipe.generation;
     if (recipe.Gives(K::Generations)) options.generations = recipe.generations;
     if (recipe.Gives(K::Zoom)) options.zoom = recipe.zoom;
+    options.wrap = recipe.wrap;
+    options.flip = recipe.flip;
 }
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, RenderOptions& options,
@@ -108,8 +116,8 @@ std::optional<std::string> ApplyPositional(const std::vector<std::string>& posit
     options.output = positional.back();
     const auto format = FormatOf(options.output);
     if (!format)
-        return "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not '" +
-               Printable(options.output) + "'";
+        return "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not " +
+               PrintableQuoted(options.output);
     options.format = *format;
     return std::nullopt;
 }
@@ -118,14 +126,19 @@ std::optional<std::string> ApplyPositional(const std::vector<std::string>& posit
 std::optional<std::string> CheckTogether(const RenderOptions& options, const GivenRunOptions& given) {
     if (auto error = RandomRowCheck(options.firstRow, given)) return error;
     if (options.grid && options.format != BitPictureFormat::Svg) return "--grid needs an .svg OUTPUT";
-    const std::int64_t side = std::max<std::int64_t>(options.width, options.generations) * options.zoom;
+    if (options.wrap > 0 && options.generations > options.wrap)
+        return "the recipe's wrap=" + std::to_string(options.wrap) + " shows at most " + std::to_string(options.wrap) +
+               " generations, not " + std::to_string(options.generations);
+    if (auto error = RecipeFlipCheck(options.flip, options.width)) return error;
+    const std::int64_t rows = PictureRows(options);
+    const std::int64_t side = std::max<std::int64_t>(options.width, rows) * options.zoom;
     if (options.format != BitPictureFormat::Text && side > MaxPictureSide)
         return "the picture would be more than 2147483647 pixels on a side";
-    const std::int64_t cells = std::int64_t{options.width} * options.generations;
+    const std::int64_t cells = std::int64_t{options.width} * rows;
     if (options.format == BitPictureFormat::Svg && cells > MaxSvgCells)
         return "an SVG picture has at most " + std::to_string(MaxSvgCells) + " cells, and " +
-               std::to_string(options.width) + " x " + std::to_string(options.generations) + " is " +
-               std::to_string(cells) + ": write a .png or a .pbm instead";
+               std::to_string(options.width) + " x " + std::to_string(rows) + " is " + std::to_string(cells) +
+               ": write a .png or a .pbm instead";
     return std::nullopt;
 }
 
@@ -135,7 +148,8 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
     auto sorted = SortArguments(arguments, Names);
     if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return RenderUsageError{std::move(*error)};
-    const auto& line = std::get<SortedArguments>(sorted);
+    auto& line = std::get<SortedArguments>(sorted);
+    if (auto error = TakePictureRecipe(line)) return RenderUsageError{std::move(*error)};
     RenderOptions options;
     bool ruleGiven = false;
     if (line.recipe) {
@@ -162,6 +176,8 @@ Recipe RecipeOf(const RenderOptions& options) {
     recipe.generation = options.generation;
     recipe.generations = options.generations;
     recipe.zoom = options.zoom;
+    recipe.wrap = options.wrap;
+    recipe.flip = options.flip;
     for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
     return recipe;
 }

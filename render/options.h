@@ -36,7 +36,18 @@ struct RenderOptions {
     bool seedGiven = false;
     Edges edges = Edges::Ring;
     bool grid = false;  // SVG only: lines between the cells
+    // A recipe's wrap: the picture is `wrap` rows high, generation g on row
+    // g mod wrap (0: none, one row a generation from the first).
+    int wrap = 0;
+    // A recipe's flip, kept for the recipe the picture carries; the
+    // picture shows the run itself.
+    std::optional<FlipAt> flip;
 };
+
+// The rows of cells the picture has: `wrap`, or one a generation.
+inline std::int64_t PictureRows(const RenderOptions& options) {
+    return options.wrap > 0 ? options.wrap : options.generations;
+}
 
 // What the command line asks for instead of a render.
 using RenderRequest = ProgramRequest;

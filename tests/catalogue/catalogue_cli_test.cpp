@@ -86,6 +86,8 @@ TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
         bool usageOnStdout;
         const char* problem;
     };
+    const std::string longOption = "--" + std::string(300, 'z');
+    const std::string longOptionShown = "unknown option --" + std::string(58, 'z') + "… (302 characters)";
     const Case cases[] = {
         {"--help", 0, true, nullptr},
         {"-h", 0, true, nullptr},
@@ -94,6 +96,7 @@ TEST_F(CatalogueCliTest, UsageAndItsExitCodes) {
         {"--zoom=3 out", 2, false, "unknown option --zoom=3"},
         {"one two", 2, false, "one folder at most"},
         {"'-\x1b[2J\n'", 2, false, "unknown option -\\x1b[2J\\n"},
+        {longOption.c_str(), 2, false, longOptionShown.c_str()},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.arguments);

@@ -39,6 +39,13 @@ Recipe Of(int rule, int width = 372, Edges edges = Edges::Ring, FirstRow row = S
     return recipe;
 }
 
+// recipe with the keys a line has only when they are set.
+Recipe Set(Recipe recipe, int wrap, std::optional<FlipAt> flip) {
+    recipe.wrap = wrap;
+    recipe.flip = flip;
+    return recipe;
+}
+
 TEST(RecipeTest, GoodLinesReadAsTheirKeysSayAndRecordWhichWereGiven) {
     using K = RecipeKey;
     const struct {
@@ -61,6 +68,12 @@ TEST(RecipeTest, GoodLinesReadAsTheirKeysSayAndRecordWhichWereGiven) {
                 {K::Start, K::Density, K::Seed, K::Width, K::Generations, K::Zoom, K::Generation})},
         {"\tedges=mirror density=99\r\n",
          Giving(Of(0, 372, Edges::Mirror, Row(FirstRow::Mode::SingleCell, 99, 0)), {K::Edges, K::Density})},
+        // wrap and flip say themselves that they were given.
+        {"rule=110 wrap=297 flip=5@704", Set(Giving(Of(110), {K::Rule}), 297, FlipAt{5, 704})},
+        {"flip=0 width=1", Set(Giving(Of(0, 1), {K::Width}), 0, FlipAt{0, 0})},
+        {"flip=9@0 width=10", Set(Giving(Of(0, 10), {K::Width}), 0, FlipAt{9, 0})},
+        {"generations=297 wrap=297", Set(Giving(Of(0), {K::Generations}), 297, std::nullopt)},
+        {"wrap=16777216 flip=1048575@1099528404991", Set(Giving(Of(0), {}), 16777216, FlipAt{1048575, 1099528404991})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -79,6 +92,9 @@ TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
     } cases[] = {
         {"rule=300", "recipe: 'rule' must be a whole number from 0 to 255, not '300'"},
         {"rule=-1", "recipe: 'rule' must be a whole number from 0 to 255, not '-1'"},
+        {"rule=-0", "recipe: 'rule' must be a whole number from 0 to 255, not '-0'"},
+        {"generation=-0", "recipe: 'generation' must be a whole number from 0 to 1099511627776, not '-0'"},
+        {"width=+5", "recipe: 'width' must be a whole number from 1 to 1048576, not '+5'"},
         {"rule=+30", "recipe: 'rule' must be a whole number from 0 to 255, not '+30'"},
         {"rule=3O", "recipe: 'rule' must be a whole number from 0 to 255, not '3O'"},
         {"width=0", "recipe: 'width' must be a whole number from 1 to 1048576, not '0'"},
@@ -102,6 +118,31 @@ TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
         {"rule=30 seed=1 seed=1", "recipe: 'seed' is given twice"},
         {"rule=30\twidth=5", "recipe: 'rule' must be a whole number from 0 to 255, not '30\twidth=5'"},
         {"rule=30,width=5", "recipe: 'rule' must be a whole number from 0 to 255, not '30,width=5'"},
+        {"wrap=0", "recipe: 'wrap' must be a whole number from 1 to 16777216, not '0'"},
+        {"wrap=-0", "recipe: 'wrap' must be a whole number from 1 to 16777216, not '-0'"},
+        {"wrap=16777217", "recipe: 'wrap' must be a whole number from 1 to 16777216, not '16777217'"},
+        {"wrap", "recipe: 'wrap' needs '=' and a value"},
+        {"wrap=5 generations=5 wrap=5", "recipe: 'wrap' is given twice"},
+        {"flip=1 flip=1", "recipe: 'flip' is given twice"},
+        {"generations=298 wrap=297",
+         "recipe: 'generations' must be a whole number from 1 to 297 (the 'wrap'), not '298'"},
+        {"wrap=297 generations=16777216",
+         "recipe: 'generations' must be a whole number from 1 to 297 (the 'wrap'), not '16777216'"},
+        {"width=10 flip=10",
+         "recipe: 'flip' must be X or X@G, a column X from 0 to 9 and a generation G from 0 to 1099528404991, not "
+         "'10'"},
+        {"flip=10@3 width=10",
+         "recipe: 'flip' must be X or X@G, a column X from 0 to 9 and a generation G from 0 to 1099528404991, not "
+         "'10@3'"},
+        {"flip=1048576",
+         "recipe: 'flip' must be X or X@G, a column X from 0 to 1048575 and a generation G from 0 to 1099528404991, "
+         "not '1048576'"},
+        {"flip=",
+         "recipe: 'flip' must be X or X@G, a column X from 0 to 1048575 and a generation G from 0 to "
+         "1099528404991, not ''"},
+        {"flip=5@1099528404992",
+         "recipe: 'flip' must be X or X@G, a column X from 0 to 1048575 and a generation G from 0 to 1099528404991, "
+         "not '5@1099528404992'"},
         {"", "recipe: the line has no keys"},
         {" \r\n", "recipe: the line has no keys"},
     };
@@ -110,6 +151,31 @@ TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
         ASSERT_TRUE(std::holds_alternative<RecipeError>(parsed)) << c.line;
         EXPECT_EQ(std::get<RecipeError>(parsed).message, c.message);
     }
+}
+
+TEST(RecipeTest, AFlipIsAColumnAndAGenerationInDigitsAlone) {
+    for (const char* text : {"x", "-1", "-0", "+1", "5@", "@5", "5@-0", "5@+1", "5@3@4", "5,6", "5@x", "0x5"}) {
+        EXPECT_EQ(ParseFlip(text, 10), std::nullopt) << text;
+        const auto parsed = ParseRecipe(std::string("flip=") + text);
+        EXPECT_TRUE(std::holds_alternative<RecipeError>(parsed)) << text;
+    }
+    EXPECT_EQ(ParseFlip("7", 10), (FlipAt{7, 0}));
+    EXPECT_EQ(ParseFlip("7@0", 10), (FlipAt{7, 0}));
+    EXPECT_EQ(ParseFlip("0@1099528404991", 1), (FlipAt{0, 1099528404991}));
+    EXPECT_EQ(FlipText({7, 0}), "7");
+    EXPECT_EQ(FlipText({7, 12}), "7@12");
+}
+
+// brindle-measure --cycle reads a recipe's generations up to its own bound.
+TEST(RecipeTest, TheGenerationsBoundIsTheReaders) {
+    const auto far = ParseRecipe("generations=1099511627776", std::int64_t{1} << 40);
+    ASSERT_TRUE(std::holds_alternative<Recipe>(far));
+    EXPECT_EQ(std::get<Recipe>(far).generations, std::int64_t{1} << 40);
+    const auto beyond = ParseRecipe("generations=1099511627777", std::int64_t{1} << 40);
+    ASSERT_TRUE(std::holds_alternative<RecipeError>(beyond));
+    EXPECT_EQ(std::get<RecipeError>(beyond).message,
+              "recipe: 'generations' must be a whole number from 1 to 1099511627776, not '1099511627777'");
+    EXPECT_TRUE(std::holds_alternative<RecipeError>(ParseRecipe("generations=16777217")));
 }
 
 TEST(RecipeTest, TheWrittenLineHasEveryKeyInItsOrderAndReadsBackTheSame) {
@@ -123,6 +189,15 @@ TEST(RecipeTest, TheWrittenLineHasEveryKeyInItsOrderAndReadsBackTheSame) {
          "generations=16777216 zoom=1024"},
         {Of(90, 372, Edges::Live, Row(FirstRow::Mode::Pattern, 50, 3, "00101")),
          "rule=90 width=372 edges=live start=00101 density=50 seed=3 generation=0 generations=297 zoom=1"},
+        // wrap and flip only when set, after the others.
+        {Set(Of(110, 372, Edges::Ring, SingleCell, 704), 297, std::nullopt),
+         "rule=110 width=372 edges=ring start=single density=50 seed=0 generation=704 generations=297 zoom=1 "
+         "wrap=297"},
+        {Set(Of(30), 0, FlipAt{190, 0}),
+         "rule=30 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=297 zoom=1 flip=190"},
+        {Set(Of(30, 372, Edges::Ring, SingleCell, 704), 297, FlipAt{371, 1000}),
+         "rule=30 width=372 edges=ring start=single density=50 seed=0 generation=704 generations=297 zoom=1 "
+         "wrap=297 flip=371@1000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatRecipe(c.recipe), c.line);

@@ -88,6 +88,9 @@ TEST(DescribeForCommandLineTest, NamesWhatIsInTheWayOrTheCauseInPlainWords) {
         {EFBIG, at("x.png"), Wanted::File, "cannot write " + at("x.png") + ": the file is too large"},
         {EMFILE, at("x.png"), Wanted::File, "cannot write " + at("x.png") + ": too many files are open"},
         {EIO, at("x.png"), Wanted::File, "cannot write " + at("x.png") + ": " + std::strerror(EIO)},
+        {ENAMETOOLONG, at(std::string(5000, 'n')), Wanted::File,
+         "cannot write " + at(std::string(5000, 'n')).substr(0, 60) + "… (" +
+             std::to_string(at(std::string(5000, 'n')).size()) + " characters): the name is too long"},
         {ENOTDIR, at("plain"), Wanted::Folder, at("plain") + " is a file, not a folder"},
         {ENOTDIR, at("fifo"), Wanted::Folder, at("fifo") + " is a FIFO, not a folder"},
         {ENOTDIR, "/dev/null", Wanted::Folder, "/dev/null is a device, not a folder"},

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/first_row.h"
+#include "export/bit_picture.h"
 #include "measure/options.h"
 #include "tests/support/measures_model.h"
 #include "tests/support/temp_folder.h"
@@ -63,25 +65,59 @@ TEST(MeasureOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(all.firstRow.density, 20);
     EXPECT_EQ(all.firstRow.seed, UINT64_MAX);
     EXPECT_TRUE(all.seedGiven);
-    EXPECT_EQ(all.flip, 999);
+    EXPECT_EQ(all.flip, (FlipAt{999, 0}));
+    EXPECT_FALSE(all.recipeComment);
     const auto cycle =
         std::get<MeasureOptions>(ParseMeasureArguments({"--cycle", "--generations", "1099511627776", "--", "90"}));
     EXPECT_TRUE(cycle.cycle);
     EXPECT_EQ(cycle.generations, std::int64_t{1} << 40);
     EXPECT_EQ(cycle.rule, 90);
+    const auto late = std::get<MeasureOptions>(ParseMeasureArguments(
+        {"30", "--flip", "5@1099528404991", "--generation", "1099511627776", "--recipe-comment"}));
+    EXPECT_EQ(late.flip, (FlipAt{5, 1099528404991}));
+    EXPECT_EQ(late.generation, std::int64_t{1} << 40);
+    EXPECT_TRUE(late.recipeComment);
 
     EXPECT_EQ(std::get<MeasureRequest>(ParseMeasureArguments({"-h"})), MeasureRequest::Help);
     EXPECT_EQ(std::get<MeasureRequest>(ParseMeasureArguments({"30", "--version"})), MeasureRequest::Version);
 }
 
+// --cycle reads a recipe as it reads its options: the same bound on the
+// generations, the same default; the cycle is the run's own, so a
+// recipe's flip is left aside and --flip refused.
+TEST(MeasureOptionsTest, ACycleTakesTheRecipesGenerationsAsItTakesTheOptions) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::int64_t generations;
+    } cases[] = {
+        {{"--cycle", "--recipe", "rule=30 generations=1099511627776"}, std::int64_t{1} << 40},
+        {{"--cycle", "30", "--generations", "1099511627776"}, std::int64_t{1} << 40},
+        {{"--recipe", "rule=30 generations=50", "--cycle"}, 50},
+        {{"--recipe", "rule=30 generations=50 flip=3@9", "--cycle"}, 50},
+        {{"--recipe", "rule=30 width=6", "--cycle"}, 1000000},
+        {{"--recipe", "rule=30 generations=16777216"}, 16777216},
+    };
+    for (const auto& c : cases) {
+        const ParsedMeasure parsed = ParseMeasureArguments(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<MeasureOptions>(parsed)) << std::get<MeasureUsageError>(parsed).message;
+        const auto& options = std::get<MeasureOptions>(parsed);
+        EXPECT_EQ(options.generations, c.generations);
+        EXPECT_EQ(options.flip, std::nullopt);
+    }
+}
+
 // Through the program: exit 2, the reason, the hint, and nothing written.
 TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
+    const std::string Flip371 =
+        "--flip must be X or X@G, a column X from 0 to 371 and a generation G from 0 to 1099528404991, not ";
     const struct {
         const char* arguments;
         std::string message;
     } cases[] = {
         {"256", "RULE must be a whole number from 0 to 255, not '256'"},
         {"-1", "RULE must be a whole number from 0 to 255, not '-1'"},
+        {"-0", "RULE must be a whole number from 0 to 255, not '-0'"},
+        {"--recipe rule=1 --recipe rule=2", "--recipe is given twice"},
         {"", "RULE is needed"},
         {"30 31", "too many arguments"},
         {"30 --width 0", "--width must be a whole number from 1 to 1048576, not '0'"},
@@ -90,9 +126,25 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
          "--generations must be a whole number from 1 to 16777216, not '1099511627776'"},
         {"30 --generations 1099511627777 --cycle",
          "--generations must be a whole number from 1 to 1099511627776, not '1099511627777'"},
-        {"30 --flip 41 --width 41", "--flip must be a whole number from 0 to 40, not '41'"},
-        {"30 --flip -1", "--flip must be a whole number from 0 to 371, not '-1'"},
-        {"30 --flip x", "--flip must be a whole number from 0 to 371, not 'x'"},
+        {"30 --flip 41 --width 41",
+         "--flip must be X or X@G, a column X from 0 to 40 and a generation G from 0 to 1099528404991, not '41'"},
+        {"30 --flip -1", Flip371 + "'-1'"},
+        {"30 --flip x", Flip371 + "'x'"},
+        {"30 --flip 5@", Flip371 + "'5@'"},
+        {"30 --flip @5", Flip371 + "'@5'"},
+        {"30 --flip 5@-0", Flip371 + "'5@-0'"},
+        {"30 --flip 5@1099528404992", Flip371 + "'5@1099528404992'"},
+        {"30 --recipe 'flip=50@3' --width 40",
+         "the recipe's flip must be X or X@G, a column X from 0 to 39 and a generation G from 0 to 1099528404991, "
+         "not '50@3'"},
+        {"30 --generation -0", "--generation must be a whole number from 0 to 1099511627776, not '-0'"},
+        {"30 --generation 1099511627777",
+         "--generation must be a whole number from 0 to 1099511627776, not '1099511627777'"},
+        {"--cycle --recipe 'rule=30 generations=1099511627777'",
+         "recipe: 'generations' must be a whole number from 1 to 1099511627776, not '1099511627777'"},
+        {"--recipe 'rule=30 generations=16777217'",
+         "recipe: 'generations' must be a whole number from 1 to 16777216, not '16777217'"},
+        {"30 --recipe-comment=yes", "--recipe-comment takes no value"},
         {"30 --edges wrap", "--edges must be ring, dead, live, mirror or open, not 'wrap'"},
         {"30 --start 01a", "--start must be single, random or a pattern of 0 and 1, not '01a'"},
         {"30 --density 20", "--density needs --start random"},
@@ -119,54 +171,68 @@ std::string Fixed6(double value) {
     return text;
 }
 
-// The CSV the model computes, one line a generation.
-std::string ModelTable(int rule, const std::vector<std::uint8_t>& first, Edges edges, int flip, int generations) {
-    std::vector<std::uint8_t> flipped = first;
-    if (flip >= 0) flipped[flip] ^= 1;
+// The CSV the model computes, a line for each generation from `from` on.
+// With a flip (column flip >= 0), the other run is the run itself until
+// generation flipAt, then steps on from its row with that column flipped.
+std::string ModelTable(int rule, const std::vector<std::uint8_t>& first, Edges edges, int flip, int flipAt, int from,
+                       int generations) {
     test::MeasuresRun run(first, edges);
-    test::MeasuresRun other(flipped, edges);
+    std::optional<test::MeasuresRun> other;
     std::string table =
         flip >= 0 ? "generation,live,density,entropy,difference\n" : "generation,live,density,entropy\n";
-    for (int generation = 0; generation < generations; ++generation) {
+    for (int generation = 0; generation < from + generations; ++generation) {
         if (generation > 0) {
             run.Step(rule);
-            other.Step(rule);
+            if (other) other->Step(rule);
         }
+        if (flip >= 0 && generation == flipAt) {
+            other = run;
+            other->FlipCell(flip);
+        }
+        if (generation < from) continue;
         const test::ModelMeasures measures = test::MeasureModelRow(run);
         table += std::to_string(generation) + "," + std::to_string(measures.live) + "," + Fixed6(measures.density) +
                  "," + Fixed6(measures.entropy);
-        if (flip >= 0) table += "," + std::to_string(test::ModelDifferences(run.Row(), other.Row()));
+        if (flip >= 0) table += "," + std::to_string(other ? test::ModelDifferences(run.Row(), other->Row()) : 0);
         table += "\n";
     }
     return table;
 }
 
 // Open edges: rule 30's last row of 49 has a live cell right of it on the
-// unbounded line, which must still be kept when the row is measured.
+// unbounded line, which must still be kept when the row is measured. A
+// flip at generation G leaves no difference before G, and flips the row the
+// run has then, the line beyond the ends included.
 TEST(MeasureCliTest, TheTableIsThePlainModels) {
     const struct {
-        int rule, width, generations, flip;
+        int rule, width, generations, flip, flipAt, from;
         std::string start;
         FirstRow first;
     } cases[] = {
-        {30, 41, 49, -1, "", {}},
-        {110, 65, 50, 0, "--start random --seed 5 --density 30", {FirstRow::Mode::Random, 30, 5, ""}},
-        {73, 130, 50, 129, "--start 1101", {FirstRow::Mode::Pattern, 50, 0, "1101"}},
-        {90, 1, 50, 0, "", {}},
-        {45, 64, 50, 31, "--start random --seed 9", {FirstRow::Mode::Random, 50, 9, ""}},
+        {30, 41, 49, -1, 0, 0, "", {}},
+        {110, 65, 50, 0, 0, 0, "--start random --seed 5 --density 30", {FirstRow::Mode::Random, 30, 5, ""}},
+        {73, 130, 50, 129, 0, 0, "--start 1101", {FirstRow::Mode::Pattern, 50, 0, "1101"}},
+        {90, 1, 50, 0, 0, 0, "", {}},
+        {45, 64, 50, 31, 0, 0, "--start random --seed 9", {FirstRow::Mode::Random, 50, 9, ""}},
+        {110, 65, 50, 7, 20, 0, "--start random --seed 5", {FirstRow::Mode::Random, 50, 5, ""}},
+        {30, 41, 30, 40, 10, 25, "", {}},  // flipped before the table starts
+        {150, 64, 30, 0, 40, 25, "", {}},  // flipped within the table
+        {30, 41, 20, 20, 60, 25, "", {}},  // flipped after the table ends
     };
     test::TempFolder folder;
     for (const Edges edges : AllEdges)
         for (const auto& c : cases) {
-            const std::string arguments = std::to_string(c.rule) + " --width " + std::to_string(c.width) +
-                                          " --generations " + std::to_string(c.generations) + " --edges " +
-                                          std::string(EdgesName(edges)) + " " + c.start +
-                                          (c.flip >= 0 ? " --flip " + std::to_string(c.flip) : "");
+            std::string arguments = std::to_string(c.rule) + " --width " + std::to_string(c.width) + " --generations " +
+                                    std::to_string(c.generations) + " --edges " + std::string(EdgesName(edges)) + " " +
+                                    c.start;
+            if (c.flip >= 0) arguments += " --flip " + std::to_string(c.flip) + "@" + std::to_string(c.flipAt);
+            if (c.from > 0) arguments += " --generation " + std::to_string(c.from);
             SCOPED_TRACE(arguments);
             const Outcome run = Measure(arguments, folder);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.err, "");
-            EXPECT_EQ(run.out, ModelTable(c.rule, FirstRowCells(c.first, c.width), edges, c.flip, c.generations));
+            EXPECT_EQ(run.out, ModelTable(c.rule, FirstRowCells(c.first, c.width), edges, c.flip, c.flipAt, c.from,
+                                          c.generations));
         }
 }
 
@@ -252,8 +318,9 @@ TEST(MeasureCliTest, ARecipeIsTheRunItDescribes) {
         Measure("110 --width 80 --edges mirror --start random --density 30 --seed 9 --generations 40", folder);
     ASSERT_EQ(fromRecipe.exitCode, 0) << fromRecipe.err;
     EXPECT_EQ(fromRecipe.out, fromOptions.out);
-    EXPECT_EQ(Measure("30 --width 80 --recipe '" + recipe + "'", folder).out,
-              Measure("30 --width 80 --edges mirror --start random --density 30 --seed 9 --generations 40", folder).out);
+    EXPECT_EQ(
+        Measure("30 --width 80 --recipe '" + recipe + "'", folder).out,
+        Measure("30 --width 80 --edges mirror --start random --density 30 --seed 9 --generations 40", folder).out);
 
     const Outcome late = Measure("--recipe 'rule=30 start=single generation=25 generations=15'", folder);
     const Outcome whole = Measure("30 --generations 40", folder);
@@ -265,9 +332,56 @@ TEST(MeasureCliTest, ARecipeIsTheRunItDescribes) {
     }();
     EXPECT_EQ(late.out, header + whole.out.substr(from));
 
+    EXPECT_EQ(Measure("30 --generation 25 --generations 15", folder).out, late.out);
+
     const Outcome bad = Measure("--recipe 'rule=30 colour=red'", folder);
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.err, Usage("recipe: unknown key 'colour'"));
+}
+
+// --recipe-comment first writes the run's complete recipe, the seed drawn
+// and the flip included; that recipe measures the same run again. Without
+// it the table starts with its header.
+TEST(MeasureCliTest, TheRecipeCommentIsTheRunsRecipe) {
+    test::TempFolder folder;
+    const Outcome commented =
+        Measure("110 --recipe-comment --start random --width 80 --generations 5 --flip 3@2 --edges mirror", folder);
+    ASSERT_EQ(commented.exitCode, 0) << commented.err;
+    ASSERT_TRUE(commented.err.starts_with("brindle-measure: seed ")) << commented.err;
+    const std::string seed = commented.err.substr(22, commented.err.size() - 23);
+    const std::string recipe = "rule=110 width=80 edges=mirror start=random density=50 seed=" + seed +
+                               " generation=0 generations=5 zoom=1 flip=3@2";
+    const std::size_t lineEnd = commented.out.find('\n');
+    EXPECT_EQ(commented.out.substr(0, lineEnd), "# " + recipe);
+    const Outcome again = Measure("--recipe '" + recipe + "'", folder);
+    EXPECT_EQ(again.err, "");
+    EXPECT_TRUE(again.out.starts_with("generation,live,density,entropy,difference\n")) << again.out;
+    EXPECT_EQ(commented.out.substr(lineEnd + 1), again.out);
+
+    const Outcome cycle = Measure("--recipe-comment --cycle 30 --width 6 --generation 3", folder);
+    EXPECT_EQ(cycle.out.substr(0, cycle.out.find('\n')),
+              "# rule=30 width=6 edges=ring start=single density=50 seed=0 generation=3 generations=1000000 zoom=1");
+}
+
+// --recipe-from takes the recipe a picture carries as --recipe takes it.
+TEST(MeasureCliTest, APicturesRecipeIsMeasured) {
+    test::TempFolder folder;
+    const std::string recipe = "rule=110 width=80 edges=mirror start=random density=30 seed=9 generations=40 flip=3@2";
+    const std::string picture = folder.File("run.png");
+    std::FILE* file = std::fopen(picture.c_str(), "wb");
+    int cause = 0;
+    BitPictureExtras extras;
+    extras.recipe = recipe;
+    auto writer = StartBitPicture(BitPictureFormat::Png, file, 80, 1, 1, cause, extras);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->WriteRow(std::vector<std::uint64_t>(2)), 0);
+    EXPECT_EQ(writer->Finish(), 0);
+    std::fclose(file);
+    const Outcome fromPicture = Measure("--recipe-from '" + picture + "'", folder);
+    ASSERT_EQ(fromPicture.exitCode, 0) << fromPicture.err;
+    EXPECT_EQ(fromPicture.out, Measure("--recipe '" + recipe + "'", folder).out);
+    EXPECT_EQ(Measure("--recipe-from '" + picture + "' --width 90", folder).out,
+              Measure("--recipe '" + recipe + "' --width 90", folder).out);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // brindle-render and recipes: --recipe beside the other options, the
 // generation a picture starts at, and the recipe a PNG carries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/first_row.h"
+#include "export/bit_picture.h"
 #include "render/options.h"
 #include "tests/render/run_render.h"
 #include "tests/support/png_reader.h"
@@ -46,8 +49,13 @@ TEST(RenderRecipeOptionsTest, TheRecipeSetsItsKeysAndEverythingElseOverridesThem
          "rule=90 width=372 edges=ring start=single density=50 seed=3 generation=0 generations=297 zoom=1"},
         {{"--recipe", "rule=90 start=random seed=3 density=10", "--seed", "4", "--generation=12", "x.txt"},
          "rule=90 width=372 edges=ring start=random density=10 seed=4 generation=12 generations=297 zoom=1"},
-        {{"--recipe", "rule=1", "--recipe", "rule=2", "x.png"},
-         "rule=2 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=297 zoom=1"},
+        // A window's recipe: its wrap and flip are carried on, the flip not drawn.
+        {{"--recipe", "rule=1 wrap=10 generations=5 flip=3@7", "x.png"},
+         "rule=1 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=5 zoom=1 wrap=10 "
+         "flip=3@7"},
+        {{"--recipe", "rule=1 wrap=297 generation=1000 flip=371", "x.svg"},
+         "rule=1 width=372 edges=ring start=single density=50 seed=0 generation=1000 generations=297 zoom=1 wrap=297 "
+         "flip=371"},
         // The line a PNG carries for a single cell has a seed and a density.
         {{"--recipe", "rule=3 start=single density=50 seed=77", "x.png"},
          "rule=3 width=372 edges=ring start=single density=50 seed=77 generation=0 generations=297 zoom=1"},
@@ -81,6 +89,22 @@ TEST(RenderRecipeOptionsTest, BadRecipesAndMisplacedOptionsAreRefused) {
          "--generation must be a whole number from 0 to 1099511627776, not '1099511627777'"},
         {{"30", "a.png", "--generation", "-1"},
          "--generation must be a whole number from 0 to 1099511627776, not '-1'"},
+        {{"--recipe", "rule=1 wrap=10", "--generations", "11", "x.png"},
+         "the recipe's wrap=10 shows at most 10 generations, not 11"},
+        {{"--recipe", "rule=1 wrap=100", "x.png"}, "the recipe's wrap=100 shows at most 100 generations, not 297"},
+        {{"--recipe", "rule=1 flip=50@2", "--width", "40", "x.png"},
+         "the recipe's flip must be X or X@G, a column X from 0 to 39 and a generation G from 0 to 1099528404991, not "
+         "'50@2'"},
+        {{"--recipe", "rule=1 wrap=1025 generations=1", "--width", "1024", "x.svg"},
+         "an SVG picture has at most 1048576 cells, and 1024 x 1025 is 1049600: write a .png or a .pbm instead"},
+        {{"--recipe", "rule=1 wrap=16777216 generations=1", "--zoom", "128", "x.png"},
+         "the picture would be more than 2147483647 pixels on a side"},
+        {{"30", "a.png", "--generation", "-0"},
+         "--generation must be a whole number from 0 to 1099511627776, not '-0'"},
+        {{"-0", "a.png"}, "RULE must be a whole number from 0 to 255, not '-0'"},
+        // Two recipes are refused as a key given twice in one recipe is.
+        {{"--recipe", "rule=1", "--recipe", "rule=2", "x.png"}, "--recipe is given twice"},
+        {{"--recipe=rule=1", "x.png", "--recipe", "rule=1"}, "--recipe is given twice"},
     };
     for (const auto& c : cases) EXPECT_EQ(Drawn(c.arguments), std::string("error: ") + c.message);
 }
@@ -154,6 +178,9 @@ TEST(RenderRecipeTest, APngCarriesItsRecipeWhichDrawsItAgain) {
          "rule=90 width=64 edges=mirror start=random density=50 seed=42 generation=0 generations=50 zoom=1"},
         {"150 --start 0011011 --width 9 --generations 3",
          "rule=150 width=9 edges=ring start=0011011 density=50 seed=0 generation=0 generations=3 zoom=1"},
+        {"--recipe 'rule=30 wrap=50 generation=120 generations=40 flip=5@100' --width 64",
+         "rule=30 width=64 edges=ring start=single density=50 seed=0 generation=120 generations=40 zoom=1 wrap=50 "
+         "flip=5@100"},
     };
     test::TempFolder folder;
     const std::string first = folder.File("first.png"), again = folder.File("again.png");
@@ -177,6 +204,70 @@ TEST(RenderRecipeTest, APngCarriesItsRecipeWhichDrawsItAgain) {
         EXPECT_EQ(redrawn.err, "");
         EXPECT_EQ(test::ReadBytes(again), test::ReadBytes(first));
     }
+}
+
+// --recipe-from reads the recipe a PNG carries whole, however long: a
+// pattern of 120,088 cells draws the same picture again.
+TEST(RenderRecipeTest, APicturesRecipeIsReadBackWholeWhateverItsLength) {
+    std::string pattern;
+    for (SplitMix64 bits(7); pattern.size() < 120088;) pattern += bits.Next() & 1 ? '1' : '0';
+    test::TempFolder folder;
+    const std::string first = folder.File("long.png"), again = folder.File("again.png");
+    const Outcome drawn = Render("30 --width 130000 --generations 3 --start " + pattern + " " + Quoted(first), folder);
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    const std::string recipe =
+        "rule=30 width=130000 edges=ring start=" + pattern + " density=50 seed=0 generation=0 generations=3 zoom=1";
+    ASSERT_EQ(TextChunks(first)["Brindle recipe"], recipe);
+    const Outcome redrawn = Render("--recipe-from " + Quoted(first) + " " + Quoted(again), folder);
+    ASSERT_EQ(redrawn.exitCode, 0) << redrawn.err;
+    EXPECT_EQ(redrawn.err, "");
+    EXPECT_TRUE(test::ReadBytes(again) == test::ReadBytes(first));
+    // The options given beside it override its keys, as --recipe's.
+    ASSERT_EQ(Render("--recipe-from " + Quoted(first) + " 90 --generations 2 " + Quoted(again), folder).exitCode, 0);
+    EXPECT_EQ(TextChunks(again)["Brindle recipe"], "rule=90 width=130000 edges=ring start=" + pattern +
+                                                       " density=50 seed=0 generation=0 generations=2 zoom=1");
+}
+
+// A picture without a recipe, or no picture, is a usage error naming it;
+// a FIFO is not opened (which would wait for a writer).
+TEST(RenderRecipeTest, WhatCarriesNoRecipeIsNamed) {
+    test::TempFolder folder;
+    const auto at = [&](const std::string& name) { return folder.File(name); };
+    ASSERT_EQ(Render("30 --width 16 --generations 2 " + Quoted(at("good.png")), folder).exitCode, 0);
+    test::WriteBytes(at("cut.png"), test::ReadBytes(at("good.png")).substr(0, 40));
+    test::WriteBytes(at("text.png"), "rule=30\n");
+    {
+        std::FILE* file = std::fopen(at("plain.png").c_str(), "wb");
+        int cause = 0;
+        auto writer = StartBitPicture(BitPictureFormat::Png, file, 8, 1, 1, cause);  // no recipe
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(writer->WriteRow({0}), 0);
+        EXPECT_EQ(writer->Finish(), 0);
+        std::fclose(file);
+    }
+    ASSERT_EQ(mkfifo(at("fifo.png").c_str(), 0600), 0);
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--recipe-from " + at("missing.png"),
+         "--recipe-from: cannot read " + at("missing.png") + ": no such file or folder"},
+        {"--recipe-from " + folder.Path(), "--recipe-from: " + folder.Path() + " is not a file"},
+        {"--recipe-from " + at("fifo.png"), "--recipe-from: " + at("fifo.png") + " is not a file"},
+        {"--recipe-from " + at("text.png"), "--recipe-from: " + at("text.png") + " is not a PNG picture"},
+        {"--recipe-from " + at("cut.png"), "--recipe-from: " + at("cut.png") + " is a damaged PNG picture"},
+        {"--recipe-from " + at("plain.png"), "--recipe-from: " + at("plain.png") + " carries no recipe"},
+        {"--recipe-from " + at("good.png") + " --recipe rule=3",
+         "--recipe and --recipe-from give two recipes: give one"},
+        {"--recipe rule=3 --recipe-from " + at("good.png"), "--recipe and --recipe-from give two recipes: give one"},
+        {"--recipe-from " + at("good.png") + " --recipe-from=" + at("good.png"), "--recipe-from is given twice"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Render(c.arguments + " " + Quoted(at("out.png")), folder);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.err, "brindle-render: " + c.message + "\nTry 'brindle-render --help'.\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"cut.png", "fifo.png", "good.png", "plain.png", "text.png"}));
 }
 
 // A recipe that cannot be read is a usage error, and nothing is written.

@@ -51,6 +51,7 @@ TEST(RenderSvgTest, AnSvgShowsWhatThePngShowsPixelForPixel) {
         "30 --width 20 --generations 12 --zoom 7 --edges open",
         "0 --width 5 --generations 4 --zoom 2",
         "255 --width 5 --generations 4 --zoom 2 --generation 1",
+        "30 --width 20 --zoom 2 --recipe 'wrap=10 generation=8 generations=5'",
     };
     test::TempFolder folder;
     const std::string stem = folder.File("run");

@@ -112,6 +112,42 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
     }
 }
 
+// A user's value of any length is quoted shortened: its start, "…" and its
+// length, the start escaped as any value is; a short one whole.
+TEST(RenderOptionsTest, LongValuesAreQuotedShortened) {
+    const std::string pattern = std::string(120087, '0') + "2";
+    const std::string start = std::string(60, '0') + "… (120088 characters)";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"30", "a.png", "--start", pattern},
+         "--start must be single, random or a pattern of 0 and 1, not '" + start.substr(0, 63) +
+             "' (120088 characters)"},
+        {{"30", "a.png", "--recipe", "start=" + pattern},
+         "recipe: 'start' must be single, random or a pattern of 0 and 1, not '" + start.substr(0, 63) +
+             "' (120088 characters)"},
+        {{"30", "a.png", "--recipe", "rule=3 " + std::string(100, 'k') + "=1"},
+         "recipe: unknown key '" + std::string(60, 'k') + "…' (100 characters)"},
+        {{"30", "a.png", "--width", std::string(81, '9')},
+         "--width must be a whole number from 1 to 1048576, not '" + std::string(60, '9') + "…' (81 characters)"},
+        {{"30", "a.png", "--width", std::string(80, '9')},
+         "--width must be a whole number from 1 to 1048576, not '" + std::string(80, '9') + "'"},
+        {{"30", "a.png", "--edges", "\x1b" + std::string(200, 'e')},
+         "--edges must be ring, dead, live, mirror or open, not '\\x1b" + std::string(59, 'e') + "…' (201 characters)"},
+        {{"30", std::string(100000, 'o') + ".gif"},
+         "OUTPUT must end in .png, .pbm, .svg or .txt, or be - for standard output, not '" + std::string(60, 'o') +
+             "…' (100004 characters)"},
+        {{"30", "a.png", "--" + std::string(100, 'x')},
+         "unknown option --" + std::string(58, 'x') + "… (102 characters)"},
+    };
+    for (const auto& c : cases) {
+        const ParsedRender parsed = ParseRenderArguments(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<RenderUsageError>(parsed)) << c.message;
+        EXPECT_EQ(std::get<RenderUsageError>(parsed).message, c.message);
+    }
+}
+
 // The automaton as plainly as it can be said: each generation's cells from
 // the last one's, neighbours taken around the ring.
 std::vector<std::vector<bool>> Model(int rule, std::vector<bool> row, int generations) {
@@ -241,6 +277,40 @@ TEST(RenderTest, WritesWhatThePlainModelComputes) {
 
 // Each edge as its definition says, for a single cell that reaches the
 // edges and a random row.
+// With a recipe's wrap=H the picture is H rows high and generation g is on
+// row g mod H; rows no generation drawn has reached are dead. In every
+// format, as a window whose picture wraps its history shows it.
+TEST(RenderTest, AWrappedPictureShowsGenerationGOnRowGModH) {
+    const struct {
+        int generation, generations, wrap;
+    } cases[] = {
+        {0, 10, 10},       // every row, in order
+        {0, 4, 10},        // the rows below not reached yet
+        {3, 4, 10},        // dead above and below
+        {8, 5, 10},        // wraps: generations 10 to 12 on top, 8 and 9 at the bottom
+        {25, 10, 10},      // wraps onto row 5
+        {1000, 297, 297},  // the window at generation 1000 with 297 rows
+        {13, 1, 1},
+    };
+    constexpr int Width = 40;
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        const int last = c.generation + c.generations - 1;
+        const std::vector<std::vector<bool>> run = Model(30, SingleCell(Width, 20), last + 1);
+        std::vector<std::vector<bool>> expected(c.wrap, std::vector<bool>(Width));
+        for (int g = c.generation; g <= last; ++g) expected[g % c.wrap] = run[g];
+        const std::string recipe = "wrap=" + std::to_string(c.wrap) + " generation=" + std::to_string(c.generation) +
+                                   " generations=" + std::to_string(c.generations);
+        for (const std::string name : {"w.txt", "w.png", "w.pbm"}) {
+            SCOPED_TRACE(recipe + " " + name);
+            const Outcome outcome =
+                Render("30 --width 40 --zoom 2 --recipe " + test::Quoted(recipe) + " " + folder.File(name), folder);
+            ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_EQ(ReadBack(folder.File(name), Width, name == "w.txt" ? 1 : 2), expected);
+        }
+    }
+}
+
 TEST(RenderTest, EveryEdgeDrawsWhatItsDefinitionComputes) {
     test::TempFolder folder;
     for (const Edges edges : AllEdges) {

@@ -51,6 +51,7 @@ public:
     }
     // Column x of the shown row.
     bool Cell(int x) const { return line_[grown_ + x] != 0; }
+    void FlipCell(int x) { line_[grown_ + x] ^= 1; }
 
 private:
     std::vector<std::uint8_t> line_;

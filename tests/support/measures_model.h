@@ -43,6 +43,8 @@ public:
         }
         return false;
     }
+    // Flips column x of the row, the rest of the line as it is.
+    void FlipCell(int x) { model_.FlipCell(edges_ == Edges::Open ? x + 1 : x); }
     std::vector<std::uint8_t> Row() const {
         std::vector<std::uint8_t> row(width_);
         for (int x = 0; x < width_; ++x) row[x] = At(x);
