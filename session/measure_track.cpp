@@ -116,6 +116,17 @@ void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton
     Measure(automaton);
 }
 
+void MeasureTrack::SetFlipAt(const FlipAt& flip, const Automaton& automaton) {
+    if (flip.generation == automaton.generation) {
+        SetFlip(flip.column, automaton);
+        return;
+    }
+    flip_ = FlipAt{std::clamp(flip.column, 0, automaton.cellsWide - 1), flip.generation};
+    flipped_.reset();
+    difference_.reset();
+    ClearDifferenceRows(automaton);
+}
+
 void MeasureTrack::Reset(const Automaton& automaton) {
     points_.clear();
     flipped_.reset();

@@ -6,17 +6,9 @@
 
 #include "core/automaton.h"
 #include "core/measures.h"
+#include "core/recipe.h"
 
 namespace brindle {
-
-// Where a difference run flips a cell: column `column` of the run's row at
-// generation `generation` (0: the first row). Before that generation the
-// two runs are the same.
-struct FlipAt {
-    int column = 0;
-    std::int64_t generation = 0;
-    bool operator==(const FlipAt&) const = default;
-};
 
 // The flipped run as a step found it, and the difference of the grid row the
 // step overwrites: kept beside that row by the step history, so that a step
@@ -48,6 +40,9 @@ public:
     // Flips `column` of the current row from now on, or ends the
     // difference run; the cycle found stays what it was.
     void SetFlip(std::optional<int> column, const Automaton& automaton);
+    // A recipe's flip: made now when the run is at its generation, otherwise
+    // when the run reaches it (after a reset, or on the way of a jump).
+    void SetFlipAt(const FlipAt& flip, const Automaton& automaton);
     std::optional<FlipAt> Flip() const { return flip_; }
 
     // A reset: the run from its first row, every point forgotten. A flip

@@ -279,6 +279,10 @@ Recipe Session::PictureRecipe() const {
     recipe.generations = shown;
     recipe.zoom = view.zoom;
     for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
+    // Generation g is on row g mod H: once the history has wrapped, so is
+    // the recipe's picture.
+    if (automaton.generation >= automaton.cellsHigh) recipe.wrap = automaton.cellsHigh;
+    recipe.flip = measures.Flip();
     return recipe;
 }
 
@@ -287,6 +291,10 @@ void Session::TakeRecipe(const Recipe& recipe) {
     SetEdges(recipe.edges);
     automaton.firstRow = recipe.firstRow;
     SetSeed(recipe.SeedGiven() ? std::optional(recipe.firstRow.seed) : std::nullopt);
+    if (recipe.flip) {
+        measures.SetFlipAt(*recipe.flip, automaton);
+        view.differenceRow = [this](int y) { return measures.DifferenceRow(y); };
+    }
 }
 
 bool Session::TakeRedrawn() { return std::exchange(redrawn_, false); }

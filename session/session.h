@@ -159,12 +159,14 @@ public:
     void TakeCatalogueEnd(const CatalogueStage& stage);
 
     // The recipe of the picture: the run (rule, width, edges, first row
-    // with the seed that drew it) and the generations the picture shows in
-    // order, from the oldest kept to the current one, at the view's zoom.
+    // with the seed that drew it, the difference's flip) and the
+    // generations the picture shows, from the oldest kept to the current
+    // one, at the view's zoom; once the history has wrapped, wrap=H, as
+    // generation g is on row g mod H.
     Recipe PictureRecipe() const;
     // A recipe's run, for the next reset: the rule, the edges, the first
-    // row with its density, and its seed fixed when it gives one (a fresh
-    // seed at every reset when not). The width and the generations are the
+    // row with its density, its seed fixed when it gives one (a fresh seed
+    // at every reset when not), and its flip when it gives one. The width and the generations are the
     // caller's to check and to go to.
     void TakeRecipe(const Recipe& recipe);
 

@@ -45,8 +45,7 @@ std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<
             "cycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
     if (flip) {
         if (!text.empty()) text += ".  ";
-        text += "difference from flip=" + std::to_string(flip->column);
-        if (flip->generation != 0) text += "@" + std::to_string(flip->generation);
+        text += "difference from flip=" + FlipText(*flip);
         if (difference) text += ": " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
     }
     return text.empty() ? text : "\n" + text + ".";

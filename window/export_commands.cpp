@@ -23,9 +23,11 @@ constexpr const char* SvgTooLargeMessage =
 bool IsSvgName(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
 
 // The surface's cells as squares of `zoom` pixels, each the colour at its
-// middle (above zoom 5 the grid lines stay lines, drawn by the SVG).
-void WriteSvgPicture(const OffscreenSurface& surface, int zoom, const std::string& path) {
+// middle (above zoom 5 the grid lines stay lines, drawn by the SVG); the
+// recipe, when there is one, as its <desc>, as brindle-render writes it.
+void WriteSvgPicture(const OffscreenSurface& surface, int zoom, const std::string& recipe, const std::string& path) {
     SvgPictureLayout layout;
+    layout.description = recipe;
     layout.width = surface.Width() / zoom;
     layout.rows = surface.Height() / zoom;
     layout.cellSize = zoom;
@@ -135,14 +137,18 @@ void AutomatonDialog::SavePicture() {
     if (path.isEmpty()) return;
     if (IsSvgName(path) && !offerSvg) return prompts.message(this, QMessageBox::Warning, SvgTooLargeMessage);
     QDir::setCurrent(QFileInfo(path).absolutePath());
-    if (RunStillActive())
+    // A run's session is its own: its picture is saved without a recipe.
+    std::string recipe;
+    if (RunStillActive()) {
         frame_.CopyTo(savedSurface_);
-    else
+    } else {
         savedSurface_ = session_.view.Surface();
+        recipe = FormatRecipe(session_.PictureRecipe());
+    }
     const std::string name = QFile::encodeName(path).toStdString();
     try {
         if (IsSvgName(path))
-            WriteSvgPicture(savedSurface_, zoom, name);
+            WriteSvgPicture(savedSurface_, zoom, recipe, name);
         else
             ExportRegionPng(savedSurface_, {0, 0, savedSurface_.Width(), savedSurface_.Height(), name},
                             FileKind::Document);

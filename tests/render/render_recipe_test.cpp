@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "core/first_row.h"
 #include "export/bit_picture.h"
 #include "render/options.h"
+#include "resources/dialog_templates.h"
+#include "session/session.h"
 #include "tests/render/run_render.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
@@ -279,6 +282,41 @@ TEST(RenderRecipeTest, ABadRecipeIsAUsageError) {
               "brindle-render: recipe: 'width' must be a whole number from 1 to 1048576, not '0'\n"
               "Try 'brindle-render --help'.\n");
     EXPECT_TRUE(folder.Names().empty());
+}
+
+// The window's copied recipe draws the window's picture cell for cell, at
+// every generation: before its history wraps, oldest first, and after,
+// with generation g on row g mod H (wrap=H), rows no generation reached
+// dead; a flip rides along in the line.
+TEST(RenderRecipeTest, TheWindowsRecipeDrawsTheWindowsPicture) {
+    const test::TempFolder folder;
+    for (const std::int64_t generation : {0, 100, 296, 297, 1000}) {
+        SCOPED_TRACE(generation);
+        Session session;
+        session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+        session.SetRule(110);
+        session.ChooseFirstRow(FirstRow::Mode::Random);
+        session.SetSeed(42);
+        NullProgress quiet;
+        session.Reset(quiet);
+        session.SetFlip(9);
+        session.GoTo(generation, std::stop_token{}, quiet);
+        const Recipe recipe = session.PictureRecipe();
+        EXPECT_EQ(recipe.wrap, generation >= session.automaton.cellsHigh ? session.automaton.cellsHigh : 0);
+        const std::string line = FormatRecipe(recipe);
+        EXPECT_NE(line.find(" flip=9"), std::string::npos) << line;
+        const std::string out = folder.File("window.txt");
+        ASSERT_EQ(test::Render("--recipe " + test::Quoted(line) + " '" + out + "'", folder).exitCode, 0) << line;
+        std::string expected;
+        const int rows = generation >= session.automaton.cellsHigh ? session.automaton.cellsHigh
+                                                                     : static_cast<int>(generation) + 1;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < session.automaton.cellsWide; ++x)
+                expected += session.automaton.Cell(x, y) == LiveColor ? '1' : '0';
+            expected += "\r\n";
+        }
+        EXPECT_TRUE(test::ReadBytes(out) == expected) << line;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "export/catalogue.h"
+#include "core/recipe.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/png_reader.h"
 #include "tests/window/dialog_fixture.h"
 
@@ -286,6 +288,10 @@ TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
     Button(IdSave)->click();
     EXPECT_TRUE(svgOffered);
     EXPECT_TRUE(messages.empty());
+    // Its recipe, as brindle-render's SVG carries one.
+    const std::string recipe = FormatRecipe(dialog->IdleSession().PictureRecipe());
+    EXPECT_NE(test::ReadBytes(QFile::encodeName(fileToChoose).toStdString()).find("<desc>" + recipe + "</desc>"),
+              std::string::npos);
     fileToChoose = folder.path() + "/cells.png";
     Button(IdSave)->click();
     const QString drawn = folder.path() + "/drawn.png";
