@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brindle {
@@ -34,8 +35,14 @@ public:
     std::int64_t Span() const { return std::int64_t{1} << spanBits_; }
     // f(Point) for each bucket's lowest and highest, in generation order,
     // then the latest generation's; at most 2 * MaxBuckets + 1 points.
+    // gap() comes between two points with a whole bucket of generations
+    // without any value between them (a far jump measured none).
+    template <class F, class G>
+    void ForEachPoint(F&& f, G&& gap) const;
     template <class F>
-    void ForEachPoint(F&& f) const;
+    void ForEachPoint(F&& f) const {
+        ForEachPoint(f, [] {});
+    }
 
 private:
     struct Bucket {
@@ -52,11 +59,16 @@ private:
     std::optional<Point> latest_;  // none after ForgetFrom until the next Add
 };
 
-template <class F>
-void MeasureEnvelope::ForEachPoint(F&& f) const {
+template <class F, class G>
+void MeasureEnvelope::ForEachPoint(F&& f, G&& gap) const {
     std::int64_t last = -1;
+    bool skipped = false;
     for (const Bucket& bucket : buckets_) {
-        if (bucket.empty) continue;
+        if (bucket.empty) {
+            skipped = last >= 0;
+            continue;
+        }
+        if (std::exchange(skipped, false)) gap();
         const bool lowestFirst = bucket.lowest.generation <= bucket.highest.generation;
         const Point& first = lowestFirst ? bucket.lowest : bucket.highest;
         const Point& second = lowestFirst ? bucket.highest : bucket.lowest;

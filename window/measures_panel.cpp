@@ -184,8 +184,27 @@ void MeasuresPanel::Append(const std::vector<MeasurePoint>& points) {
         Redraw();
 }
 
+// A measure's line is its series up to the first gap, and one more series
+// of the same look after each gap, made when first needed and kept.
+QLineSeries* MeasuresPanel::SeriesPiece(Measure measure, std::size_t piece) {
+    if (piece == 0) return series_[measure];
+    std::vector<QLineSeries*>& pieces = pieces_[measure];
+    while (pieces.size() < piece) {
+        auto* more = new QLineSeries;
+        more->setPen(series_[measure]->pen());
+        more->setVisible(series_[measure]->isVisible());
+        chart_->addSeries(more);
+        more->attachAxis(generationAxis_);
+        more->attachAxis(axes_[measure]);
+        for (QLegendMarker* marker : chart_->legend()->markers(more)) marker->setVisible(false);
+        pieces.push_back(more);
+    }
+    return pieces[piece - 1];
+}
+
 void MeasuresPanel::SetDifferenceShown(bool shown) {
     series_[Difference]->setVisible(shown);
+    for (QLineSeries* piece : pieces_[Difference]) piece->setVisible(shown);
     axes_[Difference]->setVisible(shown);
     for (QLegendMarker* marker : chart_->legend()->markers(series_[Difference])) marker->setVisible(shown);
     readout_->setText(ReadoutText());
@@ -201,11 +220,18 @@ void MeasuresPanel::showEvent(QShowEvent*) {
 void MeasuresPanel::Redraw() {
     QList<QPointF> points;
     for (int m = 0; m < MeasureCount; ++m) {
-        points.clear();
-        envelopes_[m].ForEachPoint([&](const MeasureEnvelope::Point& point) {
-            points.append(QPointF(static_cast<double>(point.generation), point.value));
-        });
-        series_[m]->replace(points);
+        std::size_t piece = 0;
+        const auto endPiece = [&] {
+            SeriesPiece(static_cast<Measure>(m), piece++)->replace(points);
+            points.clear();
+        };
+        envelopes_[m].ForEachPoint(
+            [&](const MeasureEnvelope::Point& point) {
+                points.append(QPointF(static_cast<double>(point.generation), point.value));
+            },
+            endPiece);
+        endPiece();
+        for (; piece <= pieces_[m].size(); ++piece) SeriesPiece(static_cast<Measure>(m), piece)->clear();
     }
     const double latest = anyPoint_ ? static_cast<double>(latest_.generation) : 0;
     const double interval = NiceInterval(std::max(1.0, latest), 1);

@@ -47,7 +47,9 @@ public:
     void Clear(int width);
     // The generations measured since the last call, in generation order.
     // A generation at or before the latest one given replaces it and those
-    // after it (the run went back).
+    // after it (the run went back); generations left out (a far jump
+    // measures only its first MeasureTrack::MeasuredJumpGenerations) are a
+    // gap in the lines, not a line across.
     void Append(const std::vector<MeasurePoint>& points);
     // Whether the difference's series and axis are shown.
     void SetDifferenceShown(bool shown);
@@ -70,11 +72,14 @@ protected:
 private:
     void AddAxes();
     void Redraw();
+    // The series drawing the measure's line after its piece-th gap.
+    QLineSeries* SeriesPiece(Measure measure, std::size_t piece);
     QString ReadoutText() const;
 
     Prompts prompts_;
     QChart* chart_;
     std::array<QLineSeries*, MeasureCount> series_{};
+    std::array<std::vector<QLineSeries*>, MeasureCount> pieces_;
     std::array<QValueAxis*, MeasureCount> axes_{};
     QValueAxis* generationAxis_ = nullptr;
     QLabel* readout_;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QChart>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -82,6 +83,7 @@ protected:
         EXPECT_LT(axis->max(), std::max<double>(1, latest) + axis->tickInterval());
     }
     QList<QPointF> Drawn(MeasuresPanel::Measure measure) const { return panel->Series(measure)->points(); }
+    QPen Drawn0Pen() const { return panel->Series(MeasuresPanel::Density)->pen(); }
     QString FileText(const QString& path) const {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("unreadable");
@@ -174,6 +176,32 @@ TEST_F(MeasuresPanelTest, GenerationsSentAgainReplaceTheirSuccessors) {
     ExpectGenerationsUpTo(3'099);
     EXPECT_EQ(panel->History().LatestGeneration(), 3'099);
     EXPECT_EQ(panel->History().Size(), 3'100u);
+}
+
+// Generations a far jump did not measure are a gap, not a line across:
+// the line stops within the generations before it (at its bucket's
+// extremes) and goes on after it in a piece of its own, of the same look.
+TEST_F(MeasuresPanelTest, GenerationsNotMeasuredAreAGapInTheLines) {
+    constexpr std::int64_t Far = 1'000'000'000;
+    Run(0, 99, [](std::int64_t g) { return Point(g, 25, 1); });
+    Run(Far, Far + 9, [](std::int64_t g) { return Point(g, 75, 2); });
+    WaitForChart();
+    EXPECT_LE(Drawn(MeasuresPanel::Density).back().x(), 99);
+    QList<QPointF> after;
+    for (QAbstractSeries* series : panel->Series(MeasuresPanel::Density)->chart()->series()) {
+        auto* line = static_cast<QLineSeries*>(series);
+        if (line == panel->Series(MeasuresPanel::Density) || line->pen() != Drawn0Pen()) continue;
+        after += line->points();
+    }
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.front().x(), Far);
+    EXPECT_EQ(after.back().x(), Far + 9);
+    // Nothing more after a reset.
+    panel->Clear(Width);
+    Run(0, 9, [](std::int64_t g) { return Point(g, 25, 1); });
+    WaitForChart();
+    for (QAbstractSeries* series : panel->Series(MeasuresPanel::Density)->chart()->series())
+        for (const QPointF& p : static_cast<QLineSeries*>(series)->points()) EXPECT_LE(p.x(), 9);
 }
 
 // A hidden panel only gathers; it draws what it gathered once shown.
