@@ -117,7 +117,7 @@ std::vector<Command> MakeCommands() {
         WhileRunning(
             Control(IdShowMask, "Show mask", "", "Highlight the rows computed since the history last wrapped.")),
 
-        OnControl(IdSave, Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG.",
+        OnControl(IdSave, Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG, or as SVG when it is small enough.",
                                [](AutomatonDialog& w, bool) { w.SavePicture(); })),
         Item(file, LoadString(StringGenerate), "",
              "Write the catalogue of all 256 rules into the folder Pics of the working directory, which must exist.",
@@ -125,14 +125,16 @@ std::vector<Command> MakeCommands() {
         Apart(Item(file, "&Quit", "Ctrl+Q", "Close the window.", [](AutomatonDialog& w, bool) { w.reject(); })),
 
         Idle(Available(Item(edit, "Step &back", "Ctrl+Z",
-                            "Undo the last step or paint stroke, as far back as the picture's height.",
+                            "Undo the last step or paint stroke, as far back as the picture's height; the view stays.",
                             [](AutomatonDialog& w, bool) { w.StepBack(); }),
                        [](const Session& s) { return s.CanStepBack(); })),
         Idle(Item(edit, "&Go to generation...", "Ctrl+G",
-                  "Run to a generation, far ahead at full speed; clear Auto or press Esc to stop.",
+                  "Run to a generation (1,000,000 or +N and -N from here), far ahead at full speed; clear Auto or "
+                  "press Esc to stop.",
                   [](AutomatonDialog& w, bool) { w.AskGoTo(); })),
         Idle(Apart(Item(edit, "&Copy recipe", "Ctrl+Shift+C",
-                        "The picture as one line of text that brindle-render and Paste recipe reproduce.",
+                        "The picture as one line of text (with wrap=H and flip=X@G as needed) that brindle-render and "
+                        "Paste recipe reproduce.",
                         [](AutomatonDialog& w, bool) { w.CopyRecipe(); }))),
         Idle(Item(edit, "&Paste recipe", "Ctrl+Shift+V",
                   "Run the recipe on the clipboard: its rule, edges and first row, to its last generation.",
@@ -207,11 +209,12 @@ std::vector<Command> MakeCommands() {
             [](const SessionFields& f) { return f.growWhenBrowsing; }),
         Apart(Toggle(
             view, "&Difference",
-            "Show in red where the run differs from the same run with one first-row cell flipped: the seed "
-            "column, or the column you Ctrl+click.",
+            "Show in red where the run differs from the same run with one cell flipped now (in the first row "
+            "at generation 0): the seed column, or the column you Ctrl+click.",
             [](AutomatonDialog& w, bool on) { w.SetDifference(on); },
             [](const SessionFields& f) { return f.flip.has_value(); })),
-        Item(view, "&Measures", "F3", "Plot density, entropy and the difference as the run goes; export them as CSV.",
+        Item(view, "&Measures", "F3", "Plot density, entropy and the difference of every generation since the reset; export them as "
+             "CSV.",
              [](AutomatonDialog& w, bool) { w.OpenMeasures(); }),
         Apart(Item(view, "Rule &atlas", "F2", "All 256 rules at a glance; a click chooses one.",
                    [](AutomatonDialog& w, bool) { w.OpenAtlas(); })),
