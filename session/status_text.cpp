@@ -33,7 +33,7 @@ std::string RuleFacts(int rule) {
 
 std::string StatusText(const SessionFields& fields) {
     const std::string speed = fields.speed == 0 ? "full" : std::to_string(fields.speed) + " a second";
-    return RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".  Speed: " + speed +
+    return RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".\nSpeed: " + speed +
            ".  Edges: " + std::string(EdgesName(fields.edges)) + ".";
 }
 
@@ -41,14 +41,14 @@ std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<
                          const std::optional<FlipAt>& flip) {
     std::string text;
     if (cycle)
-        text +=
-            "cycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
+        text += "\ncycle: period " + std::to_string(cycle->period) + " from generation " +
+                std::to_string(cycle->transient) + ".";
     if (flip) {
-        if (!text.empty()) text += ".  ";
-        text += "difference from flip=" + FlipText(*flip);
+        text += "\ndifference from flip=" + FlipText(*flip);
         if (difference) text += ": " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
+        text += ".";
     }
-    return text.empty() ? text : "\n" + text + ".";
+    return text;
 }
 
 }  // namespace brindle

@@ -9,14 +9,14 @@ namespace brindle {
 // "Rule 30: mirror 86, complement 135, both 149; class of 30".
 std::string RuleFacts(int rule);
 
-// The status line's two lines: the rule's facts; the first row, the speed
-// and the edges.
+// The status line's first three rows: the rule's facts; the first row;
+// the speed and the edges.
 std::string StatusText(const SessionFields& fields);
 
-// The status line's third row once a run has found them, after a line
-// end: "cycle: period P from generation T" and, with a flip,
-// "difference from flip=X@G: N cells" (flip=X for the first row's cell; no
-// count before generation G); empty for none of them.
+// The status line's rows after those, each after a line end, once a run
+// has found them: "cycle: period P from generation T." and, with a flip,
+// "difference from flip=X@G: N cells." (flip=X for the first row's cell;
+// no count before generation G); empty for none of them.
 std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
                          const std::optional<FlipAt>& flip);
 

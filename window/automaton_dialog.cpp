@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,8 @@ void AutomatonDialog::BuildControls() {
     statusLine_ = new QLabel(this);
     statusLine_->setTextFormat(Qt::PlainText);  // it shows names and patterns from outside
     statusLine_->setContentsMargins(HorizontalPixels(7), 0, 0, 0);
-    statusLine_->setFixedHeight(StatusLineHeight);
+    statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    statusLine_->setFixedHeight(QFontMetrics(statusLine_->font()).lineSpacing() * StatusLineRows + 4);
     statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // never widens the window
     layout->addWidget(statusLine_);
     // Kept, hidden, from the start, so that it holds the whole run when

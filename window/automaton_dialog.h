@@ -51,10 +51,11 @@ class AutomatonDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The status line's three rows of text under the controls' area: the
-    // rule, the first row with the speed and the edges, and what a run has
-    // found (its cycle, the difference).
-    static constexpr int StatusLineHeight = 48;
+    // The status line's rows of text under the controls' area: the rule,
+    // the first row, the speed with the edges, and what a run has found
+    // (its cycle, the difference), each short enough for the narrowest
+    // window.
+    static constexpr int StatusLineRows = 5;
     // How long the window's size must stay put before the picture follows.
     static constexpr int SizeSettleMilliseconds = 200;
 

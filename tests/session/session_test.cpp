@@ -208,13 +208,13 @@ TEST_F(SessionTest, TheStatusLineNamesTheRuleTheFirstRowAndTheSpeed) {
     SessionFields fields = session.Fields();
     fields.ruleFlags = {0, 1, 1, 1, 1, 0, 0, 0};
     EXPECT_EQ(StatusText(fields),
-              "Rule 30: mirror 86, complement 135, both 149; class of 30\nFirst row: single cell.  Speed: full.  "
+              "Rule 30: mirror 86, complement 135, both 149; class of 30\nFirst row: single cell.\nSpeed: full.  "
               "Edges: ring.");
     fields.firstRow = {FirstRow::Mode::Random, 25, 7, ""};
     fields.seedFixed = true;
     fields.speed = 30;
     EXPECT_EQ(StatusText(fields).substr(StatusText(fields).find('\n') + 1),
-              "First row: random, 25 % live, seed 7 (fixed).  Speed: 30 a second.  Edges: ring.");
+              "First row: random, 25 % live, seed 7 (fixed).\nSpeed: 30 a second.  Edges: ring.");
     fields.firstRow = {FirstRow::Mode::Pattern, 50, 0, std::string(45, '1')};
     EXPECT_NE(StatusText(fields).find("pattern " + std::string(40, '1') + "...."), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <latch>
 #include <system_error>
 
+#include "session/status_text.h"
 #include "tests/window/dialog_fixture.h"
 #include "window/about_dialog.h"
 #include "window/app_icon.h"
@@ -533,6 +535,26 @@ TEST_F(DialogTest, ZoomItemsAreDisabledDuringARun) {
     Button(IdAuto)->click();
     WaitIdle();
     EXPECT_TRUE(zoomIn->isEnabled());
+}
+
+// Nothing the status line shows is cut at the start-up size: the longest
+// seed, pattern start, cycle and flip each fit their row.
+TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
+    SessionFields fields = dialog->IdleSession().Fields();
+    fields.firstRow = {FirstRow::Mode::Random, 99, UINT64_MAX, ""};
+    fields.seedFixed = true;
+    fields.speed = 1000;
+    fields.edges = Edges::Mirror;
+    const FlipAt flip{WindowWidth - 1, std::int64_t{1} << 40};
+    const Cycle cycle{std::int64_t{1} << 40, std::int64_t{1} << 40};
+    QStringList rows = QString::fromStdString(StatusText(fields) + MeasuresText(cycle, WindowWidth, flip)).split('\n');
+    fields.firstRow = {FirstRow::Mode::Pattern, 50, 0, std::string(100, '1')};
+    rows += QString::fromStdString(StatusText(fields)).split('\n');
+    QLabel* line = dialog->StatusLine();
+    const QFontMetrics metrics(line->font());
+    EXPECT_GE(line->height(), metrics.lineSpacing() * AutomatonDialog::StatusLineRows);
+    for (const QString& row : rows)
+        EXPECT_LE(metrics.horizontalAdvance(row), line->contentsRect().width()) << row.toStdString();
 }
 
 // A message quoting what came from outside shows it as plain text, never

@@ -166,7 +166,7 @@ TEST_F(ExploreTest, RuleChangesDuringARunAddUpWhateverThePointerDoes) {
 
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
-    EXPECT_TRUE(Status().contains("First row: single cell.  Speed: full."));
+    EXPECT_TRUE(Status().contains("First row: single cell.\nSpeed: full."));
     Field(IdRuleNumber)->setText("110");
     dialog->ApplyRuleNumber();
     EXPECT_TRUE(Status().startsWith("Rule 110: mirror 124, complement 137, both 193; class of 110"));
