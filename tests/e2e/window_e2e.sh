@@ -49,7 +49,7 @@ find_window() { wid=$(xdotool search --onlyvisible --name '^Cellular Automaton -
 wait_for 20 find_window
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 win_x=$X win_y=$Y
-status=48  # the status line's height
+status=69  # the status line's height: five rows of text
 menu=$((HEIGHT - 348 - status))  # the controls' area is 480 x 348 between the menu bar and the status line
 # Window-relative positions of controls, from their places in dialog units.
 step_at=(435 $((menu + 23)))
@@ -192,7 +192,7 @@ xdotool key ctrl+z
 unchanged() { [ "$(differing before_step back)" -eq 0 ]; }
 check "Ctrl+Z gives back the picture before the step" shows back unchanged
 xdotool key ctrl+shift+c
-copied() { [[ "$(xclip -selection clipboard -o)" == "rule=90 width=372 edges=ring start=single density=50 seed="*" generation=704 generations=297 zoom=1" ]]; }
+copied() { [[ "$(xclip -selection clipboard -o)" == "rule=90 width=372 edges=ring start=single density=50 seed="*" generation=704 generations=297 zoom=1 wrap=297" ]]; }
 check "Ctrl+Shift+C copies the picture's recipe" wait_for 10 copied
 printf 'rule=30 start=single generation=10' | xclip -selection clipboard
 xdotool key ctrl+shift+v
