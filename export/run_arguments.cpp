@@ -87,6 +87,7 @@ std::variant<SortedArguments, ProgramRequest, std::string> SortArguments(const s
 
 std::optional<std::string> TakePictureRecipe(SortedArguments& sorted) {
     if (!sorted.recipeFrom) return std::nullopt;
+    if (sorted.recipeFrom->empty()) return "--recipe-from: the file name is empty";
     PictureRecipe read = ReadPictureRecipe(*sorted.recipeFrom);
     if (!read.line) return "--recipe-from: " + read.problem;
     sorted.recipe = std::move(read.line);

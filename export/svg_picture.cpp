@@ -99,29 +99,40 @@ int SvgPictureWriter::WriteRow(const SvgColor* colors) {
     return Put(text_);
 }
 
-std::string SvgPictureWriter::GridPath() const {
+int SvgPictureWriter::WriteGrid() {
     std::string d;
+    const auto put = [&] {
+        const int cause = Put("<path d=\"" + d + "\" fill=\"none\" stroke=\"" + GridStroke + "\" stroke-width=\"" +
+                              GridWidth + "\"/>\n");
+        d.clear();
+        return cause;
+    };
+    // A line's data is at most 2 + 3 x 20 characters.
+    const auto full = [&] { return d.size() + 64 > SvgPathDataMost; };
     for (int x = 1; x < layout_.width; ++x) {
+        if (full())
+            if (const int cause = put(); cause != 0) return cause;
         d += 'M';
         Append(d, x);
         d += " 0V";
         Append(d, layout_.rows);
     }
     for (std::int64_t y = 1; y < layout_.rows; ++y) {
+        if (full())
+            if (const int cause = put(); cause != 0) return cause;
         d += "M0 ";
         Append(d, y);
         d += 'H';
         Append(d, layout_.width);
     }
-    if (d.empty()) return d;
-    return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + GridStroke + "\" stroke-width=\"" + GridWidth + "\"/>\n";
+    return d.empty() ? 0 : put();
 }
 
 int SvgPictureWriter::Finish() {
-    std::string tail = "</g>\n";
-    if (layout_.grid) tail += GridPath();
-    tail += "</svg>\n";
-    return Put(tail);
+    if (const int cause = Put("</g>\n"); cause != 0) return cause;
+    if (layout_.grid)
+        if (const int cause = WriteGrid(); cause != 0) return cause;
+    return Put("</svg>\n");
 }
 
 }  // namespace brindle

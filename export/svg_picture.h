@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace brindle {
+
+// The most characters of path data one <path> element holds: a grid is
+// drawn in as many paths as its lines need (a few hundred for a million
+// cells). librsvg's XML parser refuses an attribute of more than 10,000,000
+// bytes, and a document in which it has read 10,000,000 bytes without
+// discarding any, which it does only between elements and not after every
+// one: elements of up to 64 KiB let it discard as it goes.
+inline constexpr std::size_t SvgPathDataMost = 1 << 16;
 
 // A colour as SVG writes it: 0xRRGGBB.
 using SvgColor = std::uint32_t;
@@ -32,7 +41,8 @@ struct SvgPictureLayout {
 // every cell is the unit square at its column and row. One rectangle paints
 // the background; each row's runs of equal colour other than the background
 // are one rectangle each. Every call returns 0 or the errno-style cause of
-// a failure, after which the writer must not be used again.
+// a failure, after which the writer must not be used again. The grid's
+// lines are paths of at most SvgPathDataMost characters of data each.
 //
 // Used by brindle-render for its black-and-white generations, and meant for
 // any picture of coloured cells.
@@ -51,7 +61,7 @@ public:
 
 private:
     int Put(const std::string& text);
-    std::string GridPath() const;
+    int WriteGrid();
 
     std::FILE* file_;
     SvgPictureLayout layout_;

@@ -139,6 +139,11 @@ std::optional<std::string> CheckTogether(const RenderOptions& options, const Giv
         return "an SVG picture has at most " + std::to_string(MaxSvgCells) + " cells, and " +
                std::to_string(options.width) + " x " + std::to_string(rows) + " is " + std::to_string(cells) +
                ": write a .png or a .pbm instead";
+    const std::int64_t runs = rows * ((options.width + 1) / 2);
+    if (options.format == BitPictureFormat::Svg && runs > MaxSvgRuns)
+        return "an SVG picture of " + std::to_string(options.width) + " x " + std::to_string(rows) +
+               " cells may need " + std::to_string(runs) + " rectangles, and SVG viewers load at most " +
+               std::to_string(MaxSvgRuns) + ": write a .png or a .pbm instead";
     return std::nullopt;
 }
 

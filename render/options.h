@@ -18,10 +18,15 @@ inline constexpr int MaxRenderWidth = MaxRunWidth;
 inline constexpr std::int64_t MaxRenderGenerations = MaxRunGenerations;
 inline constexpr int MaxRenderZoom = MaxRunZoom;
 // The most cells an SVG picture may have (1024 x 1024, say). Each row's run
-// of live cells is an element of its own, up to half the cells; librsvg, which
-// most Linux viewers draw SVG with, loads no document of more than a million
-// elements, and browsers crawl long before.
+// of live cells is an element of its own, up to (width + 1) / 2 a row;
+// librsvg, which most Linux viewers draw SVG with, loads no document of more
+// than a million elements, and browsers crawl long before.
 inline constexpr std::int64_t MaxSvgCells = std::int64_t{1} << 20;
+// The most rectangles of live cells an SVG picture may need: a million
+// elements less a thousand for the document, its background and its grid's
+// paths (under 300). Only a picture one cell wide can need more than its
+// cells allow.
+inline constexpr std::int64_t MaxSvgRuns = 1000000 - 1000;
 
 // A render as the command line asks for it.
 struct RenderOptions {

@@ -255,6 +255,7 @@ TEST(RenderRecipeTest, WhatCarriesNoRecipeIsNamed) {
     } cases[] = {
         {"--recipe-from " + at("missing.png"),
          "--recipe-from: cannot read " + at("missing.png") + ": no such file or folder"},
+        {"--recipe-from ''", "--recipe-from: the file name is empty"},
         {"--recipe-from " + folder.Path(), "--recipe-from: " + folder.Path() + " is not a file"},
         {"--recipe-from " + at("fifo.png"), "--recipe-from: " + at("fifo.png") + " is not a file"},
         {"--recipe-from " + at("text.png"), "--recipe-from: " + at("text.png") + " is not a PNG picture"},

@@ -125,6 +125,63 @@ TEST(RenderSvgTest, AnSvgDescribesItsRecipe) {
     EXPECT_EQ(test::ReadBytes(again), svg);
 }
 
+// What an SVG holds, read from its text: its elements, its longest
+// attribute value, and the lines its grid's paths draw.
+struct SvgShape {
+    std::size_t elements = 0;
+    std::size_t longestAttribute = 0;
+    std::size_t gridLines = 0;
+};
+
+SvgShape ShapeOf(const std::string& svg) {
+    SvgShape shape;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        if (svg[at + 1] == '/' || svg[at + 1] == '?') continue;
+        ++shape.elements;
+        const std::size_t end = svg.find('>', at);
+        const bool path = svg.compare(at, 6, "<path ") == 0;
+        for (std::size_t quote = svg.find("=\"", at); quote < end; quote = svg.find("=\"", quote + 1)) {
+            const std::size_t close = svg.find('"', quote + 2);
+            shape.longestAttribute = std::max(shape.longestAttribute, close - quote - 2);
+            if (path && svg.compare(quote - 2, 4, " d=\"") == 0)
+                shape.gridLines += std::count(svg.begin() + quote + 2, svg.begin() + close, 'M');
+            quote = close;
+        }
+    }
+    return shape;
+}
+
+// The largest pictures an SVG may hold, with their grids, load in librsvg,
+// which refuses an attribute of more than 10,000,000 bytes and a document
+// of more than a million elements: a million cells in one row, and the
+// most generations of one cell, each a rectangle.
+TEST(RenderSvgTest, TheLargestPicturesLoadWithTheirGrids) {
+    const struct {
+        const char* arguments;
+        std::size_t width, rows;
+    } cases[] = {
+        {"30 --width 1048576 --generations 1 --start random --seed 1", 1048576, 1},
+        {"255 --width 1 --generations 999000", 1, 999000},
+    };
+    test::TempFolder folder;
+    const std::string svg = folder.File("large.svg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome drawn = Render(std::string(c.arguments) + " --grid " + Quoted(svg), folder);
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+        const SvgShape shape = ShapeOf(test::ReadBytes(svg));
+        EXPECT_LT(shape.longestAttribute, 10000000u);
+        EXPECT_LE(shape.elements, 1000000u);
+        EXPECT_EQ(shape.gridLines, c.width - 1 + c.rows - 1);
+        if (!SvgToolsInstalled()) continue;
+        const std::string size = " -w " + std::to_string(std::min<std::size_t>(c.width, 64)) + " -h " +
+                                 std::to_string(std::min<std::size_t>(c.rows, 64));
+        EXPECT_EQ(std::system(
+                      ("rsvg-convert" + size + " " + Quoted(svg) + " -o " + Quoted(folder.File("large.png"))).c_str()),
+                  0);
+    }
+}
+
 // Too many cells for an SVG, and a grid for any other format, are refused
 // before anything is written.
 TEST(RenderSvgTest, WhatAnSvgCannotHoldIsRefused) {
@@ -136,6 +193,9 @@ TEST(RenderSvgTest, WhatAnSvgCannotHoldIsRefused) {
          "an SVG picture has at most 1048576 cells, and 1025 x 1024 is 1049600: write a .png or a .pbm instead"},
         {"30 x.svg --width 1048576 --generations 2",
          "an SVG picture has at most 1048576 cells, and 1048576 x 2 is 2097152: write a .png or a .pbm instead"},
+        {"255 x.svg --width 1 --generations 999001",
+         "an SVG picture of 1 x 999001 cells may need 999001 rectangles, and SVG viewers load at most 999000: write "
+         "a .png or a .pbm instead"},
         {"30 x.png --grid", "--grid needs an .svg OUTPUT"},
         {"30 - --grid", "--grid needs an .svg OUTPUT"},
         {"30 x.svg --grid=1", "--grid takes no value"},
@@ -148,8 +208,8 @@ TEST(RenderSvgTest, WhatAnSvgCannotHoldIsRefused) {
         EXPECT_EQ(run.err, "brindle-render: " + std::string(c.message) + "\nTry 'brindle-render --help'.\n");
     }
     EXPECT_TRUE(folder.Names().empty());
-    ASSERT_EQ(
-        Render("0 x.svg --width 1024 --generations 1024", folder, "cd " + Quoted(folder.Path()) + " && ").exitCode, 0);
+    for (const char* largest : {"0 x.svg --width 1024 --generations 1024", "0 x.svg --width 1 --generations 999000"})
+        ASSERT_EQ(Render(largest, folder, "cd " + Quoted(folder.Path()) + " && ").exitCode, 0) << largest;
 }
 
 }  // namespace
