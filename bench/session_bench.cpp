@@ -40,6 +40,23 @@ void GoToFar(benchmark::State& state) {
 }
 BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// Difference turned on at generation 100,000,000 and off again: the flip
+// is made in the current row, nothing replayed, so it costs a row's work
+// whatever the generation.
+void FlipAtAFarGeneration(benchmark::State& state) {
+    Session session;
+    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    session.SetRule(30);
+    NullProgress quiet;
+    session.Reset(quiet);
+    session.GoTo(Far, std::stop_token{}, quiet);
+    for (auto _ : state) {
+        session.SetFlip(SeedColumn);
+        session.SetFlip(std::nullopt);
+    }
+}
+BENCHMARK(FlipAtAFarGeneration)->Unit(benchmark::kMicrosecond);
+
 // A step of rule 30 in a picture of state.range(0) x state.range(1) cells:
 // the automaton's bare step, and the session's, which also keeps the row it
 // overwrites for Step back and the row's measures for the cycle's search.

@@ -162,8 +162,6 @@ void CycleWatch::Begin(const std::vector<std::uint64_t>& row, int width, Edges e
 }
 
 namespace {
-constexpr std::size_t FirstFingerprintSlots = 1024;
-
 std::uint64_t FingerprintOf(const std::vector<std::uint64_t>& row) {
     std::uint64_t hash = 0x9e3779b97f4a7c15u;
     for (const std::uint64_t word : row) {
@@ -175,10 +173,14 @@ std::uint64_t FingerprintOf(const std::vector<std::uint64_t>& row) {
 }
 }  // namespace
 
+// The table is made once, at its full size, so that a run allocates
+// nothing for it; a new search empties it.
 void CycleWatch::ClearFingerprints() {
     fingerprinted_ = 0;
-    if (fingerprints_.size() != FirstFingerprintSlots) fingerprints_ = std::vector<Fingerprint>(FirstFingerprintSlots);
-    else std::fill(fingerprints_.begin(), fingerprints_.end(), Fingerprint{});
+    if (fingerprints_.size() != FingerprintSlots)
+        fingerprints_.assign(FingerprintSlots, Fingerprint{});
+    else
+        std::fill(fingerprints_.begin(), fingerprints_.end(), Fingerprint{});
 }
 
 std::optional<std::int64_t> CycleWatch::MatchOrKeep(const std::vector<std::uint64_t>& row) {
@@ -194,18 +196,7 @@ std::optional<std::int64_t> CycleWatch::MatchOrKeep(const std::vector<std::uint6
         if (earlier.Words() == row) return fingerprints_[slot].seen;
     }
     fingerprints_[slot] = {key, seen_};
-    if (++fingerprinted_ * 2 > static_cast<std::int64_t>(fingerprints_.size())) {
-        std::vector<Fingerprint> kept(fingerprints_.size() * 2);
-        const std::size_t wider = kept.size() - 1;
-        for (const Fingerprint& f : fingerprints_) {
-            if (f.key == 0) continue;
-            std::size_t at = f.key & wider;
-            while (kept[at].key != 0) at = (at + 1) & wider;
-            kept[at] = f;
-        }
-        fingerprints_.swap(kept);
-    }
-    if (fingerprinted_ >= FingerprintedRows) fingerprints_ = {};
+    ++fingerprinted_;
     return std::nullopt;
 }
 

@@ -67,7 +67,9 @@ std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t gene
 // latest by the time the run has gone twice as far.
 class CycleWatch {
 public:
-    static constexpr std::int64_t FingerprintedRows = std::int64_t{1} << 20;
+    static constexpr std::int64_t FingerprintedRows = std::int64_t{1} << 16;
+    // Twice the rows, so that the table is never more than half full: 2 MB.
+    static constexpr std::size_t FingerprintSlots = 2 * FingerprintedRows;
 
     // Watches a run under rule and edges (not open) from this row, which is
     // generation `generation` of the run.

@@ -12,7 +12,16 @@ namespace {
 int WordsFor(int width) { return (width + 63) / 64; }
 }  // namespace
 
-std::vector<MeasurePoint> MeasureTrack::TakePoints() { return std::exchange(points_, {}); }
+std::vector<MeasurePoint> MeasureTrack::TakePoints() {
+    std::vector<MeasurePoint> taken(points_.begin(), points_.end());
+    points_.clear();
+    return taken;
+}
+
+void MeasureTrack::TakePointsInto(std::vector<MeasurePoint>& into) {
+    into.insert(into.end(), points_.begin(), points_.end());
+    points_.clear();
+}
 
 void MeasureTrack::PackRow(const Automaton& automaton, int row) {
     row_.assign(static_cast<std::size_t>(WordsFor(automaton.cellsWide)), 0);

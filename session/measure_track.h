@@ -76,6 +76,9 @@ public:
     // it, and its point is kept up to MaxPendingPoints not yet taken.
     void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
     static constexpr std::size_t MaxPendingPoints = 2'000'000;
+    // Room kept for the points of a display frame, made when the track is.
+    static constexpr std::size_t PointsAFrame = 1 << 15;
+    MeasureTrack() { points_.reserve(PointsAFrame); }
     // After a far jump landed on the automaton's current row, every
     // generation to it told by SteppedPacked: the cycle's search and the
     // flipped run go on from where the jump left them.
@@ -91,6 +94,9 @@ public:
 
     // The points measured since the last call, oldest first.
     std::vector<MeasurePoint> TakePoints();
+    // As TakePoints, appended to `into`; the track's own buffer keeps its
+    // room, so that a run allocates nothing for its points.
+    void TakePointsInto(std::vector<MeasurePoint>& into);
     std::optional<Cycle> FoundCycle() const { return cycle_; }
     std::optional<int> Difference() const { return difference_; }
     // Which cells of grid row y differ from the flipped run's, packed 64 a

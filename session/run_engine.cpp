@@ -53,9 +53,18 @@ void RunEngine::Join() {
     ApplyCommands();
 }
 
+// A display frame of a full-speed run measures a few thousand generations:
+// room for them is made here, not by the run.
+RunEngine::RunEngine(FrameSink& frames, LatestRunUpdates& updates) : frames_(frames), updates_(updates) {
+    published_.points.reserve(MeasureTrack::PointsAFrame);
+}
+
 std::optional<RunReport> RunEngine::TakeReport() {
     std::lock_guard<std::mutex> guard(mutex_);
-    return std::exchange(report_, std::nullopt);
+    if (!std::exchange(fresh_, false)) return std::nullopt;
+    RunReport taken = published_;
+    published_.points.clear();
+    return taken;
 }
 
 void RunEngine::Work(std::stop_token stop, RunKind kind, std::int64_t target) {
@@ -149,17 +158,18 @@ void RunEngine::PublishNow() {
     undrawn_ = false;
     unpublished_ = false;
     if (session.TakeRedrawn()) frames_.Publish(session.view.Surface());
-    RunReport report{session.Fields(),
-                     session.pointerReadout,
-                     session.measures.TakePoints(),
-                     session.measures.FoundCycle(),
-                     session.measures.Difference(),
-                     applied_};
     {
+        // The report is kept and filled in place, its points after those
+        // nobody has taken yet, so that publishing allocates nothing once
+        // its buffers have grown; the taker copies it out.
         std::lock_guard<std::mutex> guard(mutex_);
-        // Points nobody has taken yet go before this report's.
-        if (report_) report.points.insert(report.points.begin(), report_->points.begin(), report_->points.end());
-        report_ = std::move(report);
+        published_.fields = session.Fields();
+        published_.pointerReadout = session.pointerReadout;
+        session.measures.TakePointsInto(published_.points);
+        published_.cycle = session.measures.FoundCycle();
+        published_.difference = session.measures.Difference();
+        published_.commandsApplied = applied_;
+        fresh_ = true;
     }
     nextFrame_ = Clock::now() + DisplayFrame;
 }

@@ -61,7 +61,7 @@ public:
     // At most this often a run publishes.
     static constexpr Clock::duration DisplayFrame = std::chrono::microseconds(16667);
 
-    RunEngine(FrameSink& frames, LatestRunUpdates& updates) : frames_(frames), updates_(updates) {}
+    RunEngine(FrameSink& frames, LatestRunUpdates& updates);
     RunEngine(const RunEngine&) = delete;
     RunEngine& operator=(const RunEngine&) = delete;
     ~RunEngine() { Stop(); }
@@ -125,7 +125,8 @@ private:
     std::condition_variable_any commandPosted_;
     std::vector<Command> queue_;  // guarded by mutex_
     std::atomic<bool> queued_{false};
-    std::optional<RunReport> report_;  // guarded by mutex_
+    RunReport published_;  // guarded by mutex_
+    bool fresh_ = false;   // guarded by mutex_: published_ not yet taken
 
     // The worker's own, or the owner's between runs.
     RunPacer pacer_;
