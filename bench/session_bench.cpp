@@ -35,7 +35,7 @@ void GoToFar(benchmark::State& state) {
     for (auto _ : state) {
         session.Reset(quiet);
         session.GoTo(Far, std::stop_token{}, quiet);
-        benchmark::DoNotOptimize(session.automaton.cells.data());
+        benchmark::DoNotOptimize(session.automaton().cells.data());
     }
 }
 BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
@@ -67,10 +67,14 @@ void Picture(Session& session, const benchmark::State& state) {
     session.Reset(quiet);
 }
 void BareStep(benchmark::State& state) {
-    Session session;
-    Picture(session, state);
+    Automaton automaton;
+    View view(automaton);
+    view.CreateView(0, 0, static_cast<int>(state.range(0)) + 5, static_cast<int>(state.range(1)) + 5);
+    automaton.ruleNumber = 30;
+    automaton.FlagsFromRuleNumber();
     NullProgress quiet;
-    for (auto _ : state) session.automaton.ComputeNextGeneration(quiet);
+    automaton.ResetGrid(quiet);
+    for (auto _ : state) automaton.ComputeNextGeneration(quiet);
 }
 BENCHMARK(BareStep)->Args({372, 297})->Args({1800, 1000});
 void SessionStep(benchmark::State& state) {

@@ -145,9 +145,9 @@ RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {
     QElapsedTimer timer;
     {
         const Session& session = dialog.IdleSession();
-        const double grid = double(session.automaton.GridColumns()) * session.automaton.GridRows();
-        const double surface = double(session.view.Surface().Stride()) * session.view.Height();
-        const double frame = double(session.view.Width()) * session.view.Height();
+        const double grid = double(session.automaton().GridColumns()) * session.automaton().GridRows();
+        const double surface = double(session.view().Surface().Stride()) * session.view().Height();
+        const double frame = double(session.view().Width()) * session.view().Height();
         figures.stateMegabytes = (grid + surface + frame) * sizeof(ColorValue) / 1e6;
     }
     otherThreadAllocations = 0;

@@ -80,7 +80,7 @@ void RunEngine::Work(std::stop_token stop, RunKind kind, std::int64_t target) {
         case RunKind::Step:
             ApplyCommands();
             session.Step(updates_);
-            updates_.SetStepReadout(session.automaton.generation);
+            updates_.SetStepReadout(session.automaton().generation);
             break;
         case RunKind::Continuous:
             RunContinuously(stop);
@@ -88,14 +88,14 @@ void RunEngine::Work(std::stop_token stop, RunKind kind, std::int64_t target) {
         case RunKind::Browse:
             ApplyCommands();
             session.Browse(updates_);
-            updates_.SetStepReadout(session.automaton.generation);
+            updates_.SetStepReadout(session.automaton().generation);
             break;
         case RunKind::GoTo:
         case RunKind::Replay:
             ApplyCommands();
             if (kind == RunKind::Replay) session.Reset(updates_);
             session.GoTo(target, stop, updates_);
-            updates_.SetStepReadout(session.automaton.generation);
+            updates_.SetStepReadout(session.automaton().generation);
             break;
     }
     ApplyCommands();
@@ -111,7 +111,7 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
         // One look at the clock a step: at full speed it is a good part of
         // a step's time.
         const Clock::time_point now = Clock::now();
-        const Clock::time_point due = pacer_.NextStep(now, session.speed);
+        const Clock::time_point due = pacer_.NextStep(now, session.speed());
         if (now < due) {
             WaitUntil(stop, unpublished_ ? std::min(due, nextFrame_) : due);
             PublishIfDue(Clock::now());
@@ -119,7 +119,7 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
         }
         session.Advance(updates_);
         pacer_.Stepped();
-        updates_.SetStepReadout(session.automaton.generation);
+        updates_.SetStepReadout(session.automaton().generation);
         updates_.SetPosition(0);
         undrawn_ = true;
         unpublished_ = true;
@@ -157,17 +157,17 @@ void RunEngine::PublishNow() {
     updates_.SetPosition(0);
     undrawn_ = false;
     unpublished_ = false;
-    if (session.TakeRedrawn()) frames_.Publish(session.view.Surface());
+    if (session.TakeRedrawn()) frames_.Publish(session.view().Surface());
     {
         // The report is kept and filled in place, its points after those
         // nobody has taken yet, so that publishing allocates nothing once
         // its buffers have grown; the taker copies it out.
         std::lock_guard<std::mutex> guard(mutex_);
         published_.fields = session.Fields();
-        published_.pointerReadout = session.pointerReadout;
-        session.measures.TakePointsInto(published_.points);
-        published_.cycle = session.measures.FoundCycle();
-        published_.difference = session.measures.Difference();
+        published_.pointerReadout = session.pointerReadout();
+        session.TakePointsInto(published_.points);
+        published_.cycle = session.measures().FoundCycle();
+        published_.difference = session.measures().Difference();
         published_.commandsApplied = applied_;
         fresh_ = true;
     }

@@ -18,42 +18,42 @@ int ChangedSpeed(int rate, int steps) {
 int SessionFields::Rule() const { return RuleFromFlags(ruleFlags); }
 
 Session::Session() {
-    view.onRepaintRequested = [this] { redrawn_ = true; };
+    view_.onRepaintRequested = [this] { redrawn_ = true; };
 }
 
 void Session::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
-    view.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
-    history_.Prepare(automaton);
-    view.ClampOffsets();
-    automaton.seedColumn = SeedColumnFor(view.Width());
+    view_.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
+    history_.Prepare(automaton_);
+    view_.ClampOffsets();
+    automaton_.seedColumn = SeedColumnFor(view_.Width());
     redrawn_ = true;
 }
 
 void Session::DrawFreshSeed() {
-    if (!seedFixed && automaton.firstRow.mode == FirstRow::Mode::Random) automaton.firstRow.seed = random_();
+    if (!seedFixed_ && automaton_.firstRow.mode == FirstRow::Mode::Random) automaton_.firstRow.seed = random_();
 }
 
 void Session::Reset(ProgressSink& sink) {
     DrawFreshSeed();
     history_.Clear();
-    automaton.ResetGrid(sink);
-    measures.Reset(automaton);
-    view.RedrawView(sink);
+    automaton_.ResetGrid(sink);
+    measures_.Reset(automaton_);
+    view_.RedrawView(sink);
     sink.SetPosition(0);
 }
 
 // A stroke held across steps is kept as a stroke of each row it painted.
 void Session::Advance(ProgressSink& sink) {
-    history_.EndStroke(automaton);
-    const StepHistory::StepSlot slot = history_.BeforeStep(automaton);
-    measures.KeepBeforeStep(automaton, slot.flipped);
-    automaton.ComputeNextGeneration(sink, slot.cells);
-    measures.Stepped(automaton);
-    if (follow) view.KeepRowInView(automaton.CurrentRow());
-    if (pointer.painting) history_.BeginStroke(automaton);
+    history_.EndStroke(automaton_);
+    const StepHistory::StepSlot slot = history_.BeforeStep(automaton_);
+    measures_.KeepBeforeStep(automaton_, slot.flipped);
+    automaton_.ComputeNextGeneration(sink, slot.cells);
+    measures_.Stepped(automaton_);
+    if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
+    if (pointer_.painting) history_.BeginStroke(automaton_);
 }
 
-void Session::Redraw(ProgressSink& sink) { view.RedrawView(sink); }
+void Session::Redraw(ProgressSink& sink) { view_.RedrawView(sink); }
 
 void Session::Step(ProgressSink& sink) {
     Advance(sink);
@@ -63,20 +63,20 @@ void Session::Step(ProgressSink& sink) {
 
 void Session::Browse(ProgressSink& sink) {
     Reset(sink);
-    if (!growWhenBrowsing) return;
-    for (int k = 1; k < automaton.cellsHigh; ++k) Advance(sink);
+    if (!growWhenBrowsing_) return;
+    for (int k = 1; k < automaton_.cellsHigh; ++k) Advance(sink);
     Redraw(sink);
     sink.SetPosition(0);
 }
 
 bool Session::StepBack(ProgressSink& sink) {
-    const auto undone = history_.Undo(automaton);
+    const auto undone = history_.Undo(automaton_);
     if (!undone) return false;
     if (undone->step)
-        measures.SteppedBack(automaton, *undone->step);
+        measures_.SteppedBack(automaton_, *undone->step);
     else
-        measures.Edited(automaton);
-    if (follow) view.KeepRowInView(automaton.CurrentRow());
+        measures_.Edited(automaton_);
+    if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     Redraw(sink);
     sink.SetPosition(0);
     return true;
@@ -84,19 +84,19 @@ bool Session::StepBack(ProgressSink& sink) {
 
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
     target = std::clamp<std::int64_t>(target, 0, MaxGeneration);
-    if (target < automaton.generation) {
+    if (target < automaton_.generation) {
         history_.Clear();
-        automaton.ResetGrid(sink);
-        measures.Reset(automaton);
+        automaton_.ResetGrid(sink);
+        measures_.Reset(automaton_);
     }
-    const std::int64_t total = target - automaton.generation;
-    const std::int64_t rows = automaton.cellsHigh;
+    const std::int64_t total = target - automaton_.generation;
+    const std::int64_t rows = automaton_.cellsHigh;
     if (total >= rows) {
         const std::int64_t reached = JumpPacked(target - (rows - 1), stop, sink, total);
         if (reached < target - (rows - 1)) target = reached + rows - 1;
     }
-    sink.SetRange(0, 2 * automaton.cellsWide);
-    while (automaton.generation < target) Advance(sink);
+    sink.SetRange(0, 2 * automaton_.cellsWide);
+    while (automaton_.generation < target) Advance(sink);
     if (total >= rows) history_.Clear();
     Redraw(sink);
     sink.SetPosition(0);
@@ -108,17 +108,17 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     constexpr std::int64_t Batch = 4096;
     constexpr int Thousandths = 1000;
     sink.SetRange(0, Thousandths);
-    BitRing line = automaton.PackedRow();
+    BitRing line = automaton_.PackedRow();
     const int rule = Rule();
-    const std::int64_t from = automaton.generation;
-    measures.JumpStarts(line, rule, from);
+    const std::int64_t from = automaton_.generation;
+    measures_.JumpStarts(line, rule, from);
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
         const std::int64_t end = std::min(to, generation + Batch);
-        if (measures.FollowsEachStep(generation)) {
+        if (measures_.FollowsEachStep(generation)) {
             for (; generation < end; ++generation) {
                 line.Step(rule);
-                measures.SteppedPacked(line, rule, generation + 1);
+                measures_.SteppedPacked(line, rule, generation + 1);
             }
         } else {
             for (; generation < end; ++generation) line.Step(rule);
@@ -126,174 +126,192 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
         sink.SetPosition(static_cast<std::int32_t>(Thousandths * (generation - from) / total));
     }
     history_.Clear();
-    automaton.TakePackedRow(line, generation);
-    measures.Jumped(automaton);
-    if (follow) view.KeepRowInView(automaton.CurrentRow());
+    automaton_.TakePackedRow(line, generation);
+    measures_.Jumped(automaton_);
+    if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     return generation;
 }
 
 void Session::Read(const ControlReading& reading) {
-    if (reading.red) paintColor.red = *reading.red;
-    if (reading.green) paintColor.green = *reading.green;
-    if (reading.blue) paintColor.blue = *reading.blue;
-    if (reading.showMask) view.showMask = *reading.showMask;
-    if (reading.ruleFlags) automaton.ruleFlags = *reading.ruleFlags;
-    if (reading.ruleNumber) automaton.ruleNumber = *reading.ruleNumber;
+    if (reading.red) paintColor_.red = *reading.red;
+    if (reading.green) paintColor_.green = *reading.green;
+    if (reading.blue) paintColor_.blue = *reading.blue;
+    if (reading.showMask) view_.showMask = *reading.showMask;
+    if (reading.ruleFlags) automaton_.ruleFlags = *reading.ruleFlags;
+    if (reading.ruleNumber) automaton_.ruleNumber = *reading.ruleNumber;
 }
 
 SessionFields Session::Fields() const {
-    return {paintColor,
-            view.showMask,
-            automaton.ruleFlags,
-            automaton.ruleNumber,
-            automaton.firstRow,
-            automaton.edges,
-            seedFixed,
-            speed,
-            follow,
-            view.zoom,
-            automaton.cellsWide,
-            growWhenBrowsing,
-            measures.Flip()};
+    return {paintColor_,
+            view_.showMask,
+            automaton_.ruleFlags,
+            automaton_.ruleNumber,
+            automaton_.firstRow,
+            automaton_.edges,
+            seedFixed_,
+            speed_,
+            follow_,
+            view_.zoom,
+            automaton_.cellsWide,
+            growWhenBrowsing_,
+            measures_.Flip()};
 }
 
-int Session::Rule() const { return RuleFromFlags(automaton.ruleFlags); }
+int Session::Rule() const { return RuleFromFlags(automaton_.ruleFlags); }
 
 void Session::SetRule(int rule) {
     const int before = Rule();
-    automaton.ruleNumber = static_cast<std::int16_t>((rule % 256 + 256) % 256);
-    automaton.FlagsFromRuleNumber();
-    if (Rule() != before) measures.RuleEdited();
+    automaton_.ruleNumber = static_cast<std::int16_t>((rule % 256 + 256) % 256);
+    automaton_.FlagsFromRuleNumber();
+    if (Rule() != before) measures_.RuleEdited();
 }
 
 // A number beyond 255 stays in the field: the flags take its low bits.
 void Session::ApplyRuleNumber() {
     const int before = Rule();
-    automaton.FlagsFromRuleNumber();
-    if (Rule() != before) measures.RuleEdited();
+    automaton_.FlagsFromRuleNumber();
+    if (Rule() != before) measures_.RuleEdited();
 }
 
 void Session::ApplyRuleFlags() {
-    const int before = automaton.ruleNumber;
-    automaton.RuleNumberFromFlags();
-    if (Rule() != before) measures.RuleEdited();
+    const int before = automaton_.ruleNumber;
+    automaton_.RuleNumberFromFlags();
+    if (Rule() != before) measures_.RuleEdited();
 }
 
 int Session::RandomRule() { return std::uniform_int_distribution<int>(0, 255)(random_); }
 
-void Session::ChooseFirstRow(FirstRow::Mode mode) { automaton.firstRow.mode = mode; }
+void Session::ChooseFirstRow(FirstRow::Mode mode) { automaton_.firstRow.mode = mode; }
 
 void Session::SetPattern(std::string pattern) {
-    automaton.firstRow.pattern = std::move(pattern);
-    automaton.firstRow.mode = FirstRow::Mode::Pattern;
+    automaton_.firstRow.pattern = std::move(pattern);
+    automaton_.firstRow.mode = FirstRow::Mode::Pattern;
 }
 
-void Session::SetDensity(int percent) { automaton.firstRow.density = percent; }
+void Session::SetDensity(int percent) { automaton_.firstRow.density = percent; }
 
 void Session::SetSeed(std::optional<std::uint64_t> seed) {
-    seedFixed = seed.has_value();
-    if (seed) automaton.firstRow.seed = *seed;
+    seedFixed_ = seed.has_value();
+    if (seed) automaton_.firstRow.seed = *seed;
 }
 
-void Session::SetSpeed(int stepsPerSecond) { speed = std::max(stepsPerSecond, 0); }
+void Session::SetSpeed(int stepsPerSecond) { speed_ = std::max(stepsPerSecond, 0); }
 
-void Session::SetEdges(Edges edges) { automaton.SetEdges(edges); }
+void Session::SetEdges(Edges edges) { automaton_.SetEdges(edges); }
 
 void Session::SetFlip(std::optional<int> column) {
-    measures.SetFlip(column, automaton);
-    view.differenceRow =
-        column ? [this](int y) { return measures.DifferenceRow(y); } : std::function<const std::uint64_t*(int)>();
+    measures_.SetFlip(column, automaton_);
+    view_.differenceRow =
+        column ? [this](int y) { return measures_.DifferenceRow(y); } : std::function<const std::uint64_t*(int)>();
+}
+
+void Session::SetFlipAtSeed(bool on) { SetFlip(on ? std::optional(automaton_.seedColumn) : std::nullopt); }
+
+void Session::SetFlipAtPointer(int x, int y) {
+    const Rect r = view_.viewRect;
+    if (!InsideView(r, x, y)) return;
+    const int column = view_.offsetX + (x - r.left) / view_.zoom;
+    if (column < automaton_.cellsWide) SetFlip(column);
 }
 
 bool Session::Zoom(int delta, ProgressSink& sink) {
-    const int zoom = view.zoom + delta;
+    const int zoom = view_.zoom + delta;
     if (zoom < MinZoom || zoom > MaxZoom) return false;
-    view.zoom = static_cast<std::uint8_t>(zoom);
-    view.ClampOffsets();
-    view.RedrawView(sink);
+    view_.zoom = static_cast<std::uint8_t>(zoom);
+    view_.ClampOffsets();
+    view_.RedrawView(sink);
     sink.SetPosition(0);
     return true;
+}
+
+void Session::ShowAt(int zoom, int offsetX, int offsetY, ProgressSink& sink) {
+    view_.zoom = static_cast<std::uint8_t>(std::clamp(zoom, MinZoom, MaxZoom));
+    view_.offsetX = offsetX;
+    view_.offsetY = offsetY;
+    view_.ClampOffsets();
+    view_.RedrawView(sink);
+    sink.SetPosition(0);
 }
 
 bool Session::ZoomAround(int delta, int x, int y, ProgressSink& sink) {
-    const Rect r = view.viewRect;
-    if (!InsideView(r, x, y) || !view.ZoomAround(delta, x - r.left, y - r.top)) return false;
-    view.RedrawView(sink);
+    const Rect r = view_.viewRect;
+    if (!InsideView(r, x, y) || !view_.ZoomAround(delta, x - r.left, y - r.top)) return false;
+    view_.RedrawView(sink);
     sink.SetPosition(0);
     return true;
 }
 
-ColorValue Session::PaintValue() const { return MakeColor(paintColor.red, paintColor.green, paintColor.blue); }
+ColorValue Session::PaintValue() const { return MakeColor(paintColor_.red, paintColor_.green, paintColor_.blue); }
 
 void Session::MovePointer(int x, int y) {
-    const bool painting = pointer.painting;
-    pointerReadout = pointer.UpdatePointerReadout(view, x, y, PaintValue());
-    if (painting) measures.Edited(automaton);
+    const bool painting = pointer_.painting;
+    pointerReadout_ = pointer_.UpdatePointerReadout(view_, x, y, PaintValue());
+    if (painting) measures_.Edited(automaton_);
 }
 
 void Session::PressLeft(int x, int y) {
-    history_.EndStroke(automaton);
-    history_.BeginStroke(automaton);
-    pointer.StartPainting(view, x, y, PaintValue());
-    measures.Edited(automaton);
+    history_.EndStroke(automaton_);
+    history_.BeginStroke(automaton_);
+    pointer_.StartPainting(view_, x, y, PaintValue());
+    measures_.Edited(automaton_);
 }
 
 void Session::ReleaseLeft() {
-    pointer.StopPainting();
-    history_.EndStroke(automaton);
+    pointer_.StopPainting();
+    history_.EndStroke(automaton_);
 }
 
-void Session::PressRight(int x, int y) { pointer.StartPan(x, y); }
+void Session::PressRight(int x, int y) { pointer_.StartPan(x, y); }
 
-void Session::ReleaseRight(int x, int y, ProgressSink& sink) { pointer.FinishPan(view, x, y, sink); }
+void Session::ReleaseRight(int x, int y, ProgressSink& sink) { pointer_.FinishPan(view_, x, y, sink); }
 
 void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     NullProgress quiet;
     history_.Clear();
-    const FirstRow users = automaton.firstRow;
-    const Edges usersEdges = automaton.edges;
-    automaton.SetEdges(Edges::Ring);
-    automaton.ruleFlags = stage.automaton.ruleFlags;
-    automaton.ruleNumber = stage.automaton.ruleNumber;
-    automaton.firstRow = FirstRow{};
-    automaton.ResetGrid(quiet);
-    while (automaton.generation < stage.automaton.generation) automaton.ComputeNextGeneration(quiet);
-    automaton.firstRow = users;
-    automaton.SetEdges(usersEdges);
-    view.zoom = stage.view.zoom;
+    const FirstRow users = automaton_.firstRow;
+    const Edges usersEdges = automaton_.edges;
+    automaton_.SetEdges(Edges::Ring);
+    automaton_.ruleFlags = stage.automaton.ruleFlags;
+    automaton_.ruleNumber = stage.automaton.ruleNumber;
+    automaton_.firstRow = FirstRow{};
+    automaton_.ResetGrid(quiet);
+    while (automaton_.generation < stage.automaton.generation) automaton_.ComputeNextGeneration(quiet);
+    automaton_.firstRow = users;
+    automaton_.SetEdges(usersEdges);
+    view_.zoom = stage.view.zoom;
     // A grown window has its seed further right.
-    view.offsetX = stage.view.offsetX + automaton.seedColumn - stage.automaton.seedColumn;
-    view.ClampOffsets();
-    measures.Reset(automaton);
-    view.RedrawView(quiet);
+    view_.offsetX = stage.view.offsetX + automaton_.seedColumn - stage.automaton.seedColumn;
+    view_.ClampOffsets();
+    measures_.Reset(automaton_);
+    view_.RedrawView(quiet);
 }
 
 Recipe Session::PictureRecipe() const {
     Recipe recipe;
     recipe.rule = Rule();
-    recipe.width = automaton.cellsWide;
-    recipe.edges = automaton.edges;
-    recipe.firstRow = automaton.firstRow;
-    const std::int64_t shown = std::min<std::int64_t>(automaton.generation + 1, automaton.cellsHigh);
-    recipe.generation = automaton.generation + 1 - shown;
+    recipe.width = automaton_.cellsWide;
+    recipe.edges = automaton_.edges;
+    recipe.firstRow = automaton_.firstRow;
+    const std::int64_t shown = std::min<std::int64_t>(automaton_.generation + 1, automaton_.cellsHigh);
+    recipe.generation = automaton_.generation + 1 - shown;
     recipe.generations = shown;
-    recipe.zoom = view.zoom;
+    recipe.zoom = view_.zoom;
     for (const RecipeKey key : AllRecipeKeys) recipe.Give(key);
     // Generation g is on row g mod H: once the history has wrapped, so is
     // the recipe's picture.
-    if (automaton.generation >= automaton.cellsHigh) recipe.wrap = automaton.cellsHigh;
-    recipe.flip = measures.Flip();
+    if (automaton_.generation >= automaton_.cellsHigh) recipe.wrap = automaton_.cellsHigh;
+    recipe.flip = measures_.Flip();
     return recipe;
 }
 
 void Session::TakeRecipe(const Recipe& recipe) {
     SetRule(recipe.rule);
     SetEdges(recipe.edges);
-    automaton.firstRow = recipe.firstRow;
+    automaton_.firstRow = recipe.firstRow;
     SetSeed(recipe.SeedGiven() ? std::optional(recipe.firstRow.seed) : std::nullopt);
     if (recipe.flip) {
-        measures.SetFlipAt(*recipe.flip, automaton);
-        view.differenceRow = [this](int y) { return measures.DifferenceRow(y); };
+        measures_.SetFlipAt(*recipe.flip, automaton_);
+        view_.differenceRow = [this](int y) { return measures_.DifferenceRow(y); };
     }
 }
 

@@ -166,25 +166,40 @@ public:
     Recipe PictureRecipe() const;
     // A recipe's run, for the next reset: the rule, the edges, the first
     // row with its density, its seed fixed when it gives one (a fresh seed
-    // at every reset when not), and its flip when it gives one. The width and the generations are the
-    // caller's to check and to go to.
+    // at every reset when not), and its flip when it gives one. The width
+    // and the generations are the caller's to check and to go to.
     void TakeRecipe(const Recipe& recipe);
 
     // Whether the picture was drawn (wholly or a painted cell) since the
     // last call.
     bool TakeRedrawn();
 
-    Automaton automaton;
-    View view{automaton};
-    Pointer pointer;
-    PaintColor paintColor;
-    bool follow = false;
-    int speed = 0;
-    bool seedFixed = false;
-    bool growWhenBrowsing = true;
-    std::string pointerReadout;
-    // Measures of the run as it goes; told of every change of the grid.
-    MeasureTrack measures;
+    // The view at this zoom (within its limits) and offsets (kept within
+    // the picture), redrawn.
+    void ShowAt(int zoom, int offsetX, int offsetY, ProgressSink& sink);
+    void SetShowMask(bool on) { view_.showMask = on; }
+    void SetPaintColor(PaintColor color) { paintColor_ = color; }
+    void SetFollow(bool on) { follow_ = on; }
+    void SetGrowWhenBrowsing(bool on) { growWhenBrowsing_ = on; }
+    // Difference on from the seed's column, or off.
+    void SetFlipAtSeed(bool on);
+    // Difference from the column under window position (x, y); nothing
+    // off the picture.
+    void SetFlipAtPointer(int x, int y);
+    // The measures' points since the last call, oldest first, into `into`
+    // (appended) or as a vector.
+    void TakePointsInto(std::vector<MeasurePoint>& into) { measures_.TakePointsInto(into); }
+    std::vector<MeasurePoint> TakePoints() { return measures_.TakePoints(); }
+
+    // What the state is, to look at. It changes only through the
+    // operations above, each of which tells the measures, the cycle's
+    // search and the history what happened.
+    const Automaton& automaton() const { return automaton_; }
+    const View& view() const { return view_; }
+    const MeasureTrack& measures() const { return measures_; }
+    const Pointer& pointer() const { return pointer_; }
+    const std::string& pointerReadout() const { return pointerReadout_; }
+    int speed() const { return speed_; }
 
 private:
     ColorValue PaintValue() const;
@@ -193,6 +208,17 @@ private:
     // `to` (or a stop); returns the generation reached.
     std::int64_t JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total);
 
+    Automaton automaton_;
+    View view_{automaton_};
+    Pointer pointer_;
+    PaintColor paintColor_;
+    bool follow_ = false;
+    int speed_ = 0;
+    bool seedFixed_ = false;
+    bool growWhenBrowsing_ = true;
+    std::string pointerReadout_;
+    // Measures of the run as it goes; told of every change of the grid.
+    MeasureTrack measures_;
     StepHistory history_;
 
     std::mt19937_64 random_{std::random_device{}()};

@@ -113,7 +113,7 @@ void AutomatonDialog::InitializeDialog() {
     session_.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
     session_.TakeRedrawn();
     lastFields_ = session_.Fields();
-    frame_.Create(session_.view.Width(), session_.view.Height(), InitialSurfaceColor);
+    frame_.Create(session_.view().Width(), session_.view().Height(), InitialSurfaceColor);
     ShowCaption();
     picture_ = new PictureWidget(canvas_, frame_);
     picture_->setGeometry(PictureRect());
@@ -165,7 +165,7 @@ Session& AutomatonDialog::IdleSession() {
 
 // Changed only between runs, by the window's thread.
 QRect AutomatonDialog::PictureRect() const {
-    const Rect r = session_.view.viewRect;
+    const Rect r = session_.view().viewRect;
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 

@@ -31,13 +31,13 @@ void AutomatonDialog::Apply(RunEngine::Command command, Shows shows) {
 SessionFields AutomatonDialog::ShownFields() { return RunStillActive() ? lastFields_ : session_.Fields(); }
 
 void AutomatonDialog::ShowSession(Shows shows) {
-    if (session_.TakeRedrawn()) frame_.Publish(session_.view.Surface());
+    if (session_.TakeRedrawn()) frame_.Publish(session_.view().Surface());
     if (frame_.TakeFresh()) picture_->update();
     ShowRunUpdates(redrawUpdates_, progressBar_, stepReadout_);
-    ShowPointerReadout(session_.pointerReadout);
-    zoomReadout_->setText(QString("x%1").arg(session_.view.zoom));
+    ShowPointerReadout(session_.pointerReadout());
+    zoomReadout_->setText(QString("x%1").arg(session_.view().zoom));
     EnableMenus(true);
-    ShowMeasures(session_.measures.TakePoints(), session_.measures.FoundCycle(), session_.measures.Difference());
+    ShowMeasures(session_.TakePoints(), session_.measures().FoundCycle(), session_.measures().Difference());
     if (shows == Shows::Controls) WriteControlsFrom(session_.Fields());
     if (shows == Shows::Status) ShowStatusFrom(session_.Fields());
 }
@@ -150,12 +150,12 @@ void AutomatonDialog::ToggleAuto() {
 void AutomatonDialog::PickPaintColor() {
     if (RunStillActive()) return;
     ReadControls();
-    const PaintColor current = session_.paintColor;
+    const PaintColor current = session_.Fields().paintColor;
     const auto chosen = prompts.chooseColor(this, QColor(current.red, current.green, current.blue));
     if (!chosen) return;
     const PaintColor color{static_cast<std::uint8_t>(chosen->red()), static_cast<std::uint8_t>(chosen->green()),
                            static_cast<std::uint8_t>(chosen->blue())};
-    Apply([color](Session& s, RunUpdates&) { s.paintColor = color; }, Shows::Controls);
+    Apply([color](Session& s, RunUpdates&) { s.SetPaintColor(color); }, Shows::Controls);
 }
 
 void AutomatonDialog::ApplyRuleFlags() {

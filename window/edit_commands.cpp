@@ -20,7 +20,7 @@ void AutomatonDialog::StepBack() {
     if (RunStillActive()) return;
     Apply(
         [](Session& s, RunUpdates& updates) {
-            if (s.StepBack(updates)) updates.SetStepReadout(s.automaton.generation);
+            if (s.StepBack(updates)) updates.SetStepReadout(s.automaton().generation);
         },
         Shows::Nothing);
 }
@@ -29,7 +29,7 @@ void AutomatonDialog::StepBack() {
 // Esc) stops the jump. A refused entry is asked for again, as typed.
 void AutomatonDialog::AskGoTo() {
     if (RunStillActive()) return;
-    const std::int64_t current = session_.automaton.generation;
+    const std::int64_t current = session_.automaton().generation;
     QString typed = QString::number(current);
     std::optional<std::int64_t> generation;
     while (!generation) {
@@ -64,7 +64,7 @@ void AutomatonDialog::PasteRecipe() {
     if (const auto* error = std::get_if<RecipeError>(&parsed))
         return prompts.message(this, QMessageBox::Warning, QString::fromStdString(error->message));
     const Recipe& recipe = std::get<Recipe>(parsed);
-    const int width = session_.automaton.cellsWide;
+    const int width = session_.automaton().cellsWide;
     if (recipe.Gives(RecipeKey::Width) && recipe.width != width) {
         return prompts.message(this, QMessageBox::Warning,
                                QString("The recipe's ring is %1 cells wide, this window's %2: widen or narrow the "
@@ -83,7 +83,7 @@ void AutomatonDialog::PasteRecipe() {
 }
 
 void AutomatonDialog::SetGrowWhenBrowsing(bool on) {
-    Apply([on](Session& s, RunUpdates&) { s.growWhenBrowsing = on; }, Shows::Status);
+    Apply([on](Session& s, RunUpdates&) { s.SetGrowWhenBrowsing(on); }, Shows::Status);
 }
 
 // Esc stops a jump; otherwise it closes the window, as in any dialog.

@@ -114,11 +114,11 @@ void AutomatonDialog::SetSpeed(int stepsPerSecond) {
 }
 
 void AutomatonDialog::ChangeSpeed(int steps) {
-    Apply([steps](Session& s, RunUpdates&) { s.SetSpeed(ChangedSpeed(s.speed, steps)); }, Shows::Status);
+    Apply([steps](Session& s, RunUpdates&) { s.SetSpeed(ChangedSpeed(s.Fields().speed, steps)); }, Shows::Status);
 }
 
 void AutomatonDialog::SetFollow(bool on) {
-    Apply([on](Session& s, RunUpdates&) { s.follow = on; }, Shows::Status);
+    Apply([on](Session& s, RunUpdates&) { s.SetFollow(on); }, Shows::Status);
 }
 
 // Like "+" and "-", but around the cell under the pointer; not during a
@@ -188,7 +188,7 @@ void AutomatonDialog::OpenMeasures() {
 void AutomatonDialog::SetDifference(bool on) {
     Apply(
         [on](Session& s, RunUpdates& updates) {
-            s.SetFlip(on ? std::optional(s.automaton.seedColumn) : std::nullopt);
+            s.SetFlipAtSeed(on);
             s.Redraw(updates);
             updates.SetPosition(0);
         },
@@ -199,11 +199,7 @@ void AutomatonDialog::SetDifference(bool on) {
 void AutomatonDialog::DifferAt(QPoint at) {
     Apply(
         [at](Session& s, RunUpdates& updates) {
-            const Rect r = s.view.viewRect;
-            if (!InsideView(r, at.x(), at.y())) return;
-            const int column = s.view.offsetX + (at.x() - r.left) / s.view.zoom;
-            if (column >= s.automaton.cellsWide) return;
-            s.SetFlip(column);
+            s.SetFlipAtPointer(at.x(), at.y());
             s.Redraw(updates);
             updates.SetPosition(0);
         },

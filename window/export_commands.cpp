@@ -132,7 +132,7 @@ void AutomatonDialog::GenerateCatalogue() {
 void AutomatonDialog::SavePicture() {
     const int zoom = ShownFields().zoom;
     // The ring's size and the zoom change only between runs, on this thread.
-    const bool offerSvg = session_.view.VisibleColumns() <= MaxSvgSide && session_.view.VisibleRows() <= MaxSvgSide;
+    const bool offerSvg = session_.view().VisibleColumns() <= MaxSvgSide && session_.view().VisibleRows() <= MaxSvgSide;
     const QString path = prompts.chooseSaveFile(this, offerSvg);
     if (path.isEmpty()) return;
     if (IsSvgName(path) && !offerSvg) return prompts.message(this, QMessageBox::Warning, SvgTooLargeMessage);
@@ -142,7 +142,7 @@ void AutomatonDialog::SavePicture() {
     if (RunStillActive()) {
         frame_.CopyTo(savedSurface_);
     } else {
-        savedSurface_ = session_.view.Surface();
+        savedSurface_ = session_.view().Surface();
         recipe = FormatRecipe(session_.PictureRecipe());
     }
     const std::string name = QFile::encodeName(path).toStdString();

@@ -34,14 +34,14 @@ void AutomatonDialog::ApplyPictureSize() {
     StopRun();
     session_.Resize(area.x(), area.y(), area.width(), area.height());
     session_.TakeRedrawn();
-    frame_.Create(session_.view.Width(), session_.view.Height(), InitialSurfaceColor);
+    frame_.Create(session_.view().Width(), session_.view().Height(), InitialSurfaceColor);
     picture_->setGeometry(PictureRect());
     ShowCaption();
     StartReset();
 }
 
 void AutomatonDialog::ShowCaption() {
-    setWindowTitle(QString("Cellular Automaton - %1x%2 cells").arg(session_.view.Width()).arg(session_.view.Height()));
+    setWindowTitle(QString("Cellular Automaton - %1x%2 cells").arg(session_.view().Width()).arg(session_.view().Height()));
 }
 
 }  // namespace brindle

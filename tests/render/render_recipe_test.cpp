@@ -303,17 +303,17 @@ TEST(RenderRecipeTest, TheWindowsRecipeDrawsTheWindowsPicture) {
         session.SetFlip(9);
         session.GoTo(generation, std::stop_token{}, quiet);
         const Recipe recipe = session.PictureRecipe();
-        EXPECT_EQ(recipe.wrap, generation >= session.automaton.cellsHigh ? session.automaton.cellsHigh : 0);
+        EXPECT_EQ(recipe.wrap, generation >= session.automaton().cellsHigh ? session.automaton().cellsHigh : 0);
         const std::string line = FormatRecipe(recipe);
         EXPECT_NE(line.find(" flip=9"), std::string::npos) << line;
         const std::string out = folder.File("window.txt");
         ASSERT_EQ(test::Render("--recipe " + test::Quoted(line) + " '" + out + "'", folder).exitCode, 0) << line;
         std::string expected;
-        const int rows = generation >= session.automaton.cellsHigh ? session.automaton.cellsHigh
+        const int rows = generation >= session.automaton().cellsHigh ? session.automaton().cellsHigh
                                                                      : static_cast<int>(generation) + 1;
         for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < session.automaton.cellsWide; ++x)
-                expected += session.automaton.Cell(x, y) == LiveColor ? '1' : '0';
+            for (int x = 0; x < session.automaton().cellsWide; ++x)
+                expected += session.automaton().Cell(x, y) == LiveColor ? '1' : '0';
             expected += "\r\n";
         }
         EXPECT_TRUE(test::ReadBytes(out) == expected) << line;

@@ -30,24 +30,24 @@ protected:
         session.Reset(progress);
     }
     Picture Now() const {
-        const OffscreenSurface& surface = session.view.Surface();
+        const OffscreenSurface& surface = session.view().Surface();
         Picture p{
-            session.automaton.cells, {}, session.automaton.generation, session.view.offsetX, session.view.offsetY};
+            session.automaton().cells, {}, session.automaton().generation, session.view().offsetX, session.view().offsetY};
         for (int y = 0; y < surface.Height(); ++y)
             p.pixels.insert(p.pixels.end(), surface.Row(y), surface.Row(y) + surface.Width());
         return p;
     }
-    int H() const { return session.automaton.cellsHigh; }
-    int X(int px) const { return session.view.viewRect.left + px; }
-    int Y(int py) const { return session.view.viewRect.top + py; }
+    int H() const { return session.automaton().cellsHigh; }
+    int X(int px) const { return session.view().viewRect.left + px; }
+    int Y(int py) const { return session.view().viewRect.top + py; }
     // A plain automaton's grid after `steps` steps from the same first row.
     std::vector<ColorValue> Plain(std::int64_t steps) const {
         Automaton plain;
-        plain.SetSize(session.automaton.cellsWide, session.automaton.cellsHigh);
-        plain.firstRow = session.automaton.firstRow;
-        plain.edges = session.automaton.edges;
-        plain.ruleFlags = session.automaton.ruleFlags;
-        plain.seedColumn = session.automaton.seedColumn;
+        plain.SetSize(session.automaton().cellsWide, session.automaton().cellsHigh);
+        plain.firstRow = session.automaton().firstRow;
+        plain.edges = session.automaton().edges;
+        plain.ruleFlags = session.automaton().ruleFlags;
+        plain.seedColumn = session.automaton().seedColumn;
         NullProgress quiet;
         plain.ResetGrid(quiet);
         for (std::int64_t k = 0; k < steps; ++k) plain.ComputeNextGeneration(quiet);
@@ -65,7 +65,7 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
         SCOPED_TRACE(EdgesName(edges));
         session.SetEdges(edges);
-        session.view.showMask = true;
+        session.SetShowMask(true);
         session.Reset(progress);
         EXPECT_FALSE(session.CanStepBack());
         session.Zoom(+1, progress);
@@ -84,7 +84,7 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
         EXPECT_TRUE(Now() == seen.back());
         // The line outside came back too: stepping on grows what a plain run grows.
         for (int k = 0; k < 60; ++k) session.Step(progress);
-        EXPECT_EQ(session.automaton.cells, Plain(40 + 60));
+        EXPECT_EQ(session.automaton().cells, Plain(40 + 60));
     }
 }
 
@@ -96,20 +96,18 @@ TEST_F(HistoryTest, StepBackLeavesTheViewWhereTheUserHasIt) {
     for (int k = 0; k < 30; ++k) session.Step(progress);
     session.Zoom(+1, progress);
     session.Zoom(+1, progress);
-    session.view.offsetX = 40;
-    session.view.offsetY = 20;
-    session.view.ClampOffsets();
-    const std::int32_t x = session.view.offsetX, y = session.view.offsetY;
-    const int zoom = session.view.zoom;
+    session.ShowAt(session.view().zoom, 40, 20, progress);
+    const std::int32_t x = session.view().offsetX, y = session.view().offsetY;
+    const int zoom = session.view().zoom;
     ASSERT_TRUE(session.StepBack(progress));
-    EXPECT_EQ(session.view.zoom, zoom);
-    EXPECT_EQ(session.view.offsetX, x);
-    EXPECT_EQ(session.view.offsetY, y);
-    session.follow = true;
-    session.view.offsetY = 0;
+    EXPECT_EQ(session.view().zoom, zoom);
+    EXPECT_EQ(session.view().offsetX, x);
+    EXPECT_EQ(session.view().offsetY, y);
+    session.SetFollow(true);
+    session.ShowAt(session.view().zoom, session.view().offsetX, 0, progress);
     ASSERT_TRUE(session.StepBack(progress));
-    EXPECT_LE(session.view.offsetY, session.automaton.CurrentRow());
-    EXPECT_GT(session.view.offsetY + session.view.VisibleRows(), session.automaton.CurrentRow());
+    EXPECT_LE(session.view().offsetY, session.automaton().CurrentRow());
+    EXPECT_GT(session.view().offsetY + session.view().VisibleRows(), session.automaton().CurrentRow());
 }
 
 // A stroke is one step back; a press that painted nothing is none.
@@ -130,7 +128,7 @@ TEST_F(HistoryTest, StepsBackOverAPaintStrokeAndAStepTogether) {
     ASSERT_TRUE(session.StepBack(progress));
     EXPECT_TRUE(Now() == stepped);
     ASSERT_TRUE(session.StepBack(progress));
-    EXPECT_EQ(session.automaton.generation, 0);
+    EXPECT_EQ(session.automaton().generation, 0);
     EXPECT_FALSE(session.CanStepBack());
 }
 
@@ -161,10 +159,10 @@ TEST_F(HistoryTest, GoToReachesTheGenerationWithTheLastRowsInTheGrid) {
         session.Reset(progress);
         for (std::int64_t k = 0; k < c.before; ++k) session.Advance(progress);
         session.GoTo(c.target, std::stop_token{}, progress);
-        EXPECT_EQ(session.automaton.generation, c.target);
-        EXPECT_EQ(session.automaton.cells, Plain(c.target));
+        EXPECT_EQ(session.automaton().generation, c.target);
+        EXPECT_EQ(session.automaton().cells, Plain(c.target));
         session.Step(progress);  // and steps on from there as a plain run
-        EXPECT_EQ(session.automaton.cells, Plain(c.target + 1));
+        EXPECT_EQ(session.automaton().cells, Plain(c.target + 1));
     }
 }
 
@@ -172,18 +170,18 @@ TEST_F(HistoryTest, AStoppedGoToEndsAScreenfulPastWhereItStopped) {
     std::stop_source stop;
     stop.request_stop();
     session.GoTo(1'000'000, stop.get_token(), progress);
-    EXPECT_EQ(session.automaton.generation, H() - 1);
-    EXPECT_EQ(session.automaton.cells, Plain(H() - 1));
+    EXPECT_EQ(session.automaton().generation, H() - 1);
+    EXPECT_EQ(session.automaton().cells, Plain(H() - 1));
 }
 
 TEST_F(HistoryTest, BrowsingGrowsAScreenfulUnlessTurnedOff) {
     session.Browse(progress);
-    EXPECT_EQ(session.automaton.generation, H() - 1);
-    EXPECT_EQ(session.automaton.cells, Plain(H() - 1));
+    EXPECT_EQ(session.automaton().generation, H() - 1);
+    EXPECT_EQ(session.automaton().cells, Plain(H() - 1));
     EXPECT_TRUE(session.CanStepBack());
-    session.growWhenBrowsing = false;
+    session.SetGrowWhenBrowsing(false);
     session.Browse(progress);
-    EXPECT_EQ(session.automaton.generation, 0);
+    EXPECT_EQ(session.automaton().generation, 0);
 }
 
 }  // namespace

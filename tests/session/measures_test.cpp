@@ -25,8 +25,8 @@ protected:
         session.Reset(progress);
     }
     BitRing FirstRing(std::optional<int> flip = std::nullopt) const {
-        BitRing ring(session.automaton.cellsWide, session.automaton.edges);
-        std::vector<std::uint8_t> cells = FirstRowCells(session.automaton.firstRow, session.automaton.cellsWide);
+        BitRing ring(session.automaton().cellsWide, session.automaton().edges);
+        std::vector<std::uint8_t> cells = FirstRowCells(session.automaton().firstRow, session.automaton().cellsWide);
         if (flip) cells[static_cast<std::size_t>(*flip)] ^= 1;
         ring.SetCells(cells);
         return ring;
@@ -41,12 +41,12 @@ TEST_F(MeasuresTest, PointsAreTheCoresMeasuresOfEachGeneration) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
         SCOPED_TRACE(EdgesName(edges));
         Start(70, 110, edges);
-        session.measures.TakePoints();
+        session.TakePoints();
         session.SetFlip(9);  // measures the first row again, with its difference
         BitRing run = FirstRing(), flipped = FirstRing(9);
         run.LookAhead(-1);
         for (int k = 0; k < 80; ++k) session.Advance(progress);
-        const std::vector<MeasurePoint> points = session.measures.TakePoints();
+        const std::vector<MeasurePoint> points = session.TakePoints();
         ASSERT_EQ(points.size(), 81u);
         for (std::int64_t g = 0; g <= 80; ++g) {
             const MeasurePoint& p = points[static_cast<std::size_t>(g)];
@@ -62,10 +62,10 @@ TEST_F(MeasuresTest, PointsAreTheCoresMeasuresOfEachGeneration) {
         // `flipped` has gone one step past it.
         BitRing newestFlipped = FirstRing(9);
         for (int k = 0; k < 80; ++k) newestFlipped.Step(110);
-        const int row = session.automaton.CurrentRow();
+        const int row = session.automaton().CurrentRow();
         for (int x = 0; x < 70; ++x)
-            EXPECT_EQ(session.measures.Differs(x, row),
-                      (session.automaton.Cell(x, row) == LiveColor) != newestFlipped.Cell(x))
+            EXPECT_EQ(session.measures().Differs(x, row),
+                      (session.automaton().Cell(x, row) == LiveColor) != newestFlipped.Cell(x))
                 << x;
         session.SetFlip(std::nullopt);
     }
@@ -87,16 +87,16 @@ TEST_F(MeasuresTest, ARunFindsTheCycleOfItsFirstRow) {
         Start(c.width, c.rule, c.edges);
         const auto expected = FindCycle(FirstRing(), c.rule, 1'000'000);
         ASSERT_TRUE(expected);
-        while (!session.measures.FoundCycle() && session.automaton.generation < 1'000'000) session.Advance(progress);
-        EXPECT_EQ(session.measures.FoundCycle(), expected);
+        while (!session.measures().FoundCycle() && session.automaton().generation < 1'000'000) session.Advance(progress);
+        EXPECT_EQ(session.measures().FoundCycle(), expected);
     }
     Start(20, 4, Edges::Ring);
     session.Advance(progress);
     session.SetRule(51);  // each step the complement: period 2 from here
     for (int k = 0; k < 10; ++k) session.Advance(progress);
-    ASSERT_TRUE(session.measures.FoundCycle());
-    EXPECT_EQ(session.measures.FoundCycle()->period, 2);
-    EXPECT_EQ(session.measures.FoundCycle()->transient, 1);
+    ASSERT_TRUE(session.measures().FoundCycle());
+    EXPECT_EQ(session.measures().FoundCycle()->period, 2);
+    EXPECT_EQ(session.measures().FoundCycle()->transient, 1);
 }
 
 // Whatever changes the grid, the newest point measures the row the grid
@@ -107,16 +107,16 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
         SCOPED_TRACE(EdgesName(edges));
         Start(21, 90, edges);
         const auto newestIsTheGrids = [&](const char* after) {
-            const std::vector<MeasurePoint> points = session.measures.TakePoints();
+            const std::vector<MeasurePoint> points = session.TakePoints();
             ASSERT_FALSE(points.empty()) << after;
-            const RowMeasures grid = MeasureRow(session.automaton.PackedRow());
+            const RowMeasures grid = MeasureRow(session.automaton().PackedRow());
             EXPECT_EQ(points.back().live, grid.live) << after;
             EXPECT_DOUBLE_EQ(points.back().entropy, grid.entropy) << after;
         };
         const auto paint = [&](int x, PaintColor color) {
-            session.paintColor = color;
-            const int row = session.automaton.CurrentRow();
-            session.PressLeft(session.view.viewRect.left + x, session.view.viewRect.top + row);
+            session.SetPaintColor(color);
+            const int row = session.automaton().CurrentRow();
+            session.PressLeft(session.view().viewRect.left + x, session.view().viewRect.top + row);
             session.ReleaseLeft();
         };
         for (int k = 0; k < 5; ++k) session.Advance(progress);
@@ -131,15 +131,15 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
         ASSERT_TRUE(session.StepBack(progress));
         session.Advance(progress);
         newestIsTheGrids("a step after stepping back");
-        const std::int64_t from = session.automaton.generation;
-        const auto expected = FindCycle(session.automaton.PackedRow(), 30, 100'000);
+        const std::int64_t from = session.automaton().generation;
+        const auto expected = FindCycle(session.automaton().PackedRow(), 30, 100'000);
         ASSERT_TRUE(expected);
         session.SetRule(30);
         session.Advance(progress);
         newestIsTheGrids("a step under another rule");
-        while (!session.measures.FoundCycle() && session.automaton.generation < from + 100'000)
+        while (!session.measures().FoundCycle() && session.automaton().generation < from + 100'000)
             session.Advance(progress);
-        EXPECT_EQ(session.measures.FoundCycle(), (Cycle{from + expected->transient, expected->period}));
+        EXPECT_EQ(session.measures().FoundCycle(), (Cycle{from + expected->transient, expected->period}));
     }
 }
 
@@ -155,14 +155,14 @@ TEST_F(MeasuresTest, AFarJumpFindsTheCycleOnTheWay) {
         ASSERT_TRUE(expected);
         // Far enough for the search, which may see up to twice the run to its cycle.
         session.GoTo(4 * (expected->transient + expected->period) + 1000, std::stop_token{}, progress);
-        EXPECT_EQ(session.measures.FoundCycle(), expected);
+        EXPECT_EQ(session.measures().FoundCycle(), expected);
     }
 }
 
 TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
     Start(20, 4, Edges::Open);
     for (int k = 0; k < 50; ++k) session.Advance(progress);
-    EXPECT_FALSE(session.measures.FoundCycle());
+    EXPECT_FALSE(session.measures().FoundCycle());
 }
 
 // A far jump measures the generations it steps as packed rows too, and
@@ -172,9 +172,9 @@ TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
 TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
     Start(70, 30, Edges::Ring);
     session.SetFlip(9);
-    session.measures.TakePoints();
+    session.TakePoints();
     session.GoTo(1000, std::stop_token{}, progress);
-    const std::vector<MeasurePoint> points = session.measures.TakePoints();
+    const std::vector<MeasurePoint> points = session.TakePoints();
     ASSERT_EQ(points.size(), 1000u);
     BitRing run = FirstRing(), flipped = FirstRing(9);
     for (std::int64_t g = 1; g <= 1000; ++g) {
@@ -185,9 +185,9 @@ TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
         EXPECT_EQ(p.live, MeasureRow(run).live) << g;
         EXPECT_EQ(p.difference, CountDifferences(run.Words(), flipped.Words())) << g;
     }
-    EXPECT_EQ(session.measures.Difference(), CountDifferences(run.Words(), flipped.Words()));
-    const int row = session.automaton.CurrentRow();
-    for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures.Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
+    EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
+    const int row = session.automaton().CurrentRow();
+    for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures().Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
 }
 
 // A cycle is reported at the very generation that closes it, T + P, when
@@ -205,15 +205,15 @@ TEST_F(MeasuresTest, ACycleIsReportedAtTheGenerationThatClosesIt) {
         session.ChooseFirstRow(FirstRow::Mode::SingleCell);
         session.Reset(progress);
         BitRing first(c.width);
-        first.SetWords(session.automaton.PackedRow().Words());
+        first.SetWords(session.automaton().PackedRow().Words());
         const auto expected = c.cycle.period != 0 ? std::optional(c.cycle) : FindCycle(first, c.rule, 1'000'000);
         ASSERT_TRUE(expected);
-        while (!session.measures.FoundCycle()) {
-            ASSERT_LT(session.automaton.generation, expected->transient + expected->period);
+        while (!session.measures().FoundCycle()) {
+            ASSERT_LT(session.automaton().generation, expected->transient + expected->period);
             session.Advance(progress);
         }
-        EXPECT_EQ(session.measures.FoundCycle(), expected);
-        EXPECT_EQ(session.automaton.generation, expected->transient + expected->period);
+        EXPECT_EQ(session.measures().FoundCycle(), expected);
+        EXPECT_EQ(session.automaton().generation, expected->transient + expected->period);
     }
 }
 
@@ -226,20 +226,20 @@ TEST_F(MeasuresTest, OnlyAChangeOfTheRunRestartsTheCycleSearch) {
     session.Reset(progress);
     session.Advance(progress);
     session.Advance(progress);
-    const std::optional<Cycle> found = session.measures.FoundCycle();
+    const std::optional<Cycle> found = session.measures().FoundCycle();
     ASSERT_EQ(found, (Cycle{1, 1}));
     session.SetFlip(3);
-    session.measures.TakePoints();
+    session.TakePoints();
     session.SetFlip(std::nullopt);
-    EXPECT_EQ(session.measures.FoundCycle(), found);
-    session.paintColor = {0, 0, 0};
-    session.PressLeft(session.view.viewRect.left + 5, session.view.viewRect.top + session.automaton.CurrentRow());
+    EXPECT_EQ(session.measures().FoundCycle(), found);
+    session.SetPaintColor({0, 0, 0});
+    session.PressLeft(session.view().viewRect.left + 5, session.view().viewRect.top + session.automaton().CurrentRow());
     session.ReleaseLeft();
-    EXPECT_FALSE(session.measures.FoundCycle());
+    EXPECT_FALSE(session.measures().FoundCycle());
     session.Advance(progress);
-    EXPECT_FALSE(session.measures.FoundCycle());
+    EXPECT_FALSE(session.measures().FoundCycle());
     session.Advance(progress);
-    EXPECT_EQ(session.measures.FoundCycle(), (Cycle{3, 1})) << "sought from the painted row";
+    EXPECT_EQ(session.measures().FoundCycle(), (Cycle{3, 1})) << "sought from the painted row";
 }
 
 // A rule edited without a step leaves nothing found under the old rule on
@@ -249,16 +249,18 @@ TEST_F(MeasuresTest, AnEditedRuleForgetsWhatTheOldRuleFound) {
     session.SetFlip(4);
     session.Advance(progress);
     session.Advance(progress);
-    ASSERT_TRUE(session.measures.FoundCycle());
-    ASSERT_TRUE(session.measures.Difference());
+    ASSERT_TRUE(session.measures().FoundCycle());
+    ASSERT_TRUE(session.measures().Difference());
     session.SetRule(0);
-    EXPECT_TRUE(session.measures.FoundCycle()) << "the same rule is no edit";
-    session.automaton.ruleNumber = 90;
+    EXPECT_TRUE(session.measures().FoundCycle()) << "the same rule is no edit";
+    ControlReading typed;
+    typed.ruleNumber = 90;
+    session.Read(typed);
     session.ApplyRuleNumber();
-    EXPECT_FALSE(session.measures.FoundCycle());
-    EXPECT_FALSE(session.measures.Difference());
+    EXPECT_FALSE(session.measures().FoundCycle());
+    EXPECT_FALSE(session.measures().Difference());
     session.Advance(progress);
-    EXPECT_TRUE(session.measures.Difference());
+    EXPECT_TRUE(session.measures().Difference());
 }
 
 // A flip asked for at generation G flips the row of generation G, and the
@@ -284,7 +286,7 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
             }
             differences.push_back(flipped ? std::optional(CountDifferences(run.Words(), flipped->Words()))
                                           : std::nullopt);
-            EXPECT_EQ(session.measures.Difference(), differences.back()) << g;
+            EXPECT_EQ(session.measures().Difference(), differences.back()) << g;
             if (g == 20) break;
             if (g == 10) session.SetRule(90);
             session.Advance(progress);
@@ -294,17 +296,17 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
         }
         for (std::int64_t g = 19; g >= 2; --g) {
             ASSERT_TRUE(session.StepBack(progress));
-            EXPECT_EQ(session.measures.Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : std::nullopt)
+            EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : std::nullopt)
                 << "back at " << g;
-            const int row = session.automaton.CurrentRow();
+            const int row = session.automaton().CurrentRow();
             for (int x = 0; x < 41; ++x)
-                if (g < at) EXPECT_FALSE(session.measures.Differs(x, row)) << x;
+                if (g < at) EXPECT_FALSE(session.measures().Differs(x, row)) << x;
         }
         session.SetRule(204);
         for (std::int64_t g = 3; g <= 20; ++g) {
             if (g == 11) session.SetRule(90);
             session.Advance(progress);
-            EXPECT_EQ(session.measures.Difference(), differences[static_cast<std::size_t>(g)]) << "on again at " << g;
+            EXPECT_EQ(session.measures().Difference(), differences[static_cast<std::size_t>(g)]) << "on again at " << g;
         }
     }
 }

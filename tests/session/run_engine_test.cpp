@@ -85,7 +85,7 @@ TEST_F(RunEngineTest, AResetAndAStepPublishTheirPictures) {
     ASSERT_TRUE(engine.Start(session, RunEngine::RunKind::Step));
     engine.Join();
     EXPECT_EQ(frames.Count(), 2);
-    EXPECT_EQ(session.automaton.generation, 1);
+    EXPECT_EQ(session.automaton().generation, 1);
     EXPECT_EQ(frames.Last().Pixel(189, 1), LiveColor);
     EXPECT_EQ(LatestReadout(), 1);
 }
@@ -98,7 +98,7 @@ TEST_F(RunEngineTest, APostedCommandLandsBeforeTheNextStep) {
     WaitForGeneration(1);
     std::int64_t takenAt = -1;
     engine.Post([&takenAt](Session& s, RunUpdates&) {
-        takenAt = s.automaton.generation;
+        takenAt = s.automaton().generation;
         s.SetRule(90);
     });
     const RunReport report = WaitForReport([](const RunReport& r) { return r.commandsApplied == 1; });
@@ -112,7 +112,7 @@ TEST_F(RunEngineTest, APostedCommandLandsBeforeTheNextStep) {
 TEST_F(RunEngineTest, StoppingDuringAPacedWaitReturnsAtOnce) {
     session.SetSpeed(1);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const std::int64_t next = session.automaton.generation + 1;
+        const std::int64_t next = session.automaton().generation + 1;
         ASSERT_TRUE(engine.Start(session, RunEngine::RunKind::Continuous));
         const Clock::time_point started = Clock::now();
         WaitForGeneration(next);
@@ -135,11 +135,11 @@ TEST_F(RunEngineTest, TheLastFrameIsPublishedAtStop) {
     const OffscreenSurface last = frames.Last();
     NullProgress quiet;
     session.Redraw(quiet);
-    const OffscreenSurface& now = session.view.Surface();
+    const OffscreenSurface& now = session.view().Surface();
     ASSERT_EQ(last.Width(), now.Width());
     for (int py = 0; py < now.Height(); ++py)
         for (int px = 0; px < now.Width(); ++px) ASSERT_EQ(last.Pixel(px, py), now.Pixel(px, py)) << px << "," << py;
-    EXPECT_EQ(LatestReadout(), session.automaton.generation);
+    EXPECT_EQ(LatestReadout(), session.automaton().generation);
 }
 
 // A command posted as the run ends, after its last look at the queue, is
@@ -157,7 +157,7 @@ TEST_F(RunEngineTest, ACommandPostedAfterTheRunsEndIsTakenAtTheJoin) {
 TEST_F(RunEngineTest, DestroyingTheEngineEndsAnyRun) {
     for (const int rate : {0, 1}) {
         session.SetSpeed(rate);
-        const std::int64_t next = session.automaton.generation + 1;
+        const std::int64_t next = session.automaton().generation + 1;
         RunEngine running(frames, updates);
         ASSERT_TRUE(running.Start(session, RunEngine::RunKind::Continuous));
         WaitForGeneration(next);

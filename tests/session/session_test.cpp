@@ -26,23 +26,23 @@ protected:
     // Row `row` of the grid from column `from`, '.' dead and 'X' live.
     std::string Cells(int row, int from, int count) const {
         std::string cells;
-        for (int x = from; x < from + count; ++x) cells += session.automaton.Cell(x, row) == LiveColor ? 'X' : '.';
+        for (int x = from; x < from + count; ++x) cells += session.automaton().Cell(x, row) == LiveColor ? 'X' : '.';
         return cells;
     }
     // The window position of picture pixel (px, py).
-    int X(int px) const { return session.view.viewRect.left + px; }
-    int Y(int py) const { return session.view.viewRect.top + py; }
+    int X(int px) const { return session.view().viewRect.left + px; }
+    int Y(int py) const { return session.view().viewRect.top + py; }
 
     Session session;
     NullProgress progress;
 };
 
 TEST_F(SessionTest, StartsAsTheStartUpWindowWithOneSeedCell) {
-    EXPECT_EQ(session.view.Width(), 372);
-    EXPECT_EQ(session.view.Height(), 297);
-    EXPECT_EQ(session.automaton.seedColumn, 190);
+    EXPECT_EQ(session.view().Width(), 372);
+    EXPECT_EQ(session.view().Height(), 297);
+    EXPECT_EQ(session.automaton().seedColumn, 190);
     EXPECT_EQ(Cells(0, 188, 5), "..X..");
-    EXPECT_EQ(session.automaton.generation, 0);
+    EXPECT_EQ(session.automaton().generation, 0);
 }
 
 TEST_F(SessionTest, Rule90FromTheSeedGrowsSierpinskiRows) {
@@ -62,21 +62,21 @@ TEST_F(SessionTest, RulesWrapAndTheFlagsFollowTheNumber) {
     for (const auto& c : cases) {
         session.SetRule(c.given);
         EXPECT_EQ(session.Rule(), c.rule) << c.given;
-        EXPECT_EQ(session.automaton.ruleNumber, c.rule) << c.given;
+        EXPECT_EQ(session.automaton().ruleNumber, c.rule) << c.given;
         std::string flags;
-        for (int k = 0; k < 8; ++k) flags += session.automaton.ruleFlags[k] ? '1' : '0';
+        for (int k = 0; k < 8; ++k) flags += session.automaton().ruleFlags[k] ? '1' : '0';
         EXPECT_EQ(flags, c.flags) << c.given;
     }
 }
 
 // A reading that stopped at a bad field takes what it read before it.
 TEST_F(SessionTest, AReadingTakesOnlyTheValuesItRead) {
-    session.paintColor = {1, 2, 3};
+    session.SetPaintColor({1, 2, 3});
     session.SetRule(30);
     ControlReading reading;
     reading.red = 200;
     session.Read(reading);
-    EXPECT_EQ(session.paintColor, (PaintColor{200, 2, 3}));
+    EXPECT_EQ(session.Fields().paintColor, (PaintColor{200, 2, 3}));
     EXPECT_EQ(session.Rule(), 30);
 
     reading.green = 9;
@@ -85,10 +85,10 @@ TEST_F(SessionTest, AReadingTakesOnlyTheValuesItRead) {
     reading.ruleFlags = std::array<std::int32_t, 8>{1, 0, 0, 0, 0, 0, 0, 0};
     reading.ruleNumber = 300;  // out of range, yet kept as read
     session.Read(reading);
-    EXPECT_EQ(session.paintColor, (PaintColor{200, 9, 8}));
-    EXPECT_TRUE(session.view.showMask);
+    EXPECT_EQ(session.Fields().paintColor, (PaintColor{200, 9, 8}));
+    EXPECT_TRUE(session.view().showMask);
     EXPECT_EQ(session.Rule(), 1);
-    EXPECT_EQ(session.automaton.ruleNumber, 300);
+    EXPECT_EQ(session.automaton().ruleNumber, 300);
 }
 
 TEST_F(SessionTest, AFixedSeedGivesTheSameRandomRowAtEveryReset) {
@@ -99,7 +99,7 @@ TEST_F(SessionTest, AFixedSeedGivesTheSameRandomRowAtEveryReset) {
     session.Step(progress);
     session.Reset(progress);
     EXPECT_EQ(Cells(0, 0, 372), first);
-    EXPECT_EQ(session.automaton.firstRow.seed, 42u);
+    EXPECT_EQ(session.automaton().firstRow.seed, 42u);
     EXPECT_NE(first.find('X'), std::string::npos);
     EXPECT_NE(first.find('.'), std::string::npos);
 }
@@ -108,15 +108,15 @@ TEST_F(SessionTest, WithoutAFixedSeedEveryResetDrawsAFreshOne) {
     session.ChooseFirstRow(FirstRow::Mode::Random);
     session.SetSeed(std::nullopt);
     session.Reset(progress);
-    const std::uint64_t seed = session.automaton.firstRow.seed;
+    const std::uint64_t seed = session.automaton().firstRow.seed;
     session.Reset(progress);
-    EXPECT_NE(session.automaton.firstRow.seed, seed);  // equal once in 2^64
-    EXPECT_FALSE(session.seedFixed);
+    EXPECT_NE(session.automaton().firstRow.seed, seed);  // equal once in 2^64
+    EXPECT_FALSE(session.Fields().seedFixed);
 }
 
 TEST_F(SessionTest, APatternIsSeededAroundTheSeedColumn) {
     session.SetPattern("1101");
-    EXPECT_EQ(session.automaton.firstRow.mode, FirstRow::Mode::Pattern);
+    EXPECT_EQ(session.automaton().firstRow.mode, FirstRow::Mode::Pattern);
     session.Reset(progress);
     EXPECT_EQ(Cells(0, 187, 6), "..XX.X");
 }
@@ -135,35 +135,35 @@ TEST_F(SessionTest, ZoomStopsAtItsLimits) {
 TEST_F(SessionTest, ZoomAroundKeepsTheCellUnderThePointer) {
     const int x = X(200), y = Y(100);
     const auto cellUnder = [&] {
-        const View& v = session.view;
+        const View& v = session.view();
         return std::pair(v.offsetX + (x - v.viewRect.left) / v.zoom, v.offsetY + (y - v.viewRect.top) / v.zoom);
     };
     for (int k = 0; k < 4; ++k) {
         const auto before = cellUnder();
         ASSERT_TRUE(session.ZoomAround(+1, x, y, progress));
-        EXPECT_EQ(cellUnder(), before) << "zoom " << int{session.view.zoom};
+        EXPECT_EQ(cellUnder(), before) << "zoom " << int{session.view().zoom};
     }
-    EXPECT_FALSE(session.ZoomAround(+1, session.view.viewRect.right, y, progress));  // outside the view
+    EXPECT_FALSE(session.ZoomAround(+1, session.view().viewRect.right, y, progress));  // outside the view
 }
 
 // Paint lands only in the current generation's row.
 TEST_F(SessionTest, ThePointerPaintsTheCurrentRowAndReadsOutCells) {
-    session.paintColor = {255, 0, 0};
+    session.SetPaintColor({255, 0, 0});
     session.MovePointer(X(10), Y(0));
-    EXPECT_EQ(session.pointerReadout, "(10;0)");
+    EXPECT_EQ(session.pointerReadout(), "(10;0)");
     session.PressLeft(X(10), Y(0));
     session.MovePointer(X(11), Y(0));
     session.MovePointer(X(12), Y(1));  // not the current row
     session.ReleaseLeft();
     session.MovePointer(X(13), Y(0));
     const ColorValue red = MakeColor(255, 0, 0);
-    const auto painted = [&](int x, int y) { return session.automaton.Cell(x, y) == red; };
+    const auto painted = [&](int x, int y) { return session.automaton().Cell(x, y) == red; };
     EXPECT_TRUE(painted(10, 0) && painted(11, 0));
     EXPECT_FALSE(painted(12, 1) || painted(12, 0) || painted(13, 0));
-    EXPECT_EQ(session.view.Surface().Pixel(11, 0), red);
-    EXPECT_EQ(session.pointerReadout, "(13;0)");
-    session.MovePointer(session.view.viewRect.right, Y(0));
-    EXPECT_EQ(session.pointerReadout, "(?;?)");
+    EXPECT_EQ(session.view().Surface().Pixel(11, 0), red);
+    EXPECT_EQ(session.pointerReadout(), "(13;0)");
+    session.MovePointer(session.view().viewRect.right, Y(0));
+    EXPECT_EQ(session.pointerReadout(), "(?;?)");
 }
 
 TEST_F(SessionTest, ARightDragPansByWholeCells) {
@@ -171,28 +171,28 @@ TEST_F(SessionTest, ARightDragPansByWholeCells) {
     ASSERT_TRUE(session.Zoom(+1, progress));  // zoom 3
     session.PressRight(X(100), Y(100));
     session.MovePointer(X(80), Y(100));
-    EXPECT_EQ(session.pointerReadout, "(26;33)Drag");
+    EXPECT_EQ(session.pointerReadout(), "(26;33)Drag");
     session.ReleaseRight(X(80), Y(91), progress);
-    EXPECT_EQ(session.view.offsetX, 20 / 3);
-    EXPECT_EQ(session.view.offsetY, 9 / 3);
-    EXPECT_FALSE(session.pointer.dragging);
+    EXPECT_EQ(session.view().offsetX, 20 / 3);
+    EXPECT_EQ(session.view().offsetY, 9 / 3);
+    EXPECT_FALSE(session.pointer().dragging);
 }
 
 // Following keeps the newest row in view without drawing a step.
 TEST_F(SessionTest, FollowingPansAsTheRunAdvances) {
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(session.Zoom(+1, progress));  // 74 rows shown
     session.TakeRedrawn();
-    session.follow = true;
+    session.SetFollow(true);
     for (int k = 0; k < 100; ++k) session.Advance(progress);
     EXPECT_FALSE(session.TakeRedrawn());
-    EXPECT_EQ(session.view.offsetY, 100 - 74 + 1);
+    EXPECT_EQ(session.view().offsetY, 100 - 74 + 1);
 }
 
 TEST_F(SessionTest, ResizingSizesTheRingAndMovesTheSeed) {
     session.Resize(PictureArea.x, PictureArea.y, 1005, 505);
-    EXPECT_EQ(session.view.Height(), 500);
+    EXPECT_EQ(session.view().Height(), 500);
     EXPECT_EQ(session.Fields().ringWidth, 1000);
-    EXPECT_EQ(session.automaton.seedColumn, 500);
+    EXPECT_EQ(session.automaton().seedColumn, 500);
     session.Reset(progress);
     EXPECT_EQ(Cells(0, 499, 3), ".X.");
 }
@@ -232,12 +232,12 @@ TEST_F(SessionTest, TheCatalogueEndIsTakenAroundThisRingsSeed) {
     stage.view.offsetX = 174;
     session.TakeCatalogueEnd(stage);
     EXPECT_EQ(session.Rule(), 90);
-    EXPECT_EQ(session.automaton.generation, 16);
-    EXPECT_EQ(session.view.zoom, 4);
-    EXPECT_EQ(session.view.offsetX, 174 + 500 - 190);
+    EXPECT_EQ(session.automaton().generation, 16);
+    EXPECT_EQ(session.view().zoom, 4);
+    EXPECT_EQ(session.view().offsetX, 174 + 500 - 190);
     EXPECT_EQ(Cells(0, 499, 3), ".X.");  // grown from the single cell
-    EXPECT_EQ(session.automaton.firstRow.pattern, "111");
-    EXPECT_EQ(session.automaton.firstRow.mode, FirstRow::Mode::Pattern);
+    EXPECT_EQ(session.automaton().firstRow.pattern, "111");
+    EXPECT_EQ(session.automaton().firstRow.mode, FirstRow::Mode::Pattern);
 }
 
 // The catalogue's end is grown on the ring, as the catalogue grew it,
@@ -250,7 +250,7 @@ TEST_F(SessionTest, TheCatalogueEndIsGrownOnTheRing) {
     stage.automaton.FlagsFromRuleNumber();
     stage.automaton.ComputeNextGeneration(progress);
     session.TakeCatalogueEnd(stage);
-    EXPECT_EQ(session.automaton.Cell(0, 1), LiveColor);
+    EXPECT_EQ(session.automaton().Cell(0, 1), LiveColor);
     EXPECT_EQ(session.Fields().edges, Edges::Live);
 }
 

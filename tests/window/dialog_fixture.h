@@ -80,15 +80,15 @@ protected:
     template <class F>
     auto InSession(F&& f) {
         Session& session = dialog->IdleSession();
-        return f(session.automaton, session.view);
+        return f(session.automaton(), session.view());
     }
     // The generation: during a run as the step read-out shows it.
     std::int64_t Generation() {
         if (dialog->RunActive()) return Text(IdStepReadout).toLongLong();
-        return dialog->IdleSession().automaton.generation;
+        return dialog->IdleSession().automaton().generation;
     }
-    int RuleNumber() { return dialog->IdleSession().automaton.ruleNumber; }
-    ColorValue SurfacePixel(int px, int py) { return dialog->IdleSession().view.Surface().Pixel(px, py); }
+    int RuleNumber() { return dialog->IdleSession().automaton().ruleNumber; }
+    ColorValue SurfacePixel(int px, int py) { return dialog->IdleSession().view().Surface().Pixel(px, py); }
     // The command group, Auto counted only when asked.
     bool GroupEnabled(bool includingAuto) const {
         for (int id : CommandGroup)

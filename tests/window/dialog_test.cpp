@@ -138,7 +138,7 @@ TEST_F(DialogTest, ThePictureShownIsTheLastGenerations) {
 }
 
 TEST_F(DialogTest, PictureSitsInsideItsFrame) {
-    const Rect r = InSession([](Automaton&, View& v) { return v.viewRect; });
+    const Rect r = InSession([](const Automaton&, const View& v) { return v.viewRect; });
     EXPECT_EQ(r.left, 13);
     EXPECT_EQ(r.top, 13);
     EXPECT_EQ(r.right, 13 + W - 1);
@@ -150,10 +150,7 @@ TEST_F(DialogTest, PictureSitsInsideItsFrame) {
 }
 
 TEST_F(DialogTest, StepDisablesTheGroupUntilTheNewGenerationIsShown) {
-    InSession([](Automaton& a, View&) {
-        a.ruleNumber = 90;
-        a.FlagsFromRuleNumber();
-    });
+    dialog->IdleSession().SetRule(90);
     dialog->WriteControls();
     Button(IdStep)->click();
     EXPECT_TRUE(GroupDisabled());
@@ -184,8 +181,8 @@ TEST_F(DialogTest, ResetKeepsRuleColourAndZoom) {
     EXPECT_EQ(RuleNumber(), 30);
     EXPECT_EQ(Text(IdRed), "12");
     EXPECT_EQ(Text(IdZoomReadout), "x2");
-    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.Cell(190, 1); }), DeadColor);
-    EXPECT_EQ(InSession([](Automaton&, View& v) { return int{v.zoom}; }), 2);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.Cell(190, 1); }), DeadColor);
+    EXPECT_EQ(InSession([](const Automaton&, const View& v) { return int{v.zoom}; }), 2);
 }
 
 TEST_F(DialogTest, AutoStepsUntilClearedThenEnablesEverything) {
@@ -296,8 +293,8 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
         {"9", "8", "", "Please enter an integer.", IdRuleNumber, 9, 8, 0},
     };
     for (const Case& c : cases) {
-        dialog->IdleSession().paintColor = {};
-        InSession([](Automaton& a, View&) { a.ruleNumber = 0; });
+        dialog->IdleSession().SetPaintColor({});
+        dialog->IdleSession().SetRule(0);
         Field(IdRed)->setText(c.red);
         Field(IdGreen)->setText(c.green);
         Field(IdBlue)->setText("0");
@@ -314,8 +311,8 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
             EXPECT_EQ(dialog->focusWidget(), failing);
             EXPECT_EQ(failing->selectedText(), failing->text());
         }
-        EXPECT_EQ(dialog->IdleSession().paintColor.red, c.red_after);
-        EXPECT_EQ(dialog->IdleSession().paintColor.green, c.green_after);
+        EXPECT_EQ(dialog->IdleSession().Fields().paintColor.red, c.red_after);
+        EXPECT_EQ(dialog->IdleSession().Fields().paintColor.green, c.green_after);
         EXPECT_EQ(RuleNumber(), c.rule_after);
         icons.clear();
     }
@@ -335,7 +332,7 @@ TEST_F(DialogTest, WritingLeavesAnUnchangedFieldAlone) {
     QLineEdit* red = Field(IdRed);
     red->setText("7");
     red->setSelection(0, 1);
-    dialog->IdleSession().paintColor.red = 7;
+    dialog->IdleSession().SetPaintColor({7, 0, 0});
     dialog->WriteControls();
     EXPECT_EQ(red->selectedText(), "7");
 
@@ -358,7 +355,7 @@ TEST_F(DialogTest, ColourChooserStartsFromTheFieldsAndWritesItsChoice) {
     Button(IdColor)->click();
     EXPECT_EQ(colorChooserInitial, QColor(1, 2, 3));
     EXPECT_EQ(Text(IdRed), "1");
-    EXPECT_EQ(dialog->IdleSession().paintColor.blue, 3);
+    EXPECT_EQ(dialog->IdleSession().Fields().paintColor.blue, 3);
 }
 
 TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
@@ -374,20 +371,18 @@ TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
     Button(IdZoomIn)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x40");
     EXPECT_EQ(dialog->ProgressBar()->value(), 5);
-    EXPECT_EQ(InSession([](Automaton&, View& v) { return int{v.zoom}; }), 40);
+    EXPECT_EQ(InSession([](const Automaton&, const View& v) { return int{v.zoom}; }), 40);
 
     Button(IdZoomOut)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x39");
 }
 
 TEST_F(DialogTest, ZoomOutClampsTheOffsetBeforeRedrawing) {
-    InSession([](Automaton&, View& v) {
-        v.zoom = 4;
-        v.offsetX = 1000;
-    });
+    NullProgress quiet;
+    dialog->IdleSession().ShowAt(4, 1000, 0, quiet);  // as far right as zoom 4 goes
     Button(IdZoomOut)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x3");
-    EXPECT_EQ(InSession([](Automaton&, View& v) { return v.offsetX; }), W - W / 3);
+    EXPECT_EQ(InSession([](const Automaton&, const View& v) { return v.offsetX; }), W - W / 3);
 }
 
 TEST_F(DialogTest, ShowMaskLeavesTheProgressAtTheLastColumnDrawn) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <stop_token>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -46,7 +47,7 @@ protected:
         WaitIdle();
     }
     std::string FirstRowText(int from, int to) {
-        return InSession([&](Automaton& a, View&) {
+        return InSession([&](const Automaton& a, const View&) {
             std::string row;
             for (int x = from; x <= to; ++x) row += a.Cell(x, 0) == LiveColor ? '1' : '0';
             return row;
@@ -66,7 +67,7 @@ TEST_F(ExploreTest, PageDownAndPageUpMoveThroughTheRulesWrappingAndReset) {
     Key(Qt::Key_PageDown);
     EXPECT_EQ(Text(IdRuleNumber), "1");
     EXPECT_EQ(RuleBoxes(), "10000000");
-    EXPECT_EQ(Generation(), dialog->IdleSession().automaton.cellsHigh - 1);  // grown a screenful
+    EXPECT_EQ(Generation(), dialog->IdleSession().automaton().cellsHigh - 1);  // grown a screenful
     Key(Qt::Key_PageUp);
     Key(Qt::Key_PageUp);
     EXPECT_EQ(Text(IdRuleNumber), "255");
@@ -116,7 +117,7 @@ TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
     ASSERT_TRUE(WaitUntil([&] { return Generation() > at + 5; }));
     Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.ruleFlags[0]; }), 1);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.ruleFlags[0]; }), 1);
 }
 
 // The Edges menu: a choice is checked, named in the status line and grows
@@ -130,7 +131,7 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     EXPECT_FALSE(Item("&Ring")->isChecked());
     EXPECT_TRUE(Status().contains("Edges: open."));
     EXPECT_EQ(Generation(), 0);
-    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.edges; }), Edges::Open);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.edges; }), Edges::Open);
 
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
@@ -139,7 +140,7 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     Button(IdAuto)->click();
     WaitIdle();
     EXPECT_GT(Generation(), 3);
-    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.edges; }), Edges::Dead);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.edges; }), Edges::Dead);
 }
 
 // During a run the rule controls show the last report, which may be
@@ -257,10 +258,10 @@ TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
     Trigger("&Pattern...");
     dialog->HandleSystemCommand(CommandGenerate);  // no "Pics": stops after rule 0's 64 steps
     ASSERT_EQ(messages.size(), 1u);
-    const auto row = InSession([](Automaton& a, View&) { return a.firstRow; });
+    const auto row = InSession([](const Automaton& a, const View&) { return a.firstRow; });
     EXPECT_EQ(row.mode, FirstRow::Mode::Pattern);
     EXPECT_EQ(row.pattern, "111");
-    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.Cell(189, 0); }), DeadColor);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.Cell(189, 0); }), DeadColor);
 }
 
 // A paced run never steps faster than its rate: each step falls due a
@@ -301,16 +302,17 @@ TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
     for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();  // zoom 4: 74 rows shown
     dialog->SetFollow(true);
     EXPECT_TRUE(Item("&Follow the run")->isChecked());
-    InSession([](Automaton& a, View&) { a.generation = 200; });
+    NullProgress quiet;
+    dialog->IdleSession().GoTo(200, std::stop_token{}, quiet);
     Button(IdStep)->click();
     WaitIdle();
-    EXPECT_EQ(InSession([](Automaton&, View& v) { return v.offsetY; }), 201 - 74 + 1);
+    EXPECT_EQ(InSession([](const Automaton&, const View& v) { return v.offsetY; }), 201 - 74 + 1);
 
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 400; }));
     Button(IdAuto)->click();
     WaitIdle();
-    InSession([](Automaton& a, View& v) {
+    InSession([](const Automaton& a, const View& v) {
         EXPECT_GE(a.CurrentRow(), v.offsetY);
         EXPECT_LT(a.CurrentRow(), v.offsetY + v.VisibleRows());
     });
@@ -319,10 +321,10 @@ TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
 // The wheel zooms one step around the cell under the pointer: that cell
 // stays under it.
 TEST_F(ExploreTest, WheelZoomsAroundThePointer) {
-    const Rect r = InSession([](Automaton&, View& v) { return v.viewRect; });
+    const Rect r = InSession([](const Automaton&, const View& v) { return v.viewRect; });
     const QPoint at(r.left + 200, r.top + 100);
     const auto cellUnder = [&] {
-        return InSession([&](Automaton&, View& v) {
+        return InSession([&](const Automaton&, const View& v) {
             return QPoint(v.offsetX + (at.x() - r.left) / v.zoom, v.offsetY + (at.y() - r.top) / v.zoom);
         });
     };
@@ -444,7 +446,7 @@ TEST_F(ExploreTest, DifferenceShowsWhereTheFlippedRunDiffers) {
     WaitIdle();
     Trigger("&Difference");
     EXPECT_TRUE(Item("&Difference")->isChecked());
-    const int seed = dialog->IdleSession().automaton.seedColumn;
+    const int seed = dialog->IdleSession().automaton().seedColumn;
     EXPECT_EQ(SurfacePixel(seed, 0), DifferenceColor);
     EXPECT_EQ(SurfacePixel(seed + 1, 0), DeadColor);
     const QString flip = QString("difference from flip=%1").arg(seed);

@@ -170,7 +170,7 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         for (const auto& [file, bytes] : expected) ASSERT_EQ(written.at(file), bytes) << file.toStdString();
     }
     // The grown window is left showing the catalogue's columns around its own seed.
-    const auto [offsetX, seed] = InSession([](Automaton& a, View& v) { return std::pair(v.offsetX, a.seedColumn); });
+    const auto [offsetX, seed] = InSession([](const Automaton& a, const View& v) { return std::pair(v.offsetX, a.seedColumn); });
     EXPECT_EQ(offsetX, 174 + seed - 190);
 }
 
@@ -224,7 +224,7 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     dialog->IdleSession().ChooseFirstRow(FirstRow::Mode::Random);
     dialog->SetRule(110);  // grows a screenful from a fresh random row
     WaitIdle();
-    const std::vector<ColorValue> grown = dialog->IdleSession().automaton.cells;
+    const std::vector<ColorValue> grown = dialog->IdleSession().automaton().cells;
     QTest::keyClick(dialog.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     const QString recipe = QApplication::clipboard()->text();
     EXPECT_TRUE(recipe.startsWith("rule=110 width=372 edges=ring start=random density=50 seed="))
@@ -238,7 +238,7 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 372u);
     ASSERT_EQ(picture->height, 297u);
-    const OffscreenSurface& shown = dialog->IdleSession().view.Surface();
+    const OffscreenSurface& shown = dialog->IdleSession().view().Surface();
     int differences = 0;
     for (int y = 0; y < 297; ++y)
         for (int x = 0; x < 372; ++x)
@@ -253,9 +253,9 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     QApplication::clipboard()->setText(recipe);
     QTest::keyClick(dialog.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     WaitIdle();
-    EXPECT_EQ(dialog->IdleSession().automaton.generation, 296);
+    EXPECT_EQ(dialog->IdleSession().automaton().generation, 296);
     EXPECT_EQ(Text(IdRuleNumber), "110");
-    EXPECT_TRUE(dialog->IdleSession().automaton.cells == grown);
+    EXPECT_TRUE(dialog->IdleSession().automaton().cells == grown);
 }
 
 // A recipe that cannot be taken changes nothing and says why.
@@ -272,7 +272,7 @@ TEST_F(ExportCommandsTest, ABadRecipeChangesNothing) {
         ASSERT_EQ(messages.size(), 1u) << c.recipe;
         EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
         EXPECT_EQ(Text(IdRuleNumber), "0");
-        EXPECT_EQ(dialog->IdleSession().automaton.generation, 0);
+        EXPECT_EQ(dialog->IdleSession().automaton().generation, 0);
     }
 }
 
@@ -315,7 +315,7 @@ TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
     EXPECT_TRUE(svgOffered);
 
     dialog->resize(dialog->width() + 300, dialog->height());
-    ASSERT_TRUE(WaitUntil([&] { return !dialog->RunActive() && dialog->IdleSession().view.Width() > 512; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->RunActive() && dialog->IdleSession().view().Width() > 512; }));
     WaitIdle();
     fileToChoose = folder.path() + "/wide.svg";
     Button(IdSave)->click();

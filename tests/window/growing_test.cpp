@@ -20,10 +20,10 @@ protected:
         WaitIdle();
     }
     QSize Cells() {
-        return InSession([](Automaton& a, View&) { return QSize(a.cellsWide, a.cellsHigh); });
+        return InSession([](const Automaton& a, const View&) { return QSize(a.cellsWide, a.cellsHigh); });
     }
     int SeedColumn() {
-        return InSession([](Automaton& a, View& v) {
+        return InSession([](const Automaton& a, const View& v) {
             for (int x = 0; x < v.Width(); ++x)
                 if (a.Cell(x, 0) == LiveColor) return x;
             return -1;
@@ -52,7 +52,7 @@ TEST_F(GrowingTest, ThePictureFollowsTheWindowAndTheControlsKeepTheirEdges) {
     Button(IdZoomIn)->click();
     Button(IdStep)->click();
     WaitIdle();
-    EXPECT_EQ(InSession([](Automaton& a, View&) { return a.Cell(436, 1); }), DeadColor);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.Cell(436, 1); }), DeadColor);
 
     ResizeTo(start.width(), start.height());
     EXPECT_EQ(dialog->windowTitle(), "Cellular Automaton - 372x297 cells");
@@ -119,7 +119,7 @@ TEST_F(AtlasTest, AClickChoosesTheRuleAndResets) {
     WaitIdle();
     EXPECT_EQ(Text(IdRuleNumber), "110");
     EXPECT_EQ(RuleNumber(), 110);
-    EXPECT_EQ(Generation(), dialog->IdleSession().automaton.cellsHigh - 1);  // grown a screenful
+    EXPECT_EQ(Generation(), dialog->IdleSession().automaton().cellsHigh - 1);  // grown a screenful
 }
 
 TEST_F(AtlasTest, TheClassSwitchShowsThe88Representatives) {
@@ -182,7 +182,7 @@ TEST_F(AtlasTest, ThumbnailsStartFromTheWindowsFirstRowCutAroundTheSeed) {
     int live = 0;
     for (int x = 0; x < cells; ++x) {
         const bool windowLive =
-            InSession([&](Automaton& a, View&) { return a.Cell(190 - cells / 2 + x, 0); }) == LiveColor;
+            InSession([&](const Automaton& a, const View&) { return a.Cell(190 - cells / 2 + x, 0); }) == LiveColor;
         EXPECT_EQ(shown.pixelColor(zero.x() + x * s, zero.y()), windowLive ? QColor(Qt::black) : QColor(Qt::white))
             << x;
         live += windowLive;

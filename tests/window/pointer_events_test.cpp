@@ -15,7 +15,7 @@ protected:
     // Window position of the top-left pixel of displayed cell (sx, sy).
     QPoint Cell(int sx, int sy) {
         return InSession(
-            [&](Automaton&, View& v) { return QPoint(v.viewRect.left + sx * v.zoom, v.viewRect.top + sy * v.zoom); });
+            [&](const Automaton&, const View& v) { return QPoint(v.viewRect.left + sx * v.zoom, v.viewRect.top + sy * v.zoom); });
     }
     QWidget* Canvas() const { return dialog->Canvas(); }
     void Move(QPoint at) { QTest::mouseMove(Canvas(), at); }
@@ -24,24 +24,21 @@ protected:
         QTest::mouseRelease(Canvas(), button, {}, at);
     }
     ColorValue GridCell(int x, int y) {
-        return InSession([&](Automaton& a, View&) { return a.Cell(x, y); });
+        return InSession([&](const Automaton& a, const View&) { return a.Cell(x, y); });
     }
     void SetOffsets(int zoom, int x, int y) {
-        InSession([&](Automaton&, View& v) {
-            v.zoom = static_cast<std::uint8_t>(zoom);
-            v.offsetX = x;
-            v.offsetY = y;
-        });
+        NullProgress quiet;
+        dialog->IdleSession().ShowAt(zoom, x, y, quiet);
     }
     int OffsetX() {
-        return InSession([](Automaton&, View& v) { return v.offsetX; });
+        return InSession([](const Automaton&, const View& v) { return v.offsetX; });
     }
 };
 
 TEST_F(PointerEventsTest, ReadoutFollowsThePointerOverThePicture) {
     Move(Cell(12, 34) + QPoint(0, 0));
     EXPECT_EQ(Text(IdCoordinates), "(12;34)");
-    const Rect r = InSession([](Automaton&, View& v) { return v.viewRect; });
+    const Rect r = InSession([](const Automaton&, const View& v) { return v.viewRect; });
     Move(QPoint(r.right - 1, r.top));
     EXPECT_EQ(Text(IdCoordinates), "(370;0)");
     Move(QPoint(r.right, r.top));  // the last pixel column counts as outside
@@ -82,7 +79,7 @@ TEST_F(PointerEventsTest, StrokeEndsWhenThePointerLeavesTheView) {
     Field(IdRed)->setText("255");
     QTest::mousePress(Canvas(), Qt::LeftButton, {}, Cell(10, 0));
     Move(Cell(11, 0));
-    const Rect r = InSession([](Automaton&, View& v) { return v.viewRect; });
+    const Rect r = InSession([](const Automaton&, const View& v) { return v.viewRect; });
     Move(QPoint(r.right + 2, r.top));
     Move(Cell(12, 0));
     QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, Cell(12, 0));
@@ -121,7 +118,7 @@ TEST_F(PointerEventsTest, EventsOverOtherControlsAreTheirs) {
     QTest::mouseRelease(Canvas(), Qt::RightButton, {}, overPlus);  // the release is the button's
     EXPECT_EQ(OffsetX(), 20);
     EXPECT_EQ(dialog->ProgressBar()->value(), 9);
-    EXPECT_EQ(InSession([](Automaton&, View& v) { return int{v.zoom}; }), 4);  // nothing clicked "+" either
+    EXPECT_EQ(InSession([](const Automaton&, const View& v) { return int{v.zoom}; }), 4);  // nothing clicked "+" either
 }
 
 // A held button keeps sending to the window once the pointer has left it;
@@ -149,11 +146,14 @@ TEST_F(PointerEventsTest, EventsOverADisabledControlAreTheWindows) {
 
 TEST_F(PointerEventsTest, ReleaseLessThanACellAwayStillRedraws) {
     SetOffsets(4, 0, 0);
-    InSession([](Automaton& a, View&) { a.SetCell(1, 0, Red); });  // not drawn yet
+    dialog->IdleSession().SetRule(255);
+    NullProgress quiet;
+    dialog->IdleSession().Advance(quiet);  // row 1 all live, not drawn yet
+    ASSERT_NE(SurfacePixel(4, 4), LiveColor);
     QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(5, 5));
     QTest::mouseRelease(Canvas(), Qt::RightButton, {}, Cell(5, 5) + QPoint(2, 2));
     EXPECT_EQ(OffsetX(), 0);
-    EXPECT_EQ(SurfacePixel(4, 0), Red);
+    EXPECT_EQ(SurfacePixel(4, 4), LiveColor);
 }
 
 }  // namespace
