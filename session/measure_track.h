@@ -36,6 +36,10 @@ struct FlippedBeforeStep {
 class MeasureTrack {
 public:
     static constexpr std::int64_t MeasuredJumpGenerations = 2'000'000;
+    // Room kept for the points of a display frame, made when the track is.
+    static constexpr std::size_t PointsAFrame = 1 << 15;
+
+    MeasureTrack() { points_.reserve(PointsAFrame); }
 
     // Flips `column` of the current row from now on, or ends the
     // difference run; the cycle found stays what it was.
@@ -76,9 +80,6 @@ public:
     // it, and its point is kept up to MaxPendingPoints not yet taken.
     void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
     static constexpr std::size_t MaxPendingPoints = 2'000'000;
-    // Room kept for the points of a display frame, made when the track is.
-    static constexpr std::size_t PointsAFrame = 1 << 15;
-    MeasureTrack() { points_.reserve(PointsAFrame); }
     // After a far jump landed on the automaton's current row, every
     // generation to it told by SteppedPacked: the cycle's search and the
     // flipped run go on from where the jump left them.
