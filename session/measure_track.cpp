@@ -72,12 +72,14 @@ void MeasureTrack::Measure(const Automaton& automaton, bool record) {
     points_.push_back({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
 }
 
-// Before the flip's generation the current row is the flipped run's too.
+// Before the flip's generation the current row is the flipped run's too:
+// the difference is 0, as brindle-measure counts it.
 void MeasureTrack::KeepDifference(const Automaton& automaton) {
     if (!flip_ || rows_ != automaton.cellsHigh) return;
     const std::size_t at = static_cast<std::size_t>(automaton.CurrentRow()) * static_cast<std::size_t>(wordsPerRow_);
     if (!flipped_) {
         std::fill_n(differenceRows_.begin() + static_cast<std::ptrdiff_t>(at), wordsPerRow_, 0);
+        difference_ = 0;
         return;
     }
     const std::vector<std::uint64_t>& other = flipped_->Words();

@@ -267,8 +267,8 @@ TEST_F(MeasuresTest, AnEditedRuleForgetsWhatTheOldRuleFound) {
 // flipped run steps beside the run under whatever rule the run steps with:
 // rule 204 for ten steps, then 90, the flip turned on before the change,
 // after it, or at the first row. Stepping back takes the flipped run back
-// with the grid, to no difference before G, and stepping on again makes
-// the flip again at G.
+// with the grid, to a difference of 0 before G (the runs are the same there),
+// and stepping on again makes the flip again at G.
 TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
     for (const std::int64_t at : {0, 5, 10, 15}) {
         SCOPED_TRACE("flip at " + std::to_string(at));
@@ -296,7 +296,7 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
         }
         for (std::int64_t g = 19; g >= 2; --g) {
             ASSERT_TRUE(session.StepBack(progress));
-            EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : std::nullopt)
+            EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : 0)
                 << "back at " << g;
             const int row = session.automaton().CurrentRow();
             for (int x = 0; x < 41; ++x)
@@ -306,7 +306,8 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
         for (std::int64_t g = 3; g <= 20; ++g) {
             if (g == 11) session.SetRule(90);
             session.Advance(progress);
-            EXPECT_EQ(session.measures().Difference(), differences[static_cast<std::size_t>(g)]) << "on again at " << g;
+            EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : 0)
+                << "on again at " << g;
         }
     }
 }
