@@ -79,7 +79,9 @@ public:
     // flipped run steps with it (or starts there), the cycle's search sees
     // it, and its point is kept up to MaxPendingPoints not yet taken.
     void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
-    static constexpr std::size_t MaxPendingPoints = 2'000'000;
+    // Room beyond a jump's points for the screenful the grid steps after
+    // it, and for a run whose points nobody takes.
+    static constexpr std::size_t MaxPendingPoints = MeasuredJumpGenerations + (std::size_t{1} << 20);
     // After a far jump landed on the automaton's current row, every
     // generation to it told by SteppedPacked: the cycle's search and the
     // flipped run go on from where the jump left them.

@@ -190,6 +190,22 @@ TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
     for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures().Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
 }
 
+// A jump past the generations it measures leaves a gap, and the screenful
+// the grid steps after it is measured again, up to the generation asked.
+TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
+    Start(20, 30, Edges::Ring);
+    session.TakePoints();
+    const std::int64_t target = MeasureTrack::MeasuredJumpGenerations + 500;
+    session.GoTo(target, std::stop_token{}, progress);
+    const std::vector<MeasurePoint> points = session.TakePoints();
+    const std::int64_t rows = session.automaton().cellsHigh;
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(MeasureTrack::MeasuredJumpGenerations - 1 + rows - 1));
+    EXPECT_EQ(points[points.size() - static_cast<std::size_t>(rows)].generation,
+              MeasureTrack::MeasuredJumpGenerations - 1);
+    for (std::int64_t k = 1; k < rows; ++k)
+        EXPECT_EQ(points[points.size() - static_cast<std::size_t>(k)].generation, target + 1 - k);
+}
+
 // A cycle is reported at the very generation that closes it, T + P, when
 // that lies within the fingerprinted rows: rule 90 from one cell on the
 // 372-cell ring repeats row 2 at generation 4094.
