@@ -14,13 +14,22 @@ int WordsFor(int width) { return (width + 63) / 64; }
 
 std::vector<MeasurePoint> MeasureTrack::TakePoints() {
     std::vector<MeasurePoint> taken(points_.begin(), points_.end());
-    points_.clear();
+    EmptyPoints();
     return taken;
 }
 
 void MeasureTrack::TakePointsInto(std::vector<MeasurePoint>& into) {
     into.insert(into.end(), points_.begin(), points_.end());
+    EmptyPoints();
+}
+
+// A jump's millions of points are not kept room for: the room goes back to
+// a frame's.
+void MeasureTrack::EmptyPoints() {
     points_.clear();
+    if (points_.capacity() <= 2 * PointsAFrame) return;
+    points_ = {};
+    points_.reserve(PointsAFrame);
 }
 
 void MeasureTrack::PackRow(const Automaton& automaton, int row) {
@@ -98,16 +107,18 @@ void MeasureTrack::ClearDifferenceRows(const Automaton& automaton) {
     differenceRows_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(wordsPerRow_), 0);
 }
 
-void MeasureTrack::StartFlipped(const std::vector<std::uint64_t>& row, int width, Edges edges) {
-    if (edges == Edges::Open && flipped_ && flipped_->Width() == width && flipped_->EdgesKind() == edges) {
-        // The line outside is the run's own: only the row's cells are set.
-        for (int x = 0; x < width; ++x) flipped_->SetCell(x, PackedCell(row, x));
-    } else {
-        flipped_.emplace(width, edges);
-        flipped_->SetWords(row);
-    }
-    const int column = std::clamp(flip_->column, 0, width - 1);
-    flipped_->SetCell(column, !flipped_->Cell(column));
+BitRing MeasureTrack::CurrentLine(const Automaton& automaton) const {
+    if (automaton.edges != Edges::Open) return ring_;
+    const auto& open = automaton.OpenLine();
+    BitRing line = open && open->Width() == automaton.cellsWide ? *open : BitRing(automaton.cellsWide, Edges::Open);
+    for (int x = 0; x < automaton.cellsWide; ++x) line.SetCell(x, PackedCell(row_, x));
+    return line;
+}
+
+void MeasureTrack::StartFlipped(BitRing line) {
+    const int column = std::clamp(flip_->column, 0, line.Width() - 1);
+    line.SetCell(column, !line.Cell(column));
+    flipped_ = std::move(line);
 }
 
 void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton) {
@@ -122,8 +133,7 @@ void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton
     flip_ = FlipAt{std::clamp(*column, 0, automaton.cellsWide - 1), automaton.generation};
     ClearDifferenceRows(automaton);
     PackCurrentRow(automaton);
-    if (automaton.edges == Edges::Open && automaton.OpenLine()) flipped_ = automaton.OpenLine();
-    StartFlipped(row_, automaton.cellsWide, automaton.edges);
+    StartFlipped(CurrentLine(automaton));
     Measure(automaton);
 }
 
@@ -162,12 +172,12 @@ void MeasureTrack::Restart(const Automaton& automaton) {
         if (automaton.generation == 0) {
             std::fill(differenceRows_.begin(), differenceRows_.end(), 0);
             flipped_.reset();
-            if (flip_->generation == 0) StartFlipped(row_, automaton.cellsWide, automaton.edges);
+            if (flip_->generation == 0) StartFlipped(CurrentLine(automaton));
         } else if (!flipped_ && flip_->generation <= automaton.generation) {
             // The grid changed under the difference run (a new size, other
             // edges): it flips the current row from here on.
             flip_->generation = automaton.generation;
-            StartFlipped(row_, automaton.cellsWide, automaton.edges);
+            StartFlipped(CurrentLine(automaton));
         }
     }
     Measure(automaton);
@@ -237,10 +247,7 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (flipped_) flipped_->Step(rule);
     previous_.swap(row_);
     StepCurrentRow(automaton, rule);
-    if (FlipPending() && automaton.generation == flip_->generation) {
-        if (automaton.edges == Edges::Open && automaton.OpenLine()) flipped_ = automaton.OpenLine();
-        StartFlipped(row_, automaton.cellsWide, automaton.edges);
-    }
+    if (FlipPending() && automaton.generation == flip_->generation) StartFlipped(CurrentLine(automaton));
     Measure(automaton);
     if (automaton.edges == Edges::Open) return;
     if (rule != watchedRule_) {
@@ -266,9 +273,7 @@ void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t gen
     if (flipped_) {
         flipped_->Step(rule);
     } else if (FlipPending() && generation == flip_->generation) {
-        flipped_ = line;
-        const int column = std::clamp(flip_->column, 0, line.Width() - 1);
-        flipped_->SetCell(column, !flipped_->Cell(column));
+        StartFlipped(line);
     }
     if (generation >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
     if (flipped_) difference = CountDifferences(line.Words(), flipped_->Words());

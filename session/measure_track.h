@@ -109,6 +109,8 @@ public:
     bool Differs(int x, int y) const;
 
 private:
+    // No points left, and no more room than a frame's.
+    void EmptyPoints();
     // The current row into row_: from the grid after any change but a
     // step, and stepped on after a step.
     void PackCurrentRow(const Automaton& automaton);
@@ -118,8 +120,12 @@ private:
     void BeginWatch(const Automaton& automaton);
     bool Seeking() const { return !cycle_ && watch_.Watching(); }
     bool FlipPending() const { return flip_.has_value() && !flipped_.has_value(); }
-    // The flipped run begins here: `row` with the flip's cell flipped.
-    void StartFlipped(const std::vector<std::uint64_t>& row, int width, Edges edges);
+    // The run's current row as a line to step: the ring kept beside the
+    // automaton, or with open edges the automaton's line, its row's cells
+    // as they are now (painted ones included).
+    BitRing CurrentLine(const Automaton& automaton) const;
+    // The flipped run begins at `line`, the flip's cell flipped.
+    void StartFlipped(BitRing line);
     // The difference rows sized for the grid, every row the same as the
     // run's.
     void ClearDifferenceRows(const Automaton& automaton);

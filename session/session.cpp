@@ -160,10 +160,8 @@ SessionFields Session::Fields() const {
 int Session::Rule() const { return RuleFromFlags(automaton_.ruleFlags); }
 
 void Session::SetRule(int rule) {
-    const int before = Rule();
     automaton_.ruleNumber = static_cast<std::int16_t>((rule % 256 + 256) % 256);
-    automaton_.FlagsFromRuleNumber();
-    if (Rule() != before) measures_.RuleEdited();
+    ApplyRuleNumber();
 }
 
 // A number beyond 255 stays in the field: the flags take its low bits.
@@ -201,8 +199,12 @@ void Session::SetEdges(Edges edges) { automaton_.SetEdges(edges); }
 
 void Session::SetFlip(std::optional<int> column) {
     measures_.SetFlip(column, automaton_);
+    ShowDifference(column.has_value());
+}
+
+void Session::ShowDifference(bool on) {
     view_.differenceRow =
-        column ? [this](int y) { return measures_.DifferenceRow(y); } : std::function<const std::uint64_t*(int)>();
+        on ? [this](int y) { return measures_.DifferenceRow(y); } : std::function<const std::uint64_t*(int)>();
 }
 
 void Session::SetFlipAtSeed(bool on) { SetFlip(on ? std::optional(automaton_.seedColumn) : std::nullopt); }
@@ -217,10 +219,7 @@ void Session::SetFlipAtPointer(int x, int y) {
 bool Session::Zoom(int delta, ProgressSink& sink) {
     const int zoom = view_.zoom + delta;
     if (zoom < MinZoom || zoom > MaxZoom) return false;
-    view_.zoom = static_cast<std::uint8_t>(zoom);
-    view_.ClampOffsets();
-    view_.RedrawView(sink);
-    sink.SetPosition(0);
+    ShowAt(zoom, view_.offsetX, view_.offsetY, sink);
     return true;
 }
 
@@ -311,7 +310,7 @@ void Session::TakeRecipe(const Recipe& recipe) {
     SetSeed(recipe.SeedGiven() ? std::optional(recipe.firstRow.seed) : std::nullopt);
     if (recipe.flip) {
         measures_.SetFlipAt(*recipe.flip, automaton_);
-        view_.differenceRow = [this](int y) { return measures_.DifferenceRow(y); };
+        ShowDifference(true);
     }
 }
 

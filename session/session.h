@@ -203,6 +203,8 @@ public:
 
 private:
     ColorValue PaintValue() const;
+    // The picture shows the difference run's cells, or not.
+    void ShowDifference(bool on);
     void DrawFreshSeed();
     // The grid from generation `from` onwards stepped as packed rows up to
     // `to` (or a stop); returns the generation reached.

@@ -117,8 +117,9 @@ std::vector<Command> MakeCommands() {
         WhileRunning(
             Control(IdShowMask, "Show mask", "", "Highlight the rows computed since the history last wrapped.")),
 
-        OnControl(IdSave, Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG, or as SVG when it is small enough.",
-                               [](AutomatonDialog& w, bool) { w.SavePicture(); })),
+        OnControl(IdSave,
+                  Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG, or as SVG when it is small enough.",
+                       [](AutomatonDialog& w, bool) { w.SavePicture(); })),
         Item(file, LoadString(StringGenerate), "",
              "Write the catalogue of all 256 rules into the folder Pics of the working directory, which must exist.",
              [](AutomatonDialog& w, bool) { w.HandleSystemCommand(CommandGenerate); }),
@@ -213,7 +214,8 @@ std::vector<Command> MakeCommands() {
             "at generation 0): the seed column, or the column you Ctrl+click.",
             [](AutomatonDialog& w, bool on) { w.SetDifference(on); },
             [](const SessionFields& f) { return f.flip.has_value(); })),
-        Item(view, "&Measures", "F3", "Plot density, entropy and the difference of every generation since the reset; export them as "
+        Item(view, "&Measures", "F3",
+             "Plot density, entropy and the difference of every generation since the reset; export them as "
              "CSV.",
              [](AutomatonDialog& w, bool) { w.OpenMeasures(); }),
         Apart(Item(view, "Rule &atlas", "F2", "All 256 rules at a glance; a click chooses one.",

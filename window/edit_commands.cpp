@@ -14,7 +14,6 @@
 
 namespace brindle {
 
-
 // Between runs only: the item is disabled during one.
 void AutomatonDialog::StepBack() {
     if (RunStillActive()) return;

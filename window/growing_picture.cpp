@@ -41,7 +41,8 @@ void AutomatonDialog::ApplyPictureSize() {
 }
 
 void AutomatonDialog::ShowCaption() {
-    setWindowTitle(QString("Cellular Automaton - %1x%2 cells").arg(session_.view().Width()).arg(session_.view().Height()));
+    setWindowTitle(
+        QString("Cellular Automaton - %1x%2 cells").arg(session_.view().Width()).arg(session_.view().Height()));
 }
 
 }  // namespace brindle

@@ -31,8 +31,11 @@ protected:
     }
     Picture Now() const {
         const OffscreenSurface& surface = session.view().Surface();
-        Picture p{
-            session.automaton().cells, {}, session.automaton().generation, session.view().offsetX, session.view().offsetY};
+        Picture p{session.automaton().cells,
+                  {},
+                  session.automaton().generation,
+                  session.view().offsetX,
+                  session.view().offsetY};
         for (int y = 0; y < surface.Height(); ++y)
             p.pixels.insert(p.pixels.end(), surface.Row(y), surface.Row(y) + surface.Width());
         return p;

@@ -87,7 +87,8 @@ TEST_F(MeasuresTest, ARunFindsTheCycleOfItsFirstRow) {
         Start(c.width, c.rule, c.edges);
         const auto expected = FindCycle(FirstRing(), c.rule, 1'000'000);
         ASSERT_TRUE(expected);
-        while (!session.measures().FoundCycle() && session.automaton().generation < 1'000'000) session.Advance(progress);
+        while (!session.measures().FoundCycle() && session.automaton().generation < 1'000'000)
+            session.Advance(progress);
         EXPECT_EQ(session.measures().FoundCycle(), expected);
     }
     Start(20, 4, Edges::Ring);

@@ -4,13 +4,13 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <stop_token>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "core/first_row.h"

@@ -10,10 +10,10 @@
 #include <functional>
 #include <map>
 
-#include "export/catalogue.h"
 #include "core/recipe.h"
-#include "tests/support/temp_folder.h"
+#include "export/catalogue.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
@@ -170,7 +170,8 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         for (const auto& [file, bytes] : expected) ASSERT_EQ(written.at(file), bytes) << file.toStdString();
     }
     // The grown window is left showing the catalogue's columns around its own seed.
-    const auto [offsetX, seed] = InSession([](const Automaton& a, const View& v) { return std::pair(v.offsetX, a.seedColumn); });
+    const auto [offsetX, seed] =
+        InSession([](const Automaton& a, const View& v) { return std::pair(v.offsetX, a.seedColumn); });
     EXPECT_EQ(offsetX, 174 + seed - 190);
 }
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QChart>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QChart>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>

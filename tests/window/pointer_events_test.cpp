@@ -14,8 +14,9 @@ class PointerEventsTest : public DialogTest {
 protected:
     // Window position of the top-left pixel of displayed cell (sx, sy).
     QPoint Cell(int sx, int sy) {
-        return InSession(
-            [&](const Automaton&, const View& v) { return QPoint(v.viewRect.left + sx * v.zoom, v.viewRect.top + sy * v.zoom); });
+        return InSession([&](const Automaton&, const View& v) {
+            return QPoint(v.viewRect.left + sx * v.zoom, v.viewRect.top + sy * v.zoom);
+        });
     }
     QWidget* Canvas() const { return dialog->Canvas(); }
     void Move(QPoint at) { QTest::mouseMove(Canvas(), at); }
