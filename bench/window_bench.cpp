@@ -129,13 +129,13 @@ RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {
     const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
     auto* autoButton = static_cast<QAbstractButton*>(dialog.Control(IdAuto));
     // Idle: the start-up run over and its end shown, the controls enabled.
-    const auto idle = [&] { return !dialog.RunActive() && autoButton->isEnabled(); };
+    const auto idle = [&] { return !dialog.Controller().Active() && autoButton->isEnabled(); };
     while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
-    dialog.SetRule(30);  // a rule that keeps an open line's sides growing
-    dialog.SetEdges(edges);
+    dialog.Controller().SetRule(30);  // a rule that keeps an open line's sides growing
+    dialog.Controller().SetEdges(edges);
     while (!idle()) QCoreApplication::processEvents();
-    if (extras.panel) dialog.OpenMeasures();
-    if (extras.difference) dialog.SetDifference(true);
+    if (extras.panel) dialog.Controller().OpenMeasures();
+    if (extras.difference) dialog.Controller().SetDifference(true);
     while (!idle()) QCoreApplication::processEvents();
 
     RunFigures figures;
@@ -144,7 +144,7 @@ RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {
     const auto generation = [&] { return readout->text().toLongLong(); };
     QElapsedTimer timer;
     {
-        const Session& session = dialog.IdleSession();
+        const Session& session = dialog.Controller().IdleSession();
         const double grid = double(session.automaton().GridColumns()) * session.automaton().GridRows();
         const double surface = double(session.view().Surface().Stride()) * session.view().Height();
         const double frame = double(session.view().Width()) * session.view().Height();
@@ -204,10 +204,10 @@ double Percentile(std::vector<double> values, double p) {
 double AtlasMilliseconds() {
     AutomatonDialog dialog;
     dialog.show();
-    while (dialog.RunActive() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
+    while (dialog.Controller().Active() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    dialog.OpenAtlas();
+    dialog.Controller().OpenAtlas();
     while (!dialog.Atlas()->Ready()) QCoreApplication::processEvents();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -218,12 +218,12 @@ std::pair<double, double> ZoomClickAndRedrawMicroseconds() {
     constexpr int Rounds = 300;
     AutomatonDialog dialog;
     dialog.show();
-    while (dialog.RunActive() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
+    while (dialog.Controller().Active() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     for (int k = 0; k < Rounds; ++k) {
-        dialog.ZoomIn();
-        dialog.ZoomOut();
+        dialog.Controller().Zoom(+1);
+        dialog.Controller().Zoom(-1);
     }
     const double click = timer.nsecsElapsed() / 1e3 / (2 * Rounds);
 
@@ -253,7 +253,7 @@ double GenerateMilliseconds(Size size) {
     dialog.show();
     dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
     const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
-    while (dialog.windowTitle() != caption || dialog.RunActive() || !dialog.Control(IdStep)->isEnabled())
+    while (dialog.windowTitle() != caption || dialog.Controller().Active() || !dialog.Control(IdStep)->isEnabled())
         QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();

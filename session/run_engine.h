@@ -19,12 +19,18 @@
 
 namespace brindle {
 
-// Where a run's pictures go: the window's frame. Called on the run's
-// thread, at most once a display frame, and never while another call runs.
+// Where the pictures go: the window's frame. Publish is called by whoever
+// holds the session (a run's thread at most once a display frame), never
+// while another call runs; Create and CopyTo by the frame's owner between
+// publishes.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
+    // A frame of width x height in fill.
+    virtual void Create(int width, int height, ColorValue fill) = 0;
     virtual void Publish(const OffscreenSurface& surface) = 0;
+    // The latest frame in the surface's own colours.
+    virtual void CopyTo(OffscreenSurface& surface) const = 0;
 };
 
 // What a run last published besides the picture and the progress.

@@ -30,9 +30,9 @@ AutomatonDialog::AutomatonDialog(Prompts prompts, QWidget* parent) : QDialog(par
     InitializeDialog();
 }
 
-// The run ends before the panel it feeds goes.
+// The run ends before the panel its reports feed goes.
 AutomatonDialog::~AutomatonDialog() {
-    engine_.Stop();
+    explorer_.StopRun();
     delete measuresPanel_;
 }
 
@@ -89,36 +89,28 @@ void AutomatonDialog::BuildControls() {
 }
 
 void AutomatonDialog::ConnectCommands() {
-    const auto onClick = [this](int id, void (AutomatonDialog::*command)()) {
+    const auto onClick = [this](int id, auto command) {
         connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, command);
     };
-    onClick(IdStep, &AutomatonDialog::StartStep);
-    onClick(IdReset, &AutomatonDialog::StartReset);
-    onClick(IdAuto, &AutomatonDialog::ToggleAuto);
-    onClick(IdColor, &AutomatonDialog::PickPaintColor);
-    onClick(IdZoomIn, &AutomatonDialog::ZoomIn);
-    onClick(IdZoomOut, &AutomatonDialog::ZoomOut);
-    onClick(IdShowMask, &AutomatonDialog::ApplyShowMask);
-    onClick(IdSave, &AutomatonDialog::SavePicture);
-    for (int k = 0; k < 8; ++k) onClick(IdRule000 + k, &AutomatonDialog::ApplyRuleFlags);
+    onClick(IdStep, [this] { explorer_.Step(); });
+    onClick(IdReset, [this] { explorer_.Reset(); });
+    // The button has already changed its check state.
+    onClick(IdAuto, [this] { explorer_.SetAuto(autoButton_->isChecked()); });
+    onClick(IdColor, [this] { explorer_.PickPaintColor(); });
+    onClick(IdZoomIn, [this] { explorer_.Zoom(+1); });
+    onClick(IdZoomOut, [this] { explorer_.Zoom(-1); });
+    onClick(IdShowMask, [this] { explorer_.ApplyShowMask(); });
+    onClick(IdSave, [this] { explorer_.SavePicture(); });
+    for (int k = 0; k < 8; ++k) onClick(IdRule000 + k, [this] { explorer_.ApplyRuleFlags(); });
     // Only edits by the user: a text written by WriteControls sends nothing.
-    connect(ruleNumberField_, &QLineEdit::textEdited, this, &AutomatonDialog::ApplyRuleNumber);
+    connect(ruleNumberField_, &QLineEdit::textEdited, this, [this] { explorer_.ApplyRuleNumber(); });
 }
 
 void AutomatonDialog::InitializeDialog() {
     BuildMenu();
-    WriteControls();
     setWindowIcon(AppIcon());
 
-    session_.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    session_.TakeRedrawn();
-    lastFields_ = session_.Fields();
-    frame_.Create(session_.view().Width(), session_.view().Height(), InitialSurfaceColor);
-    ShowCaption();
-    picture_ = new PictureWidget(canvas_, frame_);
-    picture_->setGeometry(PictureRect());
-    picture_->show();
-
+    picture_ = new PictureWidget(canvas_, frame_, explorer_, Control(IdPicture));
     const PixelRect place = ToPixels(FindControl(IdProgressPlace));
     progressBar_ = new QProgressBar(canvas_);
     progressBar_->setObjectName(QString::number(IdProgressBar));
@@ -128,15 +120,17 @@ void AutomatonDialog::InitializeDialog() {
     placed_.push_back({progressBar_, &FindControl(IdProgressPlace)});
 
     frameTimer_.setInterval(16);
-    connect(&frameTimer_, &QTimer::timeout, this, &AutomatonDialog::ShowRunFrame);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { explorer_.Tick(); });
 
     // Until the first reset ends the command group is disabled, and a
     // window shown meanwhile would give the focus to the first control that
     // takes it ("Show mask", where Space toggles the mask). The focus waits
-    // on the canvas, which acts on no key, and FinishRun gives it to "&Step".
+    // on the canvas, which acts on no key, and the first run's end gives it
+    // to "&Step".
     canvas_->setFocus(Qt::OtherFocusReason);
     stepFocusPending_ = true;
-    StartReset();
+    explorer_.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    picture_->show();
 }
 
 QWidget* AutomatonDialog::Picture() const { return picture_; }
@@ -146,97 +140,25 @@ QWidget* AutomatonDialog::Control(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-// The focus stays with the control that had it, as the user left it.
-void AutomatonDialog::SetControlsEnabled(bool enable, bool keepAuto) {
-    std::vector<QWidget*> group;
-    for (int id : CommandGroup) {
-        if (id != IdAuto || !keepAuto) group.push_back(Control(id));
-    }
-    if (!enable) focus_->Park(group);
-    for (QWidget* control : group) control->setEnabled(enable);
-    EnableMenus(enable);
-    if (enable) focus_->Restore();
-}
-
-Session& AutomatonDialog::IdleSession() {
-    if (RunStillActive()) throw std::logic_error("the session is a run's while it runs");
-    return session_;
-}
-
-// Changed only between runs, by the window's thread.
-QRect AutomatonDialog::PictureRect() const {
-    const Rect r = session_.view().viewRect;
-    return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-}
-
 bool AutomatonDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == canvas_) {
-        switch (event->type()) {
-            case QEvent::MouseMove:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-                HandlePointer(static_cast<QMouseEvent*>(event));
-                break;
-            case QEvent::Resize:
-                LayOutControls();
-                break;
-            case QEvent::Wheel: {
-                const auto* wheel = static_cast<QWheelEvent*>(event);
-                const int notches = wheel->angleDelta().y();
-                if (notches != 0) ZoomAtPointer(notches > 0 ? +1 : -1, wheel->position().toPoint());
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    if (watched == canvas_ && event->type() == QEvent::Resize) LayOutControls();
     return QDialog::eventFilter(watched, event);
-}
-
-bool AutomatonDialog::ControlAt(QPoint at) const {
-    const QWidget* child = canvas_->childAt(at);
-    return child != nullptr && child->isEnabled() && qobject_cast<const QLabel*>(child) == nullptr &&
-           child != Control(IdPicture);
-}
-
-void AutomatonDialog::HandlePointer(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    // A held button keeps sending to the window after the pointer has left
-    // it; the window sees nothing out there, a release included.
-    if (!canvas_->rect().contains(at)) return;
-    // Controls pass on the buttons they ignore, and a held button keeps
-    // sending to the window; neither reaches the window over an enabled
-    // control.
-    if (ControlAt(at)) return;
-    const int x = at.x(), y = at.y();
-    const Qt::MouseButton button = event->button();
-    if (event->type() == QEvent::MouseMove) {
-        Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
-    } else if (event->type() == QEvent::MouseButtonPress && button == Qt::LeftButton &&
-               event->modifiers() == Qt::ControlModifier) {
-        DifferAt(at);
-    } else if (event->type() == QEvent::MouseButtonPress && button == Qt::LeftButton) {
-        ReadControls();  // the paint colour as the fields hold it now
-        Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);
-    } else if (event->type() == QEvent::MouseButtonRelease && button == Qt::LeftButton) {
-        Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
-    } else if (event->type() == QEvent::MouseButtonPress && button == Qt::RightButton) {
-        Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Pointer);
-    } else if (event->type() == QEvent::MouseButtonRelease && button == Qt::RightButton) {
-        Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Pointer);
-    }
 }
 
 // Esc and the close box end here: the run stops before the state goes.
 void AutomatonDialog::done(int result) {
-    StopRun();
+    explorer_.StopRun();
     QDialog::done(result);
 }
 
-void AutomatonDialog::StopRun() {
-    engine_.Stop();
-    if (autoButton_->isChecked()) autoButton_->setChecked(false);
-    FinishRun();
+// Esc stops a jump; otherwise it closes the window, as in any dialog.
+void AutomatonDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        explorer_.activity() == Activity::Jumping && autoButton_->isChecked()) {
+        autoButton_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace brindle

@@ -26,23 +26,20 @@ void AutomatonDialog::LayOutControls() {
     if (picture_ != nullptr) sizeSettled_.start();
 }
 
+// The picture is the explorer's size: known without the session, which a
+// run may hold.
 void AutomatonDialog::ApplyPictureSize() {
     const QRect area = Control(IdPicture)->geometry();
-    // The picture is the session's size: known without the session, which
-    // a run may hold.
     if (picture_->size() == area.size() - QSize(5, 5)) return;
-    StopRun();
-    session_.Resize(area.x(), area.y(), area.width(), area.height());
-    session_.TakeRedrawn();
-    frame_.Create(session_.view().Width(), session_.view().Height(), InitialSurfaceColor);
-    picture_->setGeometry(PictureRect());
-    ShowCaption();
-    StartReset();
+    explorer_.Resize(area.x(), area.y(), area.width(), area.height());
 }
 
-void AutomatonDialog::ShowCaption() {
-    setWindowTitle(
-        QString("Cellular Automaton - %1x%2 cells").arg(session_.view().Width()).arg(session_.view().Height()));
+void AutomatonDialog::ShowPicturePlace(const ExplorerReport& report) {
+    const Rect r = report.viewRect;
+    const QRect place(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    if (picture_->geometry() == place) return;
+    picture_->setGeometry(place);
+    setWindowTitle(QString("Cellular Automaton - %1x%2 cells").arg(report.cellsWide).arg(report.cellsHigh));
 }
 
 }  // namespace brindle

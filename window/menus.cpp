@@ -4,8 +4,9 @@
 #include <QActionGroup>
 #include <QMenuBar>
 
+#include "session/command_table.h"
+#include "session/explorer.h"
 #include "window/automaton_dialog.h"
-#include "window/command_table.h"
 
 namespace brindle {
 
@@ -24,7 +25,8 @@ QString ToolTip(const Command& command) {
 void AutomatonDialog::BuildMenu() {
     std::map<std::string, QMenu*> menus;
     std::map<QMenu*, QActionGroup*> choices;
-    for (const Command& command : Commands()) {
+    for (std::size_t index = 0; index < Commands().size(); ++index) {
+        const Command& command = Commands()[index];
         for (int k = 0; command.control != 0 && k < command.controls; ++k)
             Control(command.control + k)->setToolTip(ToolTip(command));
         if (command.menu.empty()) continue;
@@ -43,21 +45,21 @@ void AutomatonDialog::BuildMenu() {
             if (group == nullptr) group = new QActionGroup(this);
             group->addAction(action);
         }
-        connect(action, &QAction::triggered, this, [this, &command](bool on) { command.act(*this, on); });
-        menuActions_.push_back({&command, action});
+        connect(action, &QAction::triggered, this, [this, &command](bool on) { command.act(explorer_, on); });
+        menuActions_.push_back({index, action});
     }
-    ShowStatusFrom(session_.Fields());
 }
 
-void AutomatonDialog::ShowMenuChecks(const SessionFields& fields) {
-    for (const auto& [command, action] : menuActions_)
-        if (command->checked) action->setChecked(command->checked(fields));
-}
-
-void AutomatonDialog::EnableMenus(bool idle) {
-    for (const auto& [command, action] : menuActions_) {
-        if (!command->duringRun) action->setEnabled(idle && (!command->available || command->available(session_)));
+void AutomatonDialog::ShowFields(const SessionFields& fields) {
+    for (const auto& [index, action] : menuActions_) {
+        const Command& command = Commands()[index];
+        if (command.checked) action->setChecked(command.checked(fields));
     }
+    if (atlas_) {
+        atlas_->SetFirstRow(fields.firstRow, fields.ringWidth, fields.edges);
+        atlas_->SetCurrentRule(fields.Rule());
+    }
+    measuresPanel_->SetDifferenceShown(fields.flip.has_value());
 }
 
 }  // namespace brindle

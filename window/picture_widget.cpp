@@ -1,15 +1,25 @@
 #include "window/picture_widget.h"
 
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
 
+#include "session/explorer.h"
 #include "window/device_pixels.h"
 
 namespace brindle {
 
-PictureWidget::PictureWidget(QWidget* parent, const PublishedFrame& frame) : QWidget(parent), frame_(frame) {
+// The picture itself takes no pointer input: events over it reach the
+// controls' area beneath, which this widget watches.
+PictureWidget::PictureWidget(QWidget* parent, const PublishedFrame& frame, Explorer& explorer,
+                             const QWidget* pictureFrame)
+    : QWidget(parent), frame_(frame), explorer_(explorer), pictureFrame_(pictureFrame) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    parent->setMouseTracking(true);
+    parent->installEventFilter(this);
 }
 
 // Drawn in device pixels: the painter's scale is undone, so that what is
@@ -30,6 +40,60 @@ void PictureWidget::paintEvent(QPaintEvent*) {
         scaled_.setDevicePixelRatio(1);
         painter.drawImage(corner - origin, scaled_);
     });
+}
+
+bool PictureWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != parent()) return false;
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            HandlePointer(static_cast<const QMouseEvent&>(*event));
+            break;
+        case QEvent::Wheel: {
+            const auto& wheel = static_cast<const QWheelEvent&>(*event);
+            const int notches = wheel.angleDelta().y();
+            const QPoint at = wheel.position().toPoint();
+            if (notches != 0) explorer_.ZoomAt(notches > 0 ? +1 : -1, at.x(), at.y());
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+bool PictureWidget::ControlAt(QPoint at) const {
+    const QWidget* child = parentWidget()->childAt(at);
+    return child != nullptr && child->isEnabled() && qobject_cast<const QLabel*>(child) == nullptr &&
+           child != pictureFrame_;
+}
+
+void PictureWidget::HandlePointer(const QMouseEvent& event) {
+    const QPoint at = event.position().toPoint();
+    // A held button keeps sending to the window after the pointer has left
+    // it; the window sees nothing out there, a release included.
+    if (!parentWidget()->rect().contains(at)) return;
+    // Controls pass on the buttons they ignore, and a held button keeps
+    // sending to the window; neither reaches the window over an enabled
+    // control.
+    if (ControlAt(at)) return;
+    const int x = at.x(), y = at.y();
+    const Qt::MouseButton button = event.button();
+    const bool press = event.type() == QEvent::MouseButtonPress;
+    const bool release = event.type() == QEvent::MouseButtonRelease;
+    if (event.type() == QEvent::MouseMove)
+        explorer_.MovePointer(x, y);
+    else if (press && button == Qt::LeftButton && event.modifiers() == Qt::ControlModifier)
+        explorer_.DifferAt(x, y);
+    else if (press && button == Qt::LeftButton)
+        explorer_.PressLeft(x, y);
+    else if (release && button == Qt::LeftButton)
+        explorer_.ReleaseLeft();
+    else if (press && button == Qt::RightButton)
+        explorer_.PressRight(x, y);
+    else if (release && button == Qt::RightButton)
+        explorer_.ReleaseRight(x, y);
 }
 
 }  // namespace brindle

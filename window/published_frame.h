@@ -18,7 +18,7 @@ namespace brindle {
 class PublishedFrame final : public FrameSink {
 public:
     // Window's thread, between runs: a frame of width x height in fill.
-    void Create(int width, int height, ColorValue fill);
+    void Create(int width, int height, ColorValue fill) override;
 
     // Copies the surface in screen colours; a surface of another size than
     // the frame's is not shown.
@@ -31,7 +31,7 @@ public:
     void Show(const std::function<void(const QImage& frame)>& use) const;
     // Window's thread: the latest frame in the surface's own colours, as the
     // surface was when it was published.
-    void CopyTo(OffscreenSurface& surface) const;
+    void CopyTo(OffscreenSurface& surface) const override;
 
 private:
     mutable std::mutex mutex_;

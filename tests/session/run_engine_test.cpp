@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "resources/dialog_templates.h"
+#include "tests/session/recording_frames.h"
 
 namespace brindle {
 namespace {
@@ -18,28 +19,7 @@ namespace {
 using Clock = RunEngine::Clock;
 using namespace std::chrono_literals;
 
-// Keeps a copy of every picture published.
-class RecordingFrames final : public FrameSink {
-public:
-    void Publish(const OffscreenSurface& surface) override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        last_ = surface;
-        ++count_;
-    }
-    int Count() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return count_;
-    }
-    OffscreenSurface Last() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return last_;
-    }
-
-private:
-    std::mutex mutex_;
-    OffscreenSurface last_;
-    int count_ = 0;
-};
+using test::RecordingFrames;
 
 class RunEngineTest : public ::testing::Test {
 protected:

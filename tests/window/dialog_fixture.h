@@ -59,7 +59,7 @@ protected:
     }
     // Until no run is active and its last updates have arrived.
     void WaitIdle() {
-        ASSERT_TRUE(WaitUntil([&] { return !dialog->RunActive() && Button(IdStep)->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->Controller().Active() && Button(IdStep)->isEnabled(); }));
         QCoreApplication::processEvents();
     }
 
@@ -79,16 +79,16 @@ protected:
     // f(automaton, view) on the session, which the window holds between runs.
     template <class F>
     auto InSession(F&& f) {
-        Session& session = dialog->IdleSession();
+        Session& session = dialog->Controller().IdleSession();
         return f(session.automaton(), session.view());
     }
     // The generation: during a run as the step read-out shows it.
     std::int64_t Generation() {
-        if (dialog->RunActive()) return Text(IdStepReadout).toLongLong();
-        return dialog->IdleSession().automaton().generation;
+        if (dialog->Controller().Active()) return Text(IdStepReadout).toLongLong();
+        return dialog->Controller().IdleSession().automaton().generation;
     }
-    int RuleNumber() { return dialog->IdleSession().automaton().ruleNumber; }
-    ColorValue SurfacePixel(int px, int py) { return dialog->IdleSession().view().Surface().Pixel(px, py); }
+    int RuleNumber() { return dialog->Controller().IdleSession().automaton().ruleNumber; }
+    ColorValue SurfacePixel(int px, int py) { return dialog->Controller().IdleSession().view().Surface().Pixel(px, py); }
     // The command group, Auto counted only when asked.
     bool GroupEnabled(bool includingAuto) const {
         for (int id : CommandGroup)

@@ -120,7 +120,7 @@ TEST_F(DialogTest, ThePictureShownIsTheLastGenerations) {
     };
 
     Field(IdRuleNumber)->setText("30");
-    dialog->ApplyRuleNumber();
+    dialog->Controller().ApplyRuleNumber();
     const int before = counter.paints;
     Button(IdStep)->click();
     WaitIdle();
@@ -150,8 +150,8 @@ TEST_F(DialogTest, PictureSitsInsideItsFrame) {
 }
 
 TEST_F(DialogTest, StepDisablesTheGroupUntilTheNewGenerationIsShown) {
-    dialog->IdleSession().SetRule(90);
-    dialog->WriteControls();
+    dialog->Controller().IdleSession().SetRule(90);
+    dialog->Controller().Refresh();
     Button(IdStep)->click();
     EXPECT_TRUE(GroupDisabled());
     EXPECT_FALSE(Button(IdAuto)->isEnabled());
@@ -208,7 +208,7 @@ TEST_F(DialogTest, AutoStepsUntilClearedThenEnablesEverything) {
 TEST_F(DialogTest, AutoClearedBeforeItsFirstStepStepsNever) {
     // The run's thread waits at a gate until Auto has been cleared.
     std::latch gate(1);
-    dialog->Engine().startThread = [&gate](std::function<void(std::stop_token)> body) {
+    dialog->Controller().Engine().startThread = [&gate](std::function<void(std::stop_token)> body) {
         return std::jthread([&gate, body = std::move(body)](std::stop_token stop) {
             gate.wait();
             body(stop);
@@ -293,15 +293,15 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
         {"9", "8", "", "Please enter an integer.", IdRuleNumber, 9, 8, 0},
     };
     for (const Case& c : cases) {
-        dialog->IdleSession().SetPaintColor({});
-        dialog->IdleSession().SetRule(0);
+        dialog->Controller().IdleSession().SetPaintColor({});
+        dialog->Controller().IdleSession().SetRule(0);
         Field(IdRed)->setText(c.red);
         Field(IdGreen)->setText(c.green);
         Field(IdBlue)->setText("0");
         Field(IdRuleNumber)->setText(c.rule);
         messages.clear();
 
-        const bool read = dialog->ReadControls();
+        const bool read = dialog->Controller().ReadFields();
         EXPECT_EQ(read, c.message == nullptr) << c.red << "|" << c.green << "|" << c.rule;
         if (c.message) {
             ASSERT_EQ(messages.size(), 1u);
@@ -311,8 +311,8 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
             EXPECT_EQ(dialog->focusWidget(), failing);
             EXPECT_EQ(failing->selectedText(), failing->text());
         }
-        EXPECT_EQ(dialog->IdleSession().Fields().paintColor.red, c.red_after);
-        EXPECT_EQ(dialog->IdleSession().Fields().paintColor.green, c.green_after);
+        EXPECT_EQ(dialog->Controller().IdleSession().Fields().paintColor.red, c.red_after);
+        EXPECT_EQ(dialog->Controller().IdleSession().Fields().paintColor.green, c.green_after);
         EXPECT_EQ(RuleNumber(), c.rule_after);
         icons.clear();
     }
@@ -332,12 +332,12 @@ TEST_F(DialogTest, WritingLeavesAnUnchangedFieldAlone) {
     QLineEdit* red = Field(IdRed);
     red->setText("7");
     red->setSelection(0, 1);
-    dialog->IdleSession().SetPaintColor({7, 0, 0});
-    dialog->WriteControls();
+    dialog->Controller().IdleSession().SetPaintColor({7, 0, 0});
+    dialog->Controller().Refresh();
     EXPECT_EQ(red->selectedText(), "7");
 
     red->setText("007");
-    dialog->WriteControls();
+    dialog->Controller().Refresh();
     EXPECT_EQ(red->text(), "7");
     EXPECT_TRUE(messages.empty());
 }
@@ -355,7 +355,7 @@ TEST_F(DialogTest, ColourChooserStartsFromTheFieldsAndWritesItsChoice) {
     Button(IdColor)->click();
     EXPECT_EQ(colorChooserInitial, QColor(1, 2, 3));
     EXPECT_EQ(Text(IdRed), "1");
-    EXPECT_EQ(dialog->IdleSession().Fields().paintColor.blue, 3);
+    EXPECT_EQ(dialog->Controller().IdleSession().Fields().paintColor.blue, 3);
 }
 
 TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
@@ -379,7 +379,7 @@ TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
 
 TEST_F(DialogTest, ZoomOutClampsTheOffsetBeforeRedrawing) {
     NullProgress quiet;
-    dialog->IdleSession().ShowAt(4, 1000, 0, quiet);  // as far right as zoom 4 goes
+    dialog->Controller().IdleSession().ShowAt(4, 1000, 0, quiet);  // as far right as zoom 4 goes
     Button(IdZoomOut)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x3");
     EXPECT_EQ(InSession([](const Automaton&, const View& v) { return v.offsetX; }), W - W / 3);
@@ -398,7 +398,7 @@ TEST_F(DialogTest, ShowMaskLeavesTheProgressAtTheLastColumnDrawn) {
 }
 
 TEST_F(DialogTest, RunThatCannotStartGivesTheControlsBackAndSaysSo) {
-    dialog->Engine().startThread = [](std::function<void(std::stop_token)>) -> std::jthread {
+    dialog->Controller().Engine().startThread = [](std::function<void(std::stop_token)>) -> std::jthread {
         throw std::system_error(EAGAIN, std::generic_category());
     };
     for (int id : {IdStep, IdReset, IdAuto}) {
@@ -423,7 +423,7 @@ TEST_F(DialogTest, EnterStepsAndNeverCloses) {
     // While the step button is disabled Enter does nothing.
     dialog->SetControlsEnabled(false, false);
     QTest::keyClick(Field(IdGreen), Qt::Key_Return);
-    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_FALSE(dialog->Controller().Active());
     EXPECT_EQ(Generation(), 1);
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -433,7 +433,7 @@ TEST_F(DialogTest, EscapeDuringAutoEndsTheRunAndCloses) {
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 5; }));
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_FALSE(dialog->Controller().Active());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     const std::int64_t generation = Generation();
     QCoreApplication::processEvents();
@@ -535,7 +535,7 @@ TEST_F(DialogTest, ZoomItemsAreDisabledDuringARun) {
 // Nothing the status line shows is cut at the start-up size: the longest
 // seed, pattern start, cycle and flip each fit their row.
 TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
-    SessionFields fields = dialog->IdleSession().Fields();
+    SessionFields fields = dialog->Controller().IdleSession().Fields();
     fields.firstRow = {FirstRow::Mode::Random, 99, UINT64_MAX, ""};
     fields.seedFixed = true;
     fields.speed = 1000;

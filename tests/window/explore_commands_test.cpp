@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/first_row.h"
+#include "session/command_table.h"
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
@@ -67,7 +68,7 @@ TEST_F(ExploreTest, PageDownAndPageUpMoveThroughTheRulesWrappingAndReset) {
     Key(Qt::Key_PageDown);
     EXPECT_EQ(Text(IdRuleNumber), "1");
     EXPECT_EQ(RuleBoxes(), "10000000");
-    EXPECT_EQ(Generation(), dialog->IdleSession().automaton().cellsHigh - 1);  // grown a screenful
+    EXPECT_EQ(Generation(), dialog->Controller().IdleSession().automaton().cellsHigh - 1);  // grown a screenful
     Key(Qt::Key_PageUp);
     Key(Qt::Key_PageUp);
     EXPECT_EQ(Text(IdRuleNumber), "255");
@@ -82,7 +83,7 @@ TEST_F(ExploreTest, EquivalentRulesFromTheRuleMenu) {
     } cases[] = {{"&Mirror", "86"}, {"&Complement", "135"}, {"Mirror &and complement", "149"}};
     for (const auto& c : cases) {
         Field(IdRuleNumber)->setText("30");
-        dialog->ApplyRuleNumber();
+        dialog->Controller().ApplyRuleNumber();
         Trigger(c.item);
         EXPECT_EQ(Text(IdRuleNumber), c.rule) << c.item;
         EXPECT_EQ(RuleNumber(), QString(c.rule).toInt());
@@ -106,11 +107,11 @@ TEST_F(ExploreTest, RandomRuleChangesTheRule) {
 // During a continuous run the rule changes at once and the run goes on.
 TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
     Field(IdRuleNumber)->setText("90");
-    dialog->ApplyRuleNumber();
+    dialog->Controller().ApplyRuleNumber();
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 5; }));
     QTest::keyClick(dialog.get(), Qt::Key_PageDown);
-    EXPECT_TRUE(dialog->RunActive());
+    EXPECT_TRUE(dialog->Controller().Active());
     // The run takes it before its next step and shows it within a frame.
     ASSERT_TRUE(WaitUntil([&] { return Text(IdRuleNumber) == "91"; }));
     const std::int64_t at = Generation();
@@ -143,94 +144,19 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.edges; }), Edges::Dead);
 }
 
-// During a run the rule controls show the last report, which may be
-// behind: rule changes given faster than reports add up, a paint click
-// (which reads the fields) takes none back, and the pointer moving all the
-// while does not keep the fields from following.
-TEST_F(ExploreTest, RuleChangesDuringARunAddUpWhateverThePointerDoes) {
-    Field(IdRuleNumber)->setText("90");
-    dialog->ApplyRuleNumber();
-    Button(IdAuto)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Generation() > 2; }));
-    Item("&Next rule")->trigger();
-    Item("&Next rule")->trigger();
-    QTest::mouseClick(dialog->Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
-    int k = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        QTest::mouseMove(dialog->Canvas(), QPoint(100 + ++k % 50, 100));
-        return Text(IdRuleNumber) == "92";
-    })) << Text(IdRuleNumber).toStdString();
-    Button(IdAuto)->click();
-    WaitIdle();
-    EXPECT_EQ(RuleNumber(), 92);
-}
-
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
     EXPECT_TRUE(Status().contains("First row: single cell.\nSpeed: full."));
     Field(IdRuleNumber)->setText("110");
-    dialog->ApplyRuleNumber();
+    dialog->Controller().ApplyRuleNumber();
     EXPECT_TRUE(Status().startsWith("Rule 110: mirror 124, complement 137, both 193; class of 110"));
     RuleBox(0)->click();  // 111
     EXPECT_TRUE(Status().startsWith("Rule 111:"));
-    dialog->SetSpeed(30);
+    dialog->Controller().SetSpeed(30);
     EXPECT_TRUE(Status().contains("Speed: 30 a second."));
-    dialog->ChangeSpeed(-1);
+    dialog->Controller().ChangeSpeed(-1);
     EXPECT_TRUE(Status().contains("Speed: 100 a second."));
     EXPECT_TRUE(Item("100 per second")->isChecked());
-}
-
-// A random row from a seed the user fixed is the row SplitMix64 gives, and
-// the same at every reset; without a fixed seed each reset draws a new one.
-TEST_F(ExploreTest, RandomRowsFromAFixedOrAFreshSeed) {
-    answer = "42";
-    Trigger("S&eed...");
-    Trigger("&Random row");
-    EXPECT_TRUE(Item("&Random row")->isChecked());
-    const std::vector<std::uint8_t> expected = FirstRowCells({FirstRow::Mode::Random, 50, 42, ""}, 372);
-    std::string row;
-    for (std::uint8_t cell : expected) row += cell ? '1' : '0';
-    EXPECT_EQ(FirstRowText(0, 371), row);
-    EXPECT_TRUE(Status().contains("First row: random, 50 % live, seed 42 (fixed)."));
-    Button(IdReset)->click();
-    WaitIdle();
-    EXPECT_EQ(FirstRowText(0, 371), row);
-
-    answer = "";
-    Trigger("S&eed...");
-    const QString first = Status();
-    Button(IdReset)->click();
-    WaitIdle();
-    EXPECT_NE(Status(), first);
-    EXPECT_FALSE(Status().contains("(fixed)"));
-
-    answer = "150";
-    Trigger("&Density...");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Please enter an integer between 1 and 99.");
-    answer = "20";
-    Trigger("&Density...");
-    EXPECT_TRUE(Status().contains("random, 20 % live"));
-}
-
-TEST_F(ExploreTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
-    answer = "1101";
-    Trigger("&Pattern...");
-    EXPECT_EQ(FirstRowText(186, 194), "000110100");
-    EXPECT_TRUE(Status().contains("First row: pattern 1101."));
-
-    answer = "10a1";
-    Trigger("&Pattern...");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "A pattern holds only the digits 0 and 1, at least one of them.");
-    EXPECT_TRUE(Item("&Pattern...")->isChecked());
-    EXPECT_EQ(FirstRowText(186, 194), "000110100");
-
-    Trigger("&Single cell");
-    answer.reset();  // cancelled
-    Trigger("&Pattern...");
-    EXPECT_TRUE(Item("&Single cell")->isChecked());
-    EXPECT_EQ(FirstRowText(186, 194), "000010000");
 }
 
 // The real prompt takes a pasted pattern of any length: a line edit's
@@ -269,25 +195,25 @@ TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
 // start the next is due n intervals later at the earliest. Clearing Auto
 // ends it.
 TEST_F(ExploreTest, ASlowRunNeverStepsFasterThanItsRate) {
-    dialog->SetSpeed(30);
+    dialog->Controller().SetSpeed(30);
     const RunPacer::Clock::time_point runStart = RunPacer::Clock::now();
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() >= 6; }));
     Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_GE(dialog->Engine().NextDue(), RunPacer::Due(runStart, static_cast<long>(Generation()), 30));
+    EXPECT_GE(dialog->Controller().Engine().NextDue(), RunPacer::Due(runStart, static_cast<long>(Generation()), 30));
 }
 
 // Changing the speed while a paced run waits for its next step, faster,
 // slower and to full speed: the run goes on at each, and clearing Auto ends
 // it.
 TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
-    dialog->SetSpeed(30);
+    dialog->Controller().SetSpeed(30);
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() >= 1; }));
     for (const int rate : {10, 300, 10, 1000, 0, 30, 10}) {
         const std::int64_t before = Generation();
-        dialog->SetSpeed(rate);
+        dialog->Controller().SetSpeed(rate);
         ASSERT_TRUE(WaitUntil([&] { return Generation() >= before + 2; })) << "stalled at rate " << rate;
     }
     Button(IdAuto)->click();
@@ -300,10 +226,10 @@ TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
 // stops with its row shown wherever the history has wrapped to.
 TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
     for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();  // zoom 4: 74 rows shown
-    dialog->SetFollow(true);
+    dialog->Controller().SetFollow(true);
     EXPECT_TRUE(Item("&Follow the run")->isChecked());
     NullProgress quiet;
-    dialog->IdleSession().GoTo(200, std::stop_token{}, quiet);
+    dialog->Controller().IdleSession().GoTo(200, std::stop_token{}, quiet);
     Button(IdStep)->click();
     WaitIdle();
     EXPECT_EQ(InSession([](const Automaton&, const View& v) { return v.offsetY; }), 201 - 74 + 1);
@@ -393,7 +319,7 @@ TEST_F(ExploreTest, GoToRunsToAGenerationAndEscStopsAFarJump) {
 
     answer = "1099511627776";
     QTest::keyClick(dialog.get(), Qt::Key_G, Qt::ControlModifier);
-    ASSERT_TRUE(dialog->RunActive());
+    ASSERT_TRUE(dialog->Controller().Active());
     EXPECT_TRUE(Button(IdAuto)->isChecked());
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     WaitIdle();
@@ -412,7 +338,7 @@ TEST_F(ExploreTest, RulesBrowsedWithoutGrowingStartFromTheFirstRow) {
 }
 
 TEST_F(ExploreTest, TheStatusLineShowsTheCycleOnceARunHasFoundIt) {
-    dialog->SetRule(0);  // dead from the first step on: period 1 from generation 1
+    dialog->Controller().SetRule(0);  // dead from the first step on: period 1 from generation 1
     WaitIdle();
     Button(IdReset)->click();
     WaitIdle();
@@ -440,13 +366,13 @@ TEST_F(ExploreTest, TheStatusLineShowsTheCycleOnceARunHasFoundIt) {
 // The seed column flipped: at the first row exactly that cell differs, in
 // red, and the status line counts it; the difference spreads as rule 90 does.
 TEST_F(ExploreTest, DifferenceShowsWhereTheFlippedRunDiffers) {
-    dialog->SetRule(90);
+    dialog->Controller().SetRule(90);
     WaitIdle();
     Button(IdReset)->click();
     WaitIdle();
     Trigger("&Difference");
     EXPECT_TRUE(Item("&Difference")->isChecked());
-    const int seed = dialog->IdleSession().automaton().seedColumn;
+    const int seed = dialog->Controller().IdleSession().automaton().seedColumn;
     EXPECT_EQ(SurfacePixel(seed, 0), DifferenceColor);
     EXPECT_EQ(SurfacePixel(seed + 1, 0), DeadColor);
     const QString flip = QString("difference from flip=%1").arg(seed);
@@ -497,7 +423,7 @@ TEST_F(ExploreTest, DuringARunEachCommandIsEnabledAsTheTableSays) {
     WaitIdle();
     Trigger("10 per second");
     Button(IdAuto)->click();
-    ASSERT_TRUE(dialog->RunActive());
+    ASSERT_TRUE(dialog->Controller().Active());
     const auto itemOf = [&](const Command& command) -> QAction* {
         for (const QAction* menu : dialog->MenuBar()->actions())
             if (menu->text().toStdString() == command.menu)

@@ -154,7 +154,7 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         {"grown", grow},
         {"with open edges",
          [&] {
-             dialog->SetEdges(Edges::Open);
+             dialog->Controller().SetEdges(Edges::Open);
              WaitIdle();
          }},
     };
@@ -209,7 +209,7 @@ TEST_F(ExportCommandsTest, GenerateDuringAutoEndsTheRunFirst) {
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
     dialog->HandleSystemCommand(CommandGenerate);
-    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_FALSE(dialog->Controller().Active());
     EXPECT_FALSE(Button(IdAuto)->isChecked());
     EXPECT_EQ(messages.size(), 1u);
     QCoreApplication::processEvents();
@@ -222,10 +222,10 @@ TEST_F(ExportCommandsTest, GenerateDuringAutoEndsTheRunFirst) {
 // same cells from it, and "Paste recipe" grows the same picture again after
 // the window has moved on.
 TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
-    dialog->IdleSession().ChooseFirstRow(FirstRow::Mode::Random);
-    dialog->SetRule(110);  // grows a screenful from a fresh random row
+    dialog->Controller().IdleSession().ChooseFirstRow(FirstRow::Mode::Random);
+    dialog->Controller().SetRule(110);  // grows a screenful from a fresh random row
     WaitIdle();
-    const std::vector<ColorValue> grown = dialog->IdleSession().automaton().cells;
+    const std::vector<ColorValue> grown = dialog->Controller().IdleSession().automaton().cells;
     QTest::keyClick(dialog.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     const QString recipe = QApplication::clipboard()->text();
     EXPECT_TRUE(recipe.startsWith("rule=110 width=372 edges=ring start=random density=50 seed="))
@@ -239,7 +239,7 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 372u);
     ASSERT_EQ(picture->height, 297u);
-    const OffscreenSurface& shown = dialog->IdleSession().view().Surface();
+    const OffscreenSurface& shown = dialog->Controller().IdleSession().view().Surface();
     int differences = 0;
     for (int y = 0; y < 297; ++y)
         for (int x = 0; x < 372; ++x)
@@ -254,9 +254,9 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     QApplication::clipboard()->setText(recipe);
     QTest::keyClick(dialog.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     WaitIdle();
-    EXPECT_EQ(dialog->IdleSession().automaton().generation, 296);
+    EXPECT_EQ(dialog->Controller().IdleSession().automaton().generation, 296);
     EXPECT_EQ(Text(IdRuleNumber), "110");
-    EXPECT_TRUE(dialog->IdleSession().automaton().cells == grown);
+    EXPECT_TRUE(dialog->Controller().IdleSession().automaton().cells == grown);
 }
 
 // A recipe that cannot be taken changes nothing and says why.
@@ -273,7 +273,7 @@ TEST_F(ExportCommandsTest, ABadRecipeChangesNothing) {
         ASSERT_EQ(messages.size(), 1u) << c.recipe;
         EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
         EXPECT_EQ(Text(IdRuleNumber), "0");
-        EXPECT_EQ(dialog->IdleSession().automaton().generation, 0);
+        EXPECT_EQ(dialog->Controller().IdleSession().automaton().generation, 0);
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(ExportCommandsTest, ABadRecipeChangesNothing) {
 // pixels of the PNG saved beside it; too large a picture is not offered.
 TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
     if (std::system("command -v rsvg-convert >/dev/null") != 0) GTEST_SKIP() << "rsvg-convert is missing";
-    dialog->SetRule(90);
+    dialog->Controller().SetRule(90);
     WaitIdle();
     for (int k = 0; k < 2; ++k) Button(IdZoomIn)->click();  // 124 x 99 cells of 3 pixels
     WaitIdle();
@@ -290,7 +290,7 @@ TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
     EXPECT_TRUE(svgOffered);
     EXPECT_TRUE(messages.empty());
     // Its recipe, as brindle-render's SVG carries one.
-    const std::string recipe = FormatRecipe(dialog->IdleSession().PictureRecipe());
+    const std::string recipe = FormatRecipe(dialog->Controller().IdleSession().PictureRecipe());
     EXPECT_NE(test::ReadBytes(QFile::encodeName(fileToChoose).toStdString()).find("<desc>" + recipe + "</desc>"),
               std::string::npos);
     fileToChoose = folder.path() + "/cells.png";
@@ -316,7 +316,7 @@ TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
     EXPECT_TRUE(svgOffered);
 
     dialog->resize(dialog->width() + 300, dialog->height());
-    ASSERT_TRUE(WaitUntil([&] { return !dialog->RunActive() && dialog->IdleSession().view().Width() > 512; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->Controller().Active() && dialog->Controller().IdleSession().view().Width() > 512; }));
     WaitIdle();
     fileToChoose = folder.path() + "/wide.svg";
     Button(IdSave)->click();

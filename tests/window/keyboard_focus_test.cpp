@@ -113,13 +113,13 @@ TEST_F(KeyboardFocusTest, ClearingAutoKeepsItsFocus) {
 // under way when the run started) does what the disabled button does:
 // nothing, and no message.
 TEST_F(KeyboardFocusTest, ACommandArrivingDuringARunDoesNothing) {
-    dialog->SetSpeed(10);
+    dialog->Controller().SetSpeed(10);
     Button(IdAuto)->click();
-    ASSERT_TRUE(dialog->RunActive());
-    dialog->StartStep();
-    dialog->StartReset();
+    ASSERT_TRUE(dialog->Controller().Active());
+    dialog->Controller().Step();
+    dialog->Controller().Reset();
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(dialog->RunActive());
+    EXPECT_TRUE(dialog->Controller().Active());
     EXPECT_TRUE(Button(IdAuto)->isChecked());
     Button(IdAuto)->click();
     WaitIdle();
@@ -130,10 +130,10 @@ TEST_F(KeyboardFocusTest, ACommandArrivingDuringARunDoesNothing) {
 // a run that Auto can stop.
 TEST_F(KeyboardFocusTest, AutoJustAfterARunEndsStartsARunAutoCanStop) {
     Button(IdStep)->click();
-    while (dialog->RunActive()) std::this_thread::yield();  // no event handled: the frame has not come
+    while (dialog->Controller().Active()) std::this_thread::yield();  // no event handled: the frame has not come
     Button(IdAuto)->setChecked(true);
     emit Button(IdAuto)->clicked(true);
-    EXPECT_TRUE(dialog->RunActive());
+    EXPECT_TRUE(dialog->Controller().Active());
     EXPECT_TRUE(Button(IdAuto)->isChecked());
     EXPECT_TRUE(Button(IdAuto)->isEnabled());
     Button(IdAuto)->click();

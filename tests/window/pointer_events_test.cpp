@@ -29,7 +29,7 @@ protected:
     }
     void SetOffsets(int zoom, int x, int y) {
         NullProgress quiet;
-        dialog->IdleSession().ShowAt(zoom, x, y, quiet);
+        dialog->Controller().IdleSession().ShowAt(zoom, x, y, quiet);
     }
     int OffsetX() {
         return InSession([](const Automaton&, const View& v) { return v.offsetX; });
@@ -147,9 +147,9 @@ TEST_F(PointerEventsTest, EventsOverADisabledControlAreTheWindows) {
 
 TEST_F(PointerEventsTest, ReleaseLessThanACellAwayStillRedraws) {
     SetOffsets(4, 0, 0);
-    dialog->IdleSession().SetRule(255);
+    dialog->Controller().IdleSession().SetRule(255);
     NullProgress quiet;
-    dialog->IdleSession().Advance(quiet);  // row 1 all live, not drawn yet
+    dialog->Controller().IdleSession().Advance(quiet);  // row 1 all live, not drawn yet
     ASSERT_NE(SurfacePixel(4, 4), LiveColor);
     QTest::mousePress(Canvas(), Qt::RightButton, {}, Cell(5, 5));
     QTest::mouseRelease(Canvas(), Qt::RightButton, {}, Cell(5, 5) + QPoint(2, 2));

@@ -69,7 +69,7 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
             const QPoint cell(13 + 8 * k, 13 + 8 * (k % 3));
             QTest::mouseClick(dialog->Canvas(), Qt::LeftButton, {}, cell);
             QTest::mouseMove(dialog->Canvas(), cell + QPoint(3, 3));
-            if (k % 5 == 0) dialog->SavePicture();
+            if (k % 5 == 0) dialog->Controller().SavePicture();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         SetAuto(false);
@@ -89,7 +89,7 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
     SetAuto(true);
     ASSERT_TRUE(WaitUntil([&] { return Generation() > steps + 10; }));
     dialog->reject();  // Esc mid-run
-    EXPECT_FALSE(dialog->RunActive());
+    EXPECT_FALSE(dialog->Controller().Active());
     EXPECT_FALSE(dialog->isVisible());
 }
 

@@ -1,4 +1,4 @@
-#include "window/field_parsing.h"
+#include "session/field_parsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,26 +1,35 @@
 // "&Save..." and "&Generate": the picture and the catalogue written to files.
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
 
 #include "export/catalogue.h"
 #include "export/file_error.h"
 #include "export/png_export.h"
 #include "export/svg_picture.h"
-#include "window/automaton_dialog.h"
+#include "export/whole_file.h"
+#include "session/explorer.h"
 
 namespace brindle {
 
 namespace {
+
+using Tone = ExplorerDisplay::Tone;
+
 constexpr const char* CatalogueFolder = "Pics";
 // SVG pictures are offered up to this many cells a side.
 constexpr int MaxSvgSide = 512;
 constexpr const char* SvgTooLargeMessage =
     "An SVG picture shows at most 512 x 512 cells: zoom in, or save the picture as PNG.";
 
-bool IsSvgName(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
+bool IsSvgName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string suffix = path.substr(path.size() - 4);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
+    return suffix == ".svg";
+}
 
 // The surface's cells as squares of `zoom` pixels, each the colour at its
 // middle (above zoom 5 the grid lines stay lines, drawn by the SVG); the
@@ -47,26 +56,38 @@ void WriteSvgPicture(const OffscreenSurface& surface, int zoom, const std::strin
         return cause != 0 ? cause : writer.Finish();
     });
 }
+
+// The file chooser's folder becomes the working directory, as the file
+// dialogs of the program's platform leave it; one that cannot be entered
+// leaves it as it was.
+void EnterFolderOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
+    if (!error) std::filesystem::current_path(folder, error);
+}
+
 }  // namespace
 
-// The catalogue's steps in the window: the controls and read-outs follow each
-// rule of the catalogue's own ring; the picture is drawn once a rule's run
-// is finished, since the window is not repainted before the catalogue ends.
+// The catalogue's steps: the controls and read-outs follow each rule of
+// the catalogue's own ring; the picture is drawn once a rule's run is
+// finished, since the window is not repainted before the catalogue ends.
 // Progress and read-out keep their latest values, shown when the catalogue
 // ends: shown column by column they would cost more than the catalogue
-// itself. Window's thread, no run active.
-class AutomatonDialog::CatalogueSteps final : public CatalogueHost {
+// itself.
+class Explorer::CatalogueSteps final : public CatalogueHost {
 public:
-    // window: the fields of the window's own ring, whose first row and
+    // window: the fields of the explorer's own ring, whose first row and
     // width the status line keeps showing.
-    CatalogueSteps(AutomatonDialog& dialog, CatalogueStage& stage, const SessionFields& window)
-        : dialog_(dialog), stage_(stage), window_(window) {}
+    CatalogueSteps(Explorer& explorer, CatalogueStage& stage, const SessionFields& window)
+        : explorer_(explorer), stage_(stage), window_(window) {}
     void WriteControls() override {
         SessionFields shown = window_;
         shown.showMask = stage_.view.showMask;
         shown.ruleFlags = stage_.automaton.ruleFlags;
         shown.ruleNumber = stage_.automaton.ruleNumber;
-        dialog_.WriteControlsFrom(shown);
+        ExplorerReport report = explorer_.NewReport();
+        explorer_.AddFields(report, shown, true);
+        explorer_.display_.Show(report);
     }
     void ResetRun() override {
         stage_.automaton.ResetGrid(updates_);
@@ -80,30 +101,25 @@ public:
         stage_.view.RedrawView(updates_);
         updates_.SetPosition(0);
     }
-    void ShowUpdates() { ShowRunUpdates(updates_, dialog_.progressBar_, dialog_.stepReadout_); }
+    LatestRunUpdates::Reported TakeUpdates() { return updates_.Take(); }
 
 private:
     void EndRun(std::int64_t generation) {
         updates_.SetStepReadout(generation);
         updates_.SetPosition(0);
-        dialog_.SetControlsEnabled(true, false);
     }
-    AutomatonDialog& dialog_;
+    Explorer& explorer_;
     CatalogueStage& stage_;
     SessionFields window_;
     LatestRunUpdates updates_;
 };
 
-void AutomatonDialog::ShowFileError(const FileError& error) {
-    prompts.message(this, QMessageBox::Critical, QString::fromStdString(error.Message()));
-}
-
 // The files are drawn on the catalogue's own ring, so they are the same
 // whatever this window's size, zoom, pan or first row (only Show mask
-// shows in the pictures). The window is then left as the catalogue left
+// shows in the pictures). The explorer is then left as the catalogue left
 // its ring: the last rule written, grown from the single cell for as many
 // steps, at the catalogue's zoom and column.
-void AutomatonDialog::GenerateCatalogue() {
+void Explorer::GenerateCatalogue() {
     StopRun();
     CatalogueStage stage;
     const SessionFields window = session_.Fields();
@@ -117,43 +133,46 @@ void AutomatonDialog::GenerateCatalogue() {
     }
     session_.TakeCatalogueEnd(stage);
     ShowSession(Shows::Nothing);
-    steps.ShowUpdates();
-    if (failure) return ShowFileError(*failure);
-    statusLine_->setText(QString("%1 files written to %2")
-                             .arg(CatalogueFileCount())
-                             .arg(QDir::toNativeSeparators(QDir(CatalogueFolder).absolutePath())));
+    ExplorerReport report = NewReport();
+    report.progress.push_back(steps.TakeUpdates());
+    if (!failure) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(CatalogueFolder, error);
+        report.statusText = std::to_string(CatalogueFileCount()) + " files written to " + folder.string();
+    }
+    display_.Show(report);
+    if (failure) ShowFileError(failure->Message());
 }
 
 // During a run the picture saved is the one last shown, and the run goes on
-// meanwhile. The file is the user's document: written through a
-// link, keeping its permissions, synced. A failed save says why and leaves
-// any file of that name as it was. A name ending in .svg saves the cells as
+// meanwhile. The file is the user's document: written through a link,
+// keeping its permissions, synced. A failed save says why and leaves any
+// file of that name as it was. A name ending in .svg saves the cells as
 // squares, when the picture is small enough to be offered as SVG.
-void AutomatonDialog::SavePicture() {
+void Explorer::SavePicture() {
     const int zoom = ShownFields().zoom;
-    // The ring's size and the zoom change only between runs, on this thread.
-    const bool offerSvg = session_.view().VisibleColumns() <= MaxSvgSide && session_.view().VisibleRows() <= MaxSvgSide;
-    const QString path = prompts.chooseSaveFile(this, offerSvg);
-    if (path.isEmpty()) return;
-    if (IsSvgName(path) && !offerSvg) return prompts.message(this, QMessageBox::Warning, SvgTooLargeMessage);
-    QDir::setCurrent(QFileInfo(path).absolutePath());
+    // The columns and rows shown change only between runs, on this thread.
+    const bool offerSvg = cellsWide_ / zoom <= MaxSvgSide && cellsHigh_ / zoom <= MaxSvgSide;
+    const auto path = display_.ChooseSaveFile(offerSvg);
+    if (!path || path->empty()) return;
+    if (IsSvgName(*path) && !offerSvg) return display_.Message(Tone::Warning, SvgTooLargeMessage);
+    EnterFolderOf(*path);
     // A run's session is its own: its picture is saved without a recipe.
     std::string recipe;
     if (RunStillActive()) {
-        frame_.CopyTo(savedSurface_);
+        frames_.CopyTo(savedSurface_);
     } else {
         savedSurface_ = session_.view().Surface();
         recipe = FormatRecipe(session_.PictureRecipe());
     }
-    const std::string name = QFile::encodeName(path).toStdString();
     try {
-        if (IsSvgName(path))
-            WriteSvgPicture(savedSurface_, zoom, recipe, name);
+        if (IsSvgName(*path))
+            WriteSvgPicture(savedSurface_, zoom, recipe, *path);
         else
-            ExportRegionPng(savedSurface_, {0, 0, savedSurface_.Width(), savedSurface_.Height(), name},
+            ExportRegionPng(savedSurface_, {0, 0, savedSurface_.Width(), savedSurface_.Height(), *path},
                             FileKind::Document);
     } catch (const FileError& error) {
-        ShowFileError(error);
+        ShowFileError(error.Message());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "window/field_parsing.h"
+#include "session/field_parsing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,6 +41,10 @@ std::optional<ReadNumber> ReadDecimal(std::string_view text, bool allowMinus) {
 }
 
 }  // namespace
+
+std::string RangeMessage(std::string_view low, std::string_view high) {
+    return "Please enter an integer between " + std::string(low) + " and " + std::string(high) + ".";
+}
 
 std::optional<std::uint8_t> ParseColorField(std::string_view text) {
     const auto number = ReadDecimal(text, false);

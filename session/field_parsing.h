@@ -1,19 +1,22 @@
 #pragma once
 
-// How the window reads the numbers typed into its edit fields. Pure
+// How the program reads the numbers typed into its fields and prompts. Pure
 // functions of the text, so they can be tested without widgets.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brindle {
 
 inline constexpr const char* ColorMessage = "Please enter an integer between 0 and 255.";
 inline constexpr const char* IntegerMessage = "Please enter an integer.";
-inline constexpr const char* RangeMessageTemplate = "Please enter an integer between %1 and %2.";
 inline constexpr int RuleMin = 0;
 inline constexpr int RuleMax = 255;
+
+// "Please enter an integer between low and high."
+std::string RangeMessage(std::string_view low, std::string_view high);
 
 // Only this many characters of a field are looked at.
 inline constexpr std::size_t FieldCharacters = 31;

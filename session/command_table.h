@@ -8,9 +8,9 @@
 
 namespace brindle {
 
-class AutomatonDialog;
+class Explorer;
 
-// One command of the window: where the user finds it (a menu item, a
+// One command of the program: where the user finds it (a menu item, a
 // control of the window, or both), its key, its help, whether it acts while
 // a run goes on, and what it does. The menus, the shortcuts, the tooltips,
 // F1's text and the menu items' enabled states are all made from the table,
@@ -38,7 +38,7 @@ struct Command {
     Check check = Check::None;
     // What a menu item does; `on` is a Toggle's new state. A control's own
     // clicks are wired by the window.
-    std::function<void(AutomatonDialog& window, bool on)> act;
+    std::function<void(Explorer& explorer, bool on)> act;
     // A Choice's or a Toggle's state as the fields are.
     std::function<bool(const SessionFields& fields)> checked;
     // For an item that does not act during a run: whether it can act on the

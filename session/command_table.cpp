@@ -1,16 +1,16 @@
-#include "window/command_table.h"
+#include "session/command_table.h"
 
 #include "core/rule_facts.h"
 #include "resources/dialog_templates.h"
 #include "resources/strings.h"
-#include "window/automaton_dialog.h"
+#include "session/explorer.h"
 
 namespace brindle {
 
 namespace {
 
 using Check = Command::Check;
-using Act = std::function<void(AutomatonDialog&, bool)>;
+using Act = std::function<void(Explorer&, bool)>;
 
 constexpr const char* Introduction =
     "Brindle steps an elementary cellular automaton: a ring of cells, each row of the picture one "
@@ -119,54 +119,53 @@ std::vector<Command> MakeCommands() {
 
         OnControl(IdSave,
                   Item(file, "&Save...", "Ctrl+S", "Save the picture as PNG, or as SVG when it is small enough.",
-                       [](AutomatonDialog& w, bool) { w.SavePicture(); })),
+                       [](Explorer& e, bool) { e.SavePicture(); })),
         Item(file, LoadString(StringGenerate), "",
              "Write the catalogue of all 256 rules into the folder Pics of the working directory, which must exist.",
-             [](AutomatonDialog& w, bool) { w.HandleSystemCommand(CommandGenerate); }),
-        Apart(Item(file, "&Quit", "Ctrl+Q", "Close the window.", [](AutomatonDialog& w, bool) { w.reject(); })),
+             [](Explorer& e, bool) { e.GenerateCatalogue(); }),
+        Apart(Item(file, "&Quit", "Ctrl+Q", "Close the window.", [](Explorer& e, bool) { e.Quit(); })),
 
         Idle(Available(Item(edit, "Step &back", "Ctrl+Z",
                             "Undo the last step or paint stroke, as far back as the picture's height; the view stays.",
-                            [](AutomatonDialog& w, bool) { w.StepBack(); }),
+                            [](Explorer& e, bool) { e.StepBack(); }),
                        [](const Session& s) { return s.CanStepBack(); })),
         Idle(Item(edit, "&Go to generation...", "Ctrl+G",
                   "Run to a generation (1,000,000 or +N and -N from here), far ahead at full speed; clear Auto or "
                   "press Esc to stop.",
-                  [](AutomatonDialog& w, bool) { w.AskGoTo(); })),
+                  [](Explorer& e, bool) { e.AskGoTo(); })),
         Idle(Apart(Item(edit, "&Copy recipe", "Ctrl+Shift+C",
                         "The picture as one line of text (with wrap=H and flip=X@G as needed) that brindle-render and "
                         "Paste recipe reproduce.",
-                        [](AutomatonDialog& w, bool) { w.CopyRecipe(); }))),
+                        [](Explorer& e, bool) { e.CopyRecipe(); }))),
         Idle(Item(edit, "&Paste recipe", "Ctrl+Shift+V",
                   "Run the recipe on the clipboard: its rule, edges and first row, to its last generation.",
-                  [](AutomatonDialog& w, bool) { w.PasteRecipe(); })),
+                  [](Explorer& e, bool) { e.PasteRecipe(); })),
 
         Item(rule, "&Next rule", "PgDown", "The next rule: a run takes it at once, otherwise it grows anew.",
-             [](AutomatonDialog& w, bool) { w.ChangeRule([](int r) { return r + 1; }); }),
+             [](Explorer& e, bool) { e.ChangeRule([](int r) { return r + 1; }); }),
         Item(rule, "&Previous rule", "PgUp", "The rule before.",
-             [](AutomatonDialog& w, bool) { w.ChangeRule([](int r) { return r - 1; }); }),
-        Item(rule, "Ran&dom rule", "", "A rule picked at random.",
-             [](AutomatonDialog& w, bool) { w.ChangeRule(nullptr); }),
+             [](Explorer& e, bool) { e.ChangeRule([](int r) { return r - 1; }); }),
+        Item(rule, "Ran&dom rule", "", "A rule picked at random.", [](Explorer& e, bool) { e.ChangeRule(nullptr); }),
         Apart(Item(rule, "&Mirror", "", "The rule with left and right swapped.",
-                   [](AutomatonDialog& w, bool) { w.ChangeRule(MirrorRule); })),
+                   [](Explorer& e, bool) { e.ChangeRule(MirrorRule); })),
         Item(rule, "&Complement", "", "The rule with live and dead swapped.",
-             [](AutomatonDialog& w, bool) { w.ChangeRule(ComplementRule); }),
+             [](Explorer& e, bool) { e.ChangeRule(ComplementRule); }),
         Item(rule, "Mirror &and complement", "", "The rule with both swapped.",
-             [](AutomatonDialog& w, bool) { w.ChangeRule(MirrorComplementRule); }),
+             [](Explorer& e, bool) { e.ChangeRule(MirrorComplementRule); }),
 
         Choice(
             firstRow, "&Single cell", "A reset seeds one live cell.",
-            [](AutomatonDialog& w, bool) { w.ChooseFirstRow(Mode::SingleCell); }, mode(Mode::SingleCell)),
+            [](Explorer& e, bool) { e.ChooseFirstRow(Mode::SingleCell); }, mode(Mode::SingleCell)),
         Choice(
             firstRow, "&Random row", "A reset seeds random cells, at the density and seed below.",
-            [](AutomatonDialog& w, bool) { w.ChooseFirstRow(Mode::Random); }, mode(Mode::Random)),
+            [](Explorer& e, bool) { e.ChooseFirstRow(Mode::Random); }, mode(Mode::Random)),
         Choice(
             firstRow, "&Pattern...", "A reset seeds a pattern of 0 and 1 you type, around the middle.",
-            [](AutomatonDialog& w, bool) { w.AskPattern(); }, mode(Mode::Pattern)),
+            [](Explorer& e, bool) { e.AskPattern(); }, mode(Mode::Pattern)),
         Apart(Item(firstRow, "&Density...", "", "The share of live cells in a random row.",
-                   [](AutomatonDialog& w, bool) { w.AskDensity(); })),
+                   [](Explorer& e, bool) { e.AskDensity(); })),
         Item(firstRow, "S&eed...", "", "The seed of random rows; empty for a fresh one at every reset.",
-             [](AutomatonDialog& w, bool) { w.AskSeed(); }),
+             [](Explorer& e, bool) { e.AskSeed(); }),
     };
     const struct {
         Edges edges;
@@ -182,48 +181,47 @@ std::vector<Command> MakeCommands() {
     for (const auto& item : edgeItems) {
         const Edges edges = item.edges;
         commands.push_back(Choice(
-            "&Edges", item.title, item.help, [edges](AutomatonDialog& w, bool) { w.SetEdges(edges); },
+            "&Edges", item.title, item.help, [edges](Explorer& e, bool) { e.SetEdges(edges); },
             [edges](const SessionFields& f) { return f.edges == edges; }));
     }
     for (const int rate : Speeds) {
         commands.push_back(Choice(
             speed, SpeedTitle(rate), rate == 0 ? "Auto steps as fast as it can." : "Auto's pace.",
-            [rate](AutomatonDialog& w, bool) { w.SetSpeed(rate); },
+            [rate](Explorer& e, bool) { e.SetSpeed(rate); },
             [rate](const SessionFields& f) { return f.speed == rate; }));
     }
     const std::vector<Command> rest = {
-        Apart(Item(speed, "&Faster", "Ctrl+Up", "One speed faster.",
-                   [](AutomatonDialog& w, bool) { w.ChangeSpeed(-1); })),
-        Item(speed, "S&lower", "Ctrl+Down", "One speed slower.", [](AutomatonDialog& w, bool) { w.ChangeSpeed(+1); }),
+        Apart(Item(speed, "&Faster", "Ctrl+Up", "One speed faster.", [](Explorer& e, bool) { e.ChangeSpeed(-1); })),
+        Item(speed, "S&lower", "Ctrl+Down", "One speed slower.", [](Explorer& e, bool) { e.ChangeSpeed(+1); }),
 
-        Idle(OnControl(IdZoomIn, Item(view, "Zoom &in", "+", "Magnify, up to 40 times.",
-                                      [](AutomatonDialog& w, bool) { w.ZoomIn(); }))),
+        Idle(OnControl(IdZoomIn,
+                       Item(view, "Zoom &in", "+", "Magnify, up to 40 times.", [](Explorer& e, bool) { e.Zoom(+1); }))),
         Idle(OnControl(IdZoomOut, Item(view, "Zoom &out", "-", "Magnify less, down to once.",
-                                       [](AutomatonDialog& w, bool) { w.ZoomOut(); }))),
+                                       [](Explorer& e, bool) { e.Zoom(-1); }))),
         Toggle(
             view, "&Follow the run", "Keep the newest row in view while a run goes on.",
-            [](AutomatonDialog& w, bool on) { w.SetFollow(on); }, [](const SessionFields& f) { return f.follow; }),
+            [](Explorer& e, bool on) { e.SetFollow(on); }, [](const SessionFields& f) { return f.follow; }),
         Toggle(
             view, "&Grow rules when browsing",
             "Next, previous, random and equivalent rules and the atlas grow a screenful at once.",
-            [](AutomatonDialog& w, bool on) { w.SetGrowWhenBrowsing(on); },
+            [](Explorer& e, bool on) { e.SetGrowWhenBrowsing(on); },
             [](const SessionFields& f) { return f.growWhenBrowsing; }),
         Apart(Toggle(
             view, "&Difference",
             "Show in red where the run differs from the same run with one cell flipped now (in the first row "
             "at generation 0): the seed column, or the column you Ctrl+click.",
-            [](AutomatonDialog& w, bool on) { w.SetDifference(on); },
+            [](Explorer& e, bool on) { e.SetDifference(on); },
             [](const SessionFields& f) { return f.flip.has_value(); })),
         Item(view, "&Measures", "F3",
              "Plot density, entropy and the difference of every generation since the reset; export them as "
              "CSV.",
-             [](AutomatonDialog& w, bool) { w.OpenMeasures(); }),
+             [](Explorer& e, bool) { e.OpenMeasures(); }),
         Apart(Item(view, "Rule &atlas", "F2", "All 256 rules at a glance; a click chooses one.",
-                   [](AutomatonDialog& w, bool) { w.OpenAtlas(); })),
+                   [](Explorer& e, bool) { e.OpenAtlas(); })),
 
-        Item(help, "&Keys and mouse", "F1", "This list.", [](AutomatonDialog& w, bool) { w.ShowHelp(); }),
+        Item(help, "&Keys and mouse", "F1", "This list.", [](Explorer& e, bool) { e.ShowHelp(); }),
         Item(help, LoadString(StringAbout), "", "The program's version and licence.",
-             [](AutomatonDialog& w, bool) { w.HandleSystemCommand(CommandAbout); }),
+             [](Explorer& e, bool) { e.ShowAbout(); }),
     };
     commands.insert(commands.end(), rest.begin(), rest.end());
     return commands;

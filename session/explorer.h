@@ -1,0 +1,200 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/explorer_display.h"
+#include "session/run_engine.h"
+#include "session/session.h"
+
+namespace brindle {
+
+struct CatalogueStage;
+struct Command;
+
+// Every command of the program, with what it shows: it owns the session
+// and the run engine, decides alone whether a command acts on the session
+// at once (between runs) or is posted to the run, which commands are
+// available, and reports what changed to its display as plain values, once
+// a display frame at most during a run (Tick).
+//
+// Threads: every member runs on the owner's thread (the window's). A run
+// holds the session on its worker meanwhile; what the run shows arrives
+// through the frame sink, the run's updates and its reports, which Tick
+// passes on. Destroying the explorer stops and joins any run.
+class Explorer {
+public:
+    Explorer(ExplorerDisplay& display, FrameSink& frames);
+    Explorer(const Explorer&) = delete;
+    Explorer& operator=(const Explorer&) = delete;
+    ~Explorer();
+
+    // The picture area's outer rectangle, in window coordinates: any run
+    // ends, the session is sized from it, the frame made, and a reset
+    // starts.
+    void Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight);
+    // Once a display frame while a run is active: its latest picture,
+    // progress, read-outs and fields, or its end.
+    void Tick();
+    // Ends a continuous run as if Auto had been cleared, waits for any run
+    // to end and shows its last updates.
+    void StopRun();
+
+    // The buttons.
+    void Reset();
+    void Step();
+    // Auto checked (a continuous run) or cleared (the run ends after the
+    // step under way).
+    void SetAuto(bool on);
+    void PickPaintColor();
+    // A rule box clicked, the rule number typed: the other follows.
+    void ApplyRuleFlags();
+    void ApplyRuleNumber();
+    // One zoom step in (+1) or out (-1); beyond a limit nothing changes.
+    void Zoom(int delta);
+    void ApplyShowMask();
+    // Asks for a file name and saves the picture there, as PNG or SVG.
+    void SavePicture();
+    // Writes the catalogue of all 256 rules into "Pics"; ends any run first.
+    void GenerateCatalogue();
+
+    // The rule (wrapping 255 to 0), as typing its number would. A run
+    // takes it at once and goes on; otherwise the rule grows anew.
+    void SetRule(int rule);
+    // The rule `change` makes of the current one, by whoever holds the
+    // session, so that changes faster than a run takes them add up; none
+    // for a random rule.
+    void ChangeRule(int (*change)(int rule));
+    // The first row a reset seeds; each that changes it resets between runs.
+    void ChooseFirstRow(FirstRow::Mode mode);
+    void AskPattern();
+    void AskDensity();
+    void AskSeed();
+    void SetEdges(Edges edges);
+    // Steps a second, 0 for full speed; ChangeSpeed -1 one faster, +1 slower.
+    void SetSpeed(int stepsPerSecond);
+    void ChangeSpeed(int steps);
+    void SetFollow(bool on);
+    void SetGrowWhenBrowsing(bool on);
+    // A difference run flipping the seed column, or none; DifferAt flips
+    // the column under window position (x, y).
+    void SetDifference(bool on);
+    void DifferAt(int x, int y);
+
+    // Undoes the last step or paint stroke; between runs.
+    void StepBack();
+    // Asks for a generation and runs to it, as Auto runs.
+    void AskGoTo();
+    // The picture's recipe to the clipboard, and the clipboard's recipe run.
+    void CopyRecipe();
+    void PasteRecipe();
+
+    void OpenAtlas();
+    void OpenMeasures();
+    void ShowHelp();
+    void ShowAbout();
+    void Quit();
+
+    // The pointer, in window coordinates: the read-out, painting with the
+    // left button, panning with the right, zooming around it.
+    void MovePointer(int x, int y);
+    void PressLeft(int x, int y);
+    void ReleaseLeft();
+    void PressRight(int x, int y);
+    void ReleaseRight(int x, int y);
+    void ZoomAt(int delta, int x, int y);
+
+    // Every field shown anew, as the session holds them; between runs.
+    void Refresh();
+    // Reads the window's fields into the session; false after a field's
+    // message. During a run the rule's fields are not read: they show the
+    // run's last report, which may be behind the rule commands posted.
+    bool ReadFields();
+
+    Activity activity() const { return activity_; }
+    // Whether `command` of the table can act now.
+    bool Enabled(const Command& command) const;
+
+    // Seams for tests and benchmarks.
+    // The session, which is the explorer's own only while no run is active.
+    Session& IdleSession();
+    RunEngine& Engine() { return engine_; }
+    // Whether a worker holds the session.
+    bool Active() const { return engine_.Active(); }
+
+private:
+    class CatalogueSteps;
+
+    // What is shown once a command has been applied, besides the picture,
+    // the progress and the read-outs: nothing more, the status line with
+    // the menus' checks, or also every field. Pointer: a command of the
+    // pointer's, which changes no field.
+    enum class Shows { Pointer, Nothing, Status, Controls };
+
+    // Applies a command to the session: at once between runs, then shows
+    // what it changed; during a run it is posted, and shown once the run
+    // has taken it.
+    void Apply(RunEngine::Command command, Shows shows);
+    // A reset (or a rule grown) after a command between runs.
+    void ResetIfIdle();
+    void BrowseIfIdle();
+    // Starts a run of `kind`, shown as `activity`; a run that cannot start
+    // gives the controls back and says so.
+    void Launch(RunEngine::RunKind kind, Activity activity, std::int64_t target = 0);
+    // Whether a run is still active; one that has ended is finished here if
+    // Tick has not yet seen its end.
+    bool RunStillActive();
+    // The session back from an ended run, its last updates shown.
+    void FinishRun();
+    // The session's fields as last shown: the session's own between runs,
+    // the run's latest report during one.
+    SessionFields ShownFields();
+
+    // A report with the activity, the commands enabled and the picture's
+    // place filled in.
+    ExplorerReport NewReport() const;
+    // The picture, the redraw's progress, the read-outs and the measures of
+    // the session between runs, with what `shows` says.
+    void ShowSession(Shows shows);
+    void AddSession(ExplorerReport& report, Shows shows);
+    void ShowActivity();
+    // The fields go into the report; with `controls` every control shows
+    // them.
+    void AddFields(ExplorerReport& report, const SessionFields& fields, bool controls);
+    void AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const std::optional<Cycle>& cycle,
+                     const std::optional<int>& difference);
+    // The run's report: its fields shown once the run has taken every
+    // command up to showAfter_.
+    void AddRunReport(ExplorerReport& report, RunReport run);
+    std::string StatusLine() const;
+    void ShowFileError(const std::string& message);
+
+    ExplorerDisplay& display_;
+    FrameSink& frames_;
+    Session session_;
+    LatestRunUpdates runUpdates_;
+    // The progress of commands applied between runs (zoom, pan, the mask).
+    LatestRunUpdates redrawUpdates_;
+    RunEngine engine_{frames_, runUpdates_};
+    Activity activity_ = Activity::Idle;
+
+    // What the run's commands still have to show once the run has taken
+    // them, and the last command posted that may change a field (pointer
+    // moves, posted meanwhile, do not hold them back).
+    Shows pendingShows_ = Shows::Nothing;
+    std::uint64_t showAfter_ = 0;
+    // What the status line shows: the fields, the cycle and the difference.
+    SessionFields lastFields_;
+    std::optional<Cycle> shownCycle_;
+    std::optional<int> shownDifference_;
+    // The picture's place, set between runs.
+    Rect viewRect_;
+    int cellsWide_ = 0;
+    int cellsHigh_ = 0;
+    // The picture as "&Save..." last copied it; kept to copy without allocating.
+    OffscreenSurface savedSurface_;
+};
+
+}  // namespace brindle

@@ -1,0 +1,298 @@
+// The explorer's commands: each applies to the session at once or is
+// posted to the run, and says what it shows.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <variant>
+
+#include "core/recipe.h"
+#include "session/command_table.h"
+#include "session/explorer.h"
+#include "session/field_parsing.h"
+
+namespace brindle {
+
+namespace {
+
+using Tone = ExplorerDisplay::Tone;
+
+constexpr const char* PatternMessage = "A pattern holds only the digits 0 and 1, at least one of them.";
+
+constexpr std::string_view Blanks = " \t\n\v\f\r";
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    text = Trimmed(text);
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return seed;
+}
+
+}  // namespace
+
+void Explorer::Reset() {
+    if (RunStillActive()) return;
+    pendingShows_ = Shows::Status;  // a random row's fresh seed
+    Launch(RunEngine::RunKind::Reset, Activity::Busy);
+}
+
+void Explorer::Step() {
+    if (RunStillActive()) return;
+    ReadFields();
+    Launch(RunEngine::RunKind::Step, Activity::Busy);
+}
+
+void Explorer::SetAuto(bool on) {
+    if (!on) {
+        if (activity_ != Activity::Running && activity_ != Activity::Jumping) return;
+        activity_ = Activity::Stopping;
+        ShowActivity();
+        engine_.RequestStop();
+        return;
+    }
+    if (RunStillActive()) return ShowActivity();
+    Launch(RunEngine::RunKind::Continuous, Activity::Running);
+}
+
+// Between runs only: the button is in the command group.
+void Explorer::PickPaintColor() {
+    if (RunStillActive()) return;
+    ReadFields();
+    const auto chosen = display_.ChooseColor(session_.Fields().paintColor);
+    if (!chosen) return;
+    Apply([color = *chosen](Session& s, RunUpdates&) { s.SetPaintColor(color); }, Shows::Controls);
+}
+
+void Explorer::ApplyRuleFlags() {
+    ReadFields();
+    Apply([](Session& s, RunUpdates&) { s.ApplyRuleFlags(); }, Shows::Controls);
+}
+
+void Explorer::ApplyRuleNumber() {
+    ReadFields();
+    Apply([](Session& s, RunUpdates&) { s.ApplyRuleNumber(); }, Shows::Controls);
+}
+
+// Beyond a limit nothing changes: no read-out, no redraw, no progress.
+void Explorer::Zoom(int delta) {
+    Apply([delta](Session& s, RunUpdates& updates) { s.Zoom(delta, updates); }, Shows::Nothing);
+}
+
+// The progress bar keeps the position of the last column drawn.
+void Explorer::ApplyShowMask() {
+    ReadFields();
+    Apply([](Session& s, RunUpdates& updates) { s.Redraw(updates); }, Shows::Nothing);
+}
+
+void Explorer::SetRule(int rule) {
+    if (!ReadFields()) return;
+    Apply([rule](Session& s, RunUpdates&) { s.SetRule(rule); }, Shows::Controls);
+    BrowseIfIdle();
+}
+
+void Explorer::ChangeRule(int (*change)(int rule)) {
+    if (!ReadFields()) return;
+    Apply([change](Session& s, RunUpdates&) { s.SetRule(change ? change(s.Rule()) : s.RandomRule()); },
+          Shows::Controls);
+    BrowseIfIdle();
+}
+
+void Explorer::ResetIfIdle() {
+    if (activity_ == Activity::Idle) Reset();
+}
+
+void Explorer::BrowseIfIdle() {
+    if (activity_ != Activity::Idle) return;
+    pendingShows_ = Shows::Status;  // a random row's fresh seed
+    Launch(RunEngine::RunKind::Browse, Activity::Busy);
+}
+
+void Explorer::ChooseFirstRow(FirstRow::Mode mode) {
+    Apply([mode](Session& s, RunUpdates&) { s.ChooseFirstRow(mode); }, Shows::Status);
+    ResetIfIdle();
+}
+
+// A pattern that is not one changes nothing, the checked mode included.
+void Explorer::AskPattern() {
+    const SessionFields fields = ShownFields();
+    const auto text =
+        display_.AskText("Pattern", "The first row's cells, 0 for dead and 1 for live:", fields.firstRow.pattern);
+    const auto pattern = text ? ParsePattern(*text) : std::nullopt;
+    if (text && !pattern) display_.Message(Tone::Warning, PatternMessage);
+    if (!pattern) {
+        ExplorerReport report = NewReport();
+        AddFields(report, ShownFields(), false);
+        return display_.Show(report);
+    }
+    Apply([pattern = *pattern](Session& s, RunUpdates&) { s.SetPattern(pattern); }, Shows::Status);
+    ResetIfIdle();
+}
+
+void Explorer::AskDensity() {
+    const SessionFields fields = ShownFields();
+    const auto text =
+        display_.AskText("Density", "Live cells in a random row, in percent:", std::to_string(fields.firstRow.density));
+    if (!text) return;
+    const auto density = ParseRuleNumberField(*text);
+    if (!density || *density < FirstRow::MinDensity || *density > FirstRow::MaxDensity) {
+        display_.Message(Tone::Warning,
+                         RangeMessage(std::to_string(FirstRow::MinDensity), std::to_string(FirstRow::MaxDensity)));
+        return;
+    }
+    Apply([density = *density](Session& s, RunUpdates&) { s.SetDensity(density); }, Shows::Status);
+    if (fields.firstRow.mode == FirstRow::Mode::Random) ResetIfIdle();
+}
+
+// An empty seed lets every reset draw a fresh one.
+void Explorer::AskSeed() {
+    const SessionFields fields = ShownFields();
+    const auto text = display_.AskText("Seed", "The seed of random rows; empty for a fresh seed at every reset:",
+                                       std::to_string(fields.firstRow.seed));
+    if (!text) return;
+    const auto seed = ParseSeed(*text);
+    if (!seed && !Trimmed(*text).empty()) {
+        display_.Message(Tone::Warning, RangeMessage("0", std::to_string(UINT64_MAX)));
+        return;
+    }
+    Apply([seed](Session& s, RunUpdates&) { s.SetSeed(seed); }, Shows::Status);
+    if (fields.firstRow.mode == FirstRow::Mode::Random) ResetIfIdle();
+}
+
+void Explorer::SetEdges(Edges edges) {
+    Apply([edges](Session& s, RunUpdates&) { s.SetEdges(edges); }, Shows::Status);
+    ResetIfIdle();
+}
+
+void Explorer::SetSpeed(int stepsPerSecond) {
+    Apply([stepsPerSecond](Session& s, RunUpdates&) { s.SetSpeed(stepsPerSecond); }, Shows::Status);
+}
+
+void Explorer::ChangeSpeed(int steps) {
+    Apply([steps](Session& s, RunUpdates&) { s.SetSpeed(ChangedSpeed(s.speed(), steps)); }, Shows::Status);
+}
+
+void Explorer::SetFollow(bool on) {
+    Apply([on](Session& s, RunUpdates&) { s.SetFollow(on); }, Shows::Status);
+}
+
+void Explorer::SetGrowWhenBrowsing(bool on) {
+    Apply([on](Session& s, RunUpdates&) { s.SetGrowWhenBrowsing(on); }, Shows::Status);
+}
+
+void Explorer::SetDifference(bool on) {
+    Apply(
+        [on](Session& s, RunUpdates& updates) {
+            s.SetFlipAtSeed(on);
+            s.Redraw(updates);
+            updates.SetPosition(0);
+        },
+        Shows::Status);
+}
+
+void Explorer::DifferAt(int x, int y) {
+    Apply(
+        [x, y](Session& s, RunUpdates& updates) {
+            s.SetFlipAtPointer(x, y);
+            s.Redraw(updates);
+            updates.SetPosition(0);
+        },
+        Shows::Status);
+}
+
+void Explorer::StepBack() {
+    if (RunStillActive()) return;
+    Apply(
+        [](Session& s, RunUpdates& updates) {
+            if (s.StepBack(updates)) updates.SetStepReadout(s.automaton().generation);
+        },
+        Shows::Nothing);
+}
+
+// A refused entry is asked for again, as typed.
+void Explorer::AskGoTo() {
+    if (RunStillActive()) return;
+    const std::int64_t current = session_.automaton().generation;
+    std::string typed = std::to_string(current);
+    std::optional<std::int64_t> generation;
+    while (!generation) {
+        const auto text = display_.AskText(
+            "Go to generation",
+            "The generation to go to, 0 to " + std::to_string(Session::MaxGeneration) + ", or +N and -N from here:",
+            typed);
+        if (!text) return;
+        generation = ParseGoToGeneration(*text, current, Session::MaxGeneration);
+        if (!generation) display_.Message(Tone::Warning, RangeMessage("0", std::to_string(Session::MaxGeneration)));
+        typed = *text;
+    }
+    ReadFields();
+    Launch(RunEngine::RunKind::GoTo, Activity::Jumping, *generation);
+}
+
+void Explorer::CopyRecipe() {
+    if (RunStillActive()) return;
+    display_.SetClipboardText(FormatRecipe(session_.PictureRecipe()));
+}
+
+// A recipe takes the run it describes and goes to the last generation of
+// its picture: generation + generations - 1 when it gives both, else its
+// generation. One that cannot be taken changes nothing and says why.
+void Explorer::PasteRecipe() {
+    if (RunStillActive()) return;
+    const auto parsed = ParseRecipe(display_.ClipboardText());
+    if (const auto* error = std::get_if<RecipeError>(&parsed)) return display_.Message(Tone::Warning, error->message);
+    const Recipe& recipe = std::get<Recipe>(parsed);
+    const int width = session_.automaton().cellsWide;
+    if (recipe.Gives(RecipeKey::Width) && recipe.width != width) {
+        return display_.Message(Tone::Warning, "The recipe's ring is " + std::to_string(recipe.width) +
+                                                   " cells wide, this window's " + std::to_string(width) +
+                                                   ": widen or narrow the window, or change the recipe's width.");
+    }
+    std::int64_t target = recipe.generation;
+    if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
+    Apply([recipe](Session& s, RunUpdates&) { s.TakeRecipe(recipe); }, Shows::Controls);
+    pendingShows_ = Shows::Status;  // a fresh seed
+    Launch(RunEngine::RunKind::Replay, Activity::Jumping, std::min(target, Session::MaxGeneration));
+}
+
+void Explorer::OpenAtlas() { display_.OpenAtlas(ShownFields()); }
+void Explorer::OpenMeasures() { display_.OpenMeasures(); }
+void Explorer::ShowHelp() { display_.ShowHelp(HelpText()); }
+void Explorer::ShowAbout() { display_.ShowAbout(); }
+void Explorer::Quit() { display_.Close(); }
+
+void Explorer::MovePointer(int x, int y) {
+    Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
+}
+
+void Explorer::PressLeft(int x, int y) {
+    ReadFields();  // the paint colour as the fields hold it now
+    Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);
+}
+
+void Explorer::ReleaseLeft() {
+    Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
+}
+
+void Explorer::PressRight(int x, int y) {
+    Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Pointer);
+}
+
+void Explorer::ReleaseRight(int x, int y) {
+    Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Pointer);
+}
+
+// Like "+" and "-", but around the cell under the pointer; not during a
+// run, while the buttons are disabled.
+void Explorer::ZoomAt(int delta, int x, int y) {
+    if (activity_ != Activity::Idle) return;
+    Apply([=](Session& s, RunUpdates& updates) { s.ZoomAround(delta, x, y, updates); }, Shows::Nothing);
+}
+
+}  // namespace brindle

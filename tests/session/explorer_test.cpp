@@ -1,0 +1,316 @@
+// The explorer's commands without a window: a stand-in display answers
+// its questions and keeps what it was shown, as the window would show it.
+// Runs happen on the run engine's worker, ticked as the window's frame
+// timer would; built and run under ThreadSanitizer too.
+#include "session/explorer.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <system_error>
+#include <thread>
+
+#include "core/first_row.h"
+#include "resources/dialog_templates.h"
+#include "session/command_table.h"
+#include "tests/session/recording_frames.h"
+
+namespace brindle {
+namespace {
+
+using Tone = ExplorerDisplay::Tone;
+
+// Shows each report as the window does: the latest of every value, the
+// fields written back into the texts the next reading takes.
+class FakeDisplay final : public ExplorerDisplay {
+public:
+    void Show(const ExplorerReport& report) override {
+        activities.push_back(report.activity);
+        enabled = report.enabled;
+        if (report.fields) fields = *report.fields;
+        if (report.fields && report.writeControls) {
+            texts.color = {std::to_string(fields.paintColor.red), std::to_string(fields.paintColor.green),
+                           std::to_string(fields.paintColor.blue)};
+            texts.showMask = fields.showMask;
+            for (int k = 0; k < 8; ++k) texts.ruleBoxes[k] = fields.ruleFlags[k] != 0;
+            texts.ruleNumber = std::to_string(fields.ruleNumber);
+        }
+        if (report.statusText) status = *report.statusText;
+        for (const auto& progress : report.progress)
+            if (progress.stepReadout) stepReadout = *progress.stepReadout;
+        if (report.runEnded) ++runsEnded;
+    }
+    FieldTexts ReadFields() override { return texts; }
+    void FailField(int control, const std::string& message) override {
+        failedField = control;
+        Message(Tone::Warning, message);
+    }
+    void Message(Tone tone, const std::string& text) override {
+        messages.push_back(text);
+        tones.push_back(tone);
+    }
+    std::optional<std::string> AskText(const std::string& title, const std::string&,
+                                       const std::string& initial) override {
+        asked.push_back(title + ":" + initial);
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<PaintColor> ChooseColor(PaintColor) override { return std::nullopt; }
+    std::optional<std::string> ChooseSaveFile(bool) override { return std::nullopt; }
+    std::string ClipboardText() override { return clipboard; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    void OpenAtlas(const SessionFields&) override {}
+    void OpenMeasures() override {}
+    void ShowHelp(const std::string&) override {}
+    void ShowAbout() override {}
+    void Close() override {}
+
+    FieldTexts texts{{"0", "0", "0"}, false, {}, "0"};
+    SessionFields fields;
+    std::vector<bool> enabled;
+    std::vector<Activity> activities;
+    std::string status;
+    std::int64_t stepReadout = -1;
+    int runsEnded = 0;
+    int failedField = 0;
+    std::vector<std::string> messages;
+    std::vector<Tone> tones;
+    // One answer a question, then cancel.
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> asked;
+    std::string clipboard;
+};
+
+class ExplorerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        explorer.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+        WaitIdle();
+    }
+    // Ticks as the window's frame timer does until pred holds; false once
+    // a minute has passed, for a fault that would otherwise hang.
+    bool WaitUntil(const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            explorer.Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void WaitIdle() {
+        ASSERT_TRUE(WaitUntil([&] { return explorer.activity() == Activity::Idle; }));
+    }
+    std::int64_t Generation() { return explorer.IdleSession().automaton().generation; }
+    std::string FirstRowText(int from, int to) {
+        const Automaton& a = explorer.IdleSession().automaton();
+        std::string row;
+        for (int x = from; x <= to; ++x) row += a.Cell(x, 0) == LiveColor ? '1' : '0';
+        return row;
+    }
+    static std::size_t IndexOf(const std::string& title) {
+        for (std::size_t k = 0; k < Commands().size(); ++k)
+            if (Commands()[k].title == title) return k;
+        ADD_FAILURE() << "no command " << title;
+        return 0;
+    }
+
+    FakeDisplay display;
+    test::RecordingFrames frames;
+    Explorer explorer{display, frames};
+};
+
+TEST_F(ExplorerTest, BetweenRunsACommandActsAndShowsAtOnce) {
+    explorer.SetSpeed(30);
+    EXPECT_EQ(explorer.activity(), Activity::Idle);
+    EXPECT_EQ(display.fields.speed, 30);
+    EXPECT_NE(display.status.find("Speed: 30 a second."), std::string::npos);
+    explorer.ChangeSpeed(-1);
+    EXPECT_EQ(display.fields.speed, 100);
+
+    // A rule just typed grows a screenful, and the fields follow.
+    display.texts.ruleNumber = "110";
+    explorer.ApplyRuleNumber();
+    EXPECT_EQ(display.texts.ruleBoxes[1], true);  // 001 makes a live cell in 110
+    EXPECT_EQ(display.status.rfind("Rule 110: mirror 124", 0), 0u);
+}
+
+// During a run every command is posted: rule changes given faster than
+// the run's reports add up, a paint click (which reads the fields, still
+// showing the rule of the last report) takes none back, and the pointer
+// moving all the while does not keep the fields from being shown.
+TEST_F(ExplorerTest, DuringARunCommandsArePostedAndShownOnceTaken) {
+    display.texts.ruleNumber = "90";
+    explorer.ApplyRuleNumber();
+    WaitIdle();
+    explorer.SetAuto(true);
+    ASSERT_EQ(explorer.activity(), Activity::Running);
+    ASSERT_TRUE(WaitUntil([&] { return display.stepReadout > 2; }));
+    explorer.ChangeRule([](int r) { return r + 1; });
+    explorer.ChangeRule([](int r) { return r + 1; });
+    explorer.PressLeft(100, 100);
+    explorer.ReleaseLeft();
+    int k = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        explorer.MovePointer(100 + ++k % 50, 100);
+        return display.fields.ruleNumber == 92;
+    }));
+    EXPECT_EQ(display.texts.ruleNumber, "92");
+    explorer.SetAuto(false);
+    EXPECT_EQ(display.activities.back(), Activity::Stopping);
+    WaitIdle();
+    EXPECT_EQ(explorer.IdleSession().Rule(), 92);
+    EXPECT_EQ(display.activities.back(), Activity::Idle);
+}
+
+// Between runs a command is enabled as the session allows; during a run
+// exactly when the table says it acts during one.
+TEST_F(ExplorerTest, EachCommandIsAvailableAsTheTableSays) {
+    const std::size_t back = IndexOf("Step &back");
+    EXPECT_FALSE(display.enabled[back]);
+    explorer.Step();
+    WaitIdle();
+    EXPECT_TRUE(display.enabled[back]);
+    explorer.StepBack();
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(display.stepReadout, 0);
+    EXPECT_FALSE(display.enabled[back]);
+
+    explorer.Step();
+    WaitIdle();
+    explorer.SetSpeed(10);
+    explorer.SetAuto(true);
+    ASSERT_EQ(display.enabled.size(), Commands().size());
+    for (std::size_t k = 0; k < Commands().size(); ++k) {
+        EXPECT_EQ(display.enabled[k], Commands()[k].duringRun) << Commands()[k].title;
+        EXPECT_EQ(explorer.Enabled(Commands()[k]), Commands()[k].duringRun) << Commands()[k].title;
+    }
+    explorer.SetAuto(false);
+    WaitIdle();
+    EXPECT_TRUE(display.enabled[back]);
+}
+
+TEST_F(ExplorerTest, ARunThatCannotStartGivesTheCommandsBackAndSaysSo) {
+    explorer.Engine().startThread = [](std::function<void(std::stop_token)>) -> std::jthread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    explorer.SetAuto(true);
+    EXPECT_EQ(explorer.activity(), Activity::Idle);
+    EXPECT_EQ(display.activities.back(), Activity::Idle);
+    ASSERT_EQ(display.messages.size(), 1u);
+    EXPECT_EQ(display.messages[0], "The run could not start: the system has no thread to spare.");
+    EXPECT_EQ(display.tones[0], Tone::Critical);
+    EXPECT_EQ(Generation(), 0);
+}
+
+// A random row from a seed the user fixed is the row SplitMix64 gives, and
+// the same at every reset; without a fixed seed each reset draws a new one.
+TEST_F(ExplorerTest, RandomRowsFromAFixedOrAFreshSeed) {
+    display.answers = {"42"};
+    explorer.AskSeed();
+    explorer.ChooseFirstRow(FirstRow::Mode::Random);
+    WaitIdle();
+    EXPECT_EQ(display.fields.firstRow.mode, FirstRow::Mode::Random);
+    const std::vector<std::uint8_t> expected = FirstRowCells({FirstRow::Mode::Random, 50, 42, ""}, 372);
+    std::string row;
+    for (std::uint8_t cell : expected) row += cell ? '1' : '0';
+    EXPECT_EQ(FirstRowText(0, 371), row);
+    EXPECT_NE(display.status.find("First row: random, 50 % live, seed 42 (fixed)."), std::string::npos);
+    explorer.Reset();
+    WaitIdle();
+    EXPECT_EQ(FirstRowText(0, 371), row);
+
+    display.answers = {"  "};
+    explorer.AskSeed();
+    WaitIdle();
+    const std::string first = display.status;
+    explorer.Reset();
+    WaitIdle();
+    EXPECT_NE(display.status, first);
+    EXPECT_EQ(display.status.find("(fixed)"), std::string::npos);
+
+    display.answers = {"150", "20"};
+    explorer.AskDensity();
+    ASSERT_EQ(display.messages, std::vector<std::string>{"Please enter an integer between 1 and 99."});
+    explorer.AskDensity();
+    WaitIdle();
+    EXPECT_NE(display.status.find("random, 20 % live"), std::string::npos);
+}
+
+// A pattern that is not one changes nothing, the mode shown included (the
+// menu checked its item when it was chosen).
+TEST_F(ExplorerTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
+    display.answers = {"1101"};
+    explorer.AskPattern();
+    WaitIdle();
+    EXPECT_EQ(FirstRowText(186, 194), "000110100");
+    EXPECT_NE(display.status.find("First row: pattern 1101."), std::string::npos);
+
+    display.answers = {"10a1"};
+    explorer.AskPattern();
+    EXPECT_EQ(display.messages,
+              std::vector<std::string>{"A pattern holds only the digits 0 and 1, at least one of them."});
+    EXPECT_EQ(display.fields.firstRow.mode, FirstRow::Mode::Pattern);
+    EXPECT_EQ(FirstRowText(186, 194), "000110100");
+
+    explorer.ChooseFirstRow(FirstRow::Mode::SingleCell);
+    WaitIdle();
+    explorer.AskPattern();  // cancelled
+    EXPECT_EQ(display.fields.firstRow.mode, FirstRow::Mode::SingleCell);
+    EXPECT_EQ(FirstRowText(186, 194), "000010000");
+}
+
+// A generation that cannot be gone to is asked for again as typed; the
+// jump runs as Auto runs and ends by itself.
+TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
+    display.answers = {"-6", "+5,000"};
+    explorer.AskGoTo();
+    ASSERT_EQ(display.asked, (std::vector<std::string>{"Go to generation:0", "Go to generation:-6"}));
+    EXPECT_EQ(display.messages, std::vector<std::string>{"Please enter an integer between 0 and 1099511627776."});
+    EXPECT_EQ(explorer.activity(), Activity::Jumping);
+    WaitIdle();
+    EXPECT_EQ(Generation(), 5000);
+    EXPECT_EQ(display.stepReadout, 5000);
+    EXPECT_EQ(display.runsEnded, 2);  // the start-up reset's and the jump's
+}
+
+// A recipe of another width is refused before anything changes; one of
+// this width runs to its last generation with its rule and first row.
+TEST_F(ExplorerTest, APastedRecipeRunsToItsLastGeneration) {
+    display.clipboard = "rule=30 width=100 generation=7";
+    explorer.PasteRecipe();
+    ASSERT_EQ(display.messages.size(), 1u);
+    EXPECT_EQ(display.messages[0],
+              "The recipe's ring is 100 cells wide, this window's 372: widen or narrow the window, or change the "
+              "recipe's width.");
+    EXPECT_EQ(explorer.activity(), Activity::Idle);
+    EXPECT_EQ(explorer.IdleSession().Rule(), 0);
+
+    display.clipboard = "rule=90 width=372 start=101 generation=10 generations=5";
+    explorer.PasteRecipe();
+    EXPECT_EQ(explorer.activity(), Activity::Jumping);
+    WaitIdle();
+    EXPECT_EQ(Generation(), 14);
+    EXPECT_EQ(display.fields.ruleNumber, 90);
+    EXPECT_EQ(display.texts.ruleNumber, "90");
+    EXPECT_NE(display.status.find("First row: pattern 101."), std::string::npos);
+}
+
+// A bad field stops the reading at its message; the fields read before it
+// are taken, and the step still runs.
+TEST_F(ExplorerTest, AStepReadsTheFieldsFirst) {
+    display.texts.color = {"12", "abc", "0"};
+    display.texts.ruleNumber = "4";
+    explorer.Step();
+    EXPECT_EQ(display.failedField, IdGreen);
+    EXPECT_EQ(display.messages, std::vector<std::string>{"Please enter an integer between 0 and 255."});
+    WaitIdle();
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_EQ(explorer.IdleSession().Fields().paintColor.red, 12);
+    EXPECT_EQ(explorer.IdleSession().Rule(), 0);  // not reached
+}
+
+}  // namespace
+}  // namespace brindle
