@@ -1,10 +1,12 @@
 #include "measure/measure_run.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/bit_ring.h"
 #include "core/measures.h"
+#include "core/period_search.h"
 #include "export/measure_csv.h"
 
 namespace brindle {
@@ -35,6 +37,28 @@ public:
         ++generation_;
         FlipWhenDue();
     }
+    // Steps `steps` generations on; on any edges but open, once the flip
+    // is made (or with none), whole periods of the pair are skipped.
+    void StepOn(std::int64_t steps) {
+        const bool repeats = run_.EdgesKind() != Edges::Open;
+        PeriodSearch search;
+        bool searching = false;
+        for (std::int64_t done = 0; done < steps;) {
+            Step();
+            ++done;
+            if (!repeats || (flip_ && !flipped_)) continue;
+            const std::span<const std::uint64_t> twin =
+                flipped_ ? std::span<const std::uint64_t>(flipped_->Words()) : std::span<const std::uint64_t>();
+            if (!searching) {
+                search.Begin(run_.Words(), twin);
+                searching = true;
+            } else if (const auto period = search.See(run_.Words(), twin)) {
+                const std::int64_t skipped = (steps - done) / *period * *period;
+                done += skipped;
+                generation_ += skipped;
+            }
+        }
+    }
     const BitRing& Run() const { return run_; }
     // The columns in which the two runs differ: none before the flip.
     int Difference() const { return flipped_ ? CountDifferences(run_.Words(), flipped_->Words()) : 0; }
@@ -57,7 +81,7 @@ private:
 
 int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
     RunPair runs(options);
-    for (std::int64_t g = 0; g < options.generation; ++g) runs.Step();
+    runs.StepOn(options.generation);
     const bool difference = options.flip.has_value();
     out.Text(MeasureCsvHeader(difference));
     std::string line;
@@ -76,7 +100,7 @@ int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
 
 int WriteCycleLine(const MeasureOptions& options, BlockOutput& out) {
     BitRing ring = FirstRing(options);
-    for (std::int64_t g = 0; g < options.generation; ++g) ring.Step(options.rule);
+    StepThroughPeriods(ring, options.rule, options.generation);
     if (const auto cycle = FindCycle(ring, options.rule, options.generations)) {
         out.Text("transient ");
         out.Whole(options.generation + cycle->transient);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/bit_ring.h"
+#include "core/period_search.h"
 #include "core/recipe.h"
 #include "export/command_line_message.h"
 #include "export/file_error.h"
@@ -78,14 +79,12 @@ std::optional<std::string> NoRoomFor(const RenderOptions& options) {
            std::to_string(free) + " are free there";
 }
 
-// Steps ring `steps` generations on, showing the progress as `done` grows.
+// Steps ring `steps` generations on, through whole periods once it
+// repeats, showing the progress as `done` grows.
 void StepOn(BitRing& ring, int rule, std::int64_t steps, std::int64_t& done, Progress& progress) {
-    // Asking the clock costs more than a narrow step: ask once in a while.
-    constexpr std::int64_t ShowEvery = 1024;
-    for (std::int64_t k = 0; k < steps; ++k) {
-        ring.Step(rule);
-        if (++done % ShowEvery == 0) progress.Show(done - 1);
-    }
+    const std::int64_t before = done;
+    StepThroughPeriods(ring, rule, steps, [&](std::int64_t stepped) { progress.Show(before + stepped - 1); });
+    done = before + steps;
 }
 
 // The generations stepped and drawn: those before the first drawn, and for

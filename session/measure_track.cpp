@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <numeric>
 #include <utility>
 
 #include "core/rule_facts.h"
@@ -261,6 +262,8 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
 }
 
 void MeasureTrack::JumpStarts(const BitRing& line, int rule, std::int64_t generation) {
+    seekingFlippedPeriod_ = flipped_.has_value();
+    if (flipped_) flippedPeriod_.Begin(flipped_->Words());
     if (line.EdgesKind() == Edges::Open || (rule == watchedRule_ && watch_.Watching())) return;
     cycle_.reset();
     watchedRule_ = rule;
@@ -272,8 +275,11 @@ void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t gen
     std::optional<int> difference;
     if (flipped_) {
         flipped_->Step(rule);
+        if (seekingFlippedPeriod_) flippedPeriod_.See(flipped_->Words());
     } else if (FlipPending() && generation == flip_->generation) {
         StartFlipped(line);
+        flippedPeriod_.Begin(flipped_->Words());
+        seekingFlippedPeriod_ = true;
     }
     if (generation >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
     if (flipped_) difference = CountDifferences(line.Words(), flipped_->Words());
@@ -281,9 +287,19 @@ void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t gen
     points_.push_back({generation, measures.live, measures.density, measures.entropy, difference});
 }
 
+std::optional<std::int64_t> MeasureTrack::JumpPeriod(std::int64_t generation) const {
+    if (!cycle_ || generation < cycle_->transient || FlipPending()) return std::nullopt;
+    if (!flipped_) return cycle_->period;
+    if (!seekingFlippedPeriod_ || !flippedPeriod_.Found()) return std::nullopt;
+    const std::int64_t both = std::lcm(cycle_->period, *flippedPeriod_.Found());
+    if (both <= 0 || both > std::int64_t{1} << 40) return std::nullopt;
+    return both;
+}
+
 // The rows the grid kept from before the jump are overwritten by the steps
 // after it; until then they show no difference.
 void MeasureTrack::Jumped(const Automaton& automaton) {
+    seekingFlippedPeriod_ = false;
     std::fill(differenceRows_.begin(), differenceRows_.end(), 0);
     width_ = automaton.cellsWide;
     height_ = automaton.cellsHigh;

@@ -6,6 +6,7 @@
 
 #include "core/automaton.h"
 #include "core/measures.h"
+#include "core/period_search.h"
 #include "core/recipe.h"
 
 namespace brindle {
@@ -82,6 +83,12 @@ public:
     // Room beyond a jump's points for the screenful the grid steps after
     // it, and for a run whose points nobody takes.
     static constexpr std::size_t MaxPendingPoints = MeasuredJumpGenerations + (std::size_t{1} << 20);
+    // During a far jump at `generation`: a number of generations after
+    // which the run comes back as it is now, the flipped run with it, so
+    // that the jump can cross whole periods at once; none until both
+    // repeat (the run's cycle found, the flipped run's period found since
+    // the jump began), while a flip is still to be made, or on open edges.
+    std::optional<std::int64_t> JumpPeriod(std::int64_t generation) const;
     // After a far jump landed on the automaton's current row, every
     // generation to it told by SteppedPacked: the cycle's search and the
     // flipped run go on from where the jump left them.
@@ -147,6 +154,9 @@ private:
     std::optional<Cycle> cycle_;
 
     std::optional<BitRing> flipped_;
+    // The flipped run's period, sought while a jump steps it.
+    PeriodSearch flippedPeriod_;
+    bool seekingFlippedPeriod_ = false;
     std::optional<int> difference_;
     // The difference of each grid row from the flipped run, packed a row
     // at a time like the grid's rows: row y at words y * wordsPerRow_.

@@ -114,6 +114,9 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     measures_.JumpStarts(line, rule, from);
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
+        // Once the run repeats, whole periods are crossed at once: the
+        // line is the same after them, and so is the flipped run's.
+        if (const auto period = measures_.JumpPeriod(generation)) generation += (to - generation) / *period * *period;
         const std::int64_t end = std::min(to, generation + Batch);
         if (measures_.FollowsEachStep(generation)) {
             for (; generation < end; ++generation) {

@@ -218,6 +218,11 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
         {30, 41, 30, 40, 10, 25, "", {}},  // flipped before the table starts
         {150, 64, 30, 0, 40, 25, "", {}},  // flipped within the table
         {30, 41, 20, 20, 60, 25, "", {}},  // flipped after the table ends
+        // Far tables: the run and its flipped twin repeat long before, and
+        // whole periods of the pair are skipped.
+        {30, 17, 20, 5, 40, 20003, "", {}},
+        {90, 12, 10, -1, 0, 12345, "--start 101", {FirstRow::Mode::Pattern, 50, 0, "101"}},
+        {110, 23, 10, 3, 7, 30003, "--start random --seed 2", {FirstRow::Mode::Random, 50, 2, ""}},
     };
     test::TempFolder folder;
     for (const Edges edges : AllEdges)

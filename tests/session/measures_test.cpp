@@ -193,8 +193,9 @@ TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
 
 // A jump past the generations it measures leaves a gap, and the screenful
 // the grid steps after it is measured again, up to the generation asked.
+// (Rule 30 on 70 cells does not repeat within the jump.)
 TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
-    Start(20, 30, Edges::Ring);
+    Start(70, 30, Edges::Ring);
     session.TakePoints();
     const std::int64_t target = MeasureTrack::MeasuredJumpGenerations + 500;
     session.GoTo(target, std::stop_token{}, progress);
@@ -205,6 +206,42 @@ TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
               MeasureTrack::MeasuredJumpGenerations - 1);
     for (std::int64_t k = 1; k < rows; ++k)
         EXPECT_EQ(points[points.size() - static_cast<std::size_t>(k)].generation, target + 1 - k);
+}
+
+// Once the run and its flipped twin both repeat, a jump crosses their
+// periods at once and lands where the plain runs are, as the core's cycles
+// of each say: rule 110 on 37 cells, flipped at generation 5, to 2^40
+// (the run repeats every 555 generations, the flipped one every 7).
+TEST_F(MeasuresTest, AFarJumpCrossesThePeriodsOfBothRuns) {
+    Start(37, 110, Edges::Ring);
+    for (int k = 0; k < 5; ++k) session.Advance(progress);
+    session.SetFlip(3);  // made at generation 5
+    const std::int64_t target = Session::MaxGeneration;
+    session.GoTo(target, std::stop_token{}, progress);
+    ASSERT_EQ(session.automaton().generation, target);
+
+    // Each run to its row at the target by its own cycle, then plainly.
+    const auto landed = [](BitRing ring, std::int64_t from, std::int64_t to) {
+        const auto cycle = FindCycle(ring, 110, 10'000'000);
+        EXPECT_TRUE(cycle);
+        const std::int64_t steps = to - from;
+        const std::int64_t plain =
+            steps < cycle->transient ? steps : cycle->transient + (steps - cycle->transient) % cycle->period;
+        for (std::int64_t k = 0; k < plain; ++k) ring.Step(110);
+        return ring;
+    };
+    BitRing atFlip = FirstRing();
+    for (int k = 0; k < 5; ++k) atFlip.Step(110);
+    BitRing flippedAtFlip = atFlip;
+    flippedAtFlip.SetCell(3, !flippedAtFlip.Cell(3));
+    const BitRing run = landed(FirstRing(), 0, target);
+    const BitRing flipped = landed(flippedAtFlip, 5, target);
+    const int row = session.automaton().CurrentRow();
+    for (int x = 0; x < 37; ++x) {
+        EXPECT_EQ(session.automaton().Cell(x, row) == LiveColor, run.Cell(x)) << x;
+        EXPECT_EQ(session.measures().Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
+    }
+    EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
 }
 
 // A cycle is reported at the very generation that closes it, T + P, when
@@ -316,8 +353,11 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
             EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : 0)
                 << "back at " << g;
             const int row = session.automaton().CurrentRow();
-            for (int x = 0; x < 41; ++x)
-                if (g < at) EXPECT_FALSE(session.measures().Differs(x, row)) << x;
+            for (int x = 0; x < 41; ++x) {
+                if (g < at) {
+                    EXPECT_FALSE(session.measures().Differs(x, row)) << x;
+                }
+            }
         }
         session.SetRule(204);
         for (std::int64_t g = 3; g <= 20; ++g) {
