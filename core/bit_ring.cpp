@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/rule_kernels.h"
+
 namespace brindle {
 
 namespace {
-
-// The next state of 64 cells from their left neighbours, themselves and
-// their right neighbours, one bit each, by the rule's truth table.
-inline std::uint64_t Apply(int rule, std::uint64_t left, std::uint64_t centre, std::uint64_t right) {
-    std::uint64_t next = 0;
-    for (int pattern = 0; pattern < 8; ++pattern) {
-        if (((rule >> pattern) & 1) == 0) continue;
-        next |= ((pattern & 4) ? left : ~left) & ((pattern & 2) ? centre : ~centre) & ((pattern & 1) ? right : ~right);
-    }
-    return next;
-}
 
 std::size_t WordsFor(int bits) { return (static_cast<std::size_t>(bits) + 63) / 64; }
 
@@ -119,16 +110,20 @@ void BitRing::Step(int rule) {
 // Word w's left neighbours are its bits moved up one, the lowest from the
 // cell before it (`before` for word 0); its right neighbours its bits moved
 // down one, the highest from the cell after it (`after` for the last bit).
+// The words between the first and the last are the rule's kernel's.
 void BitRing::StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after) {
     const std::size_t count = WordsFor(bits);
     next_.resize(words_.size());
     const int lastBits = (bits - 1) % 64 + 1;  // bits in the last word
-    for (std::size_t w = 0; w < count; ++w) {
+    const auto endWord = [&](std::size_t w) {
         const std::uint64_t centre = words_[w];
         const std::uint64_t left = (centre << 1) | (w > 0 ? words_[w - 1] >> 63 : before);
         const std::uint64_t right = (centre >> 1) | (w + 1 < count ? words_[w + 1] << 63 : after << (lastBits - 1));
-        next_[w] = Apply(rule, left, centre, right);
-    }
+        next_[w] = ApplyRule(rule, left, centre, right);
+    };
+    KernelFor(rule)(words_.data(), next_.data(), count);
+    endWord(0);
+    if (count > 1) endWord(count - 1);
     if (lastBits < 64) next_[count - 1] &= (std::uint64_t{1} << lastBits) - 1;
     words_.swap(next_);
 }
@@ -150,7 +145,7 @@ void BitRing::StepOpen(int rule) {
     for (std::size_t w = 0; w < count; ++w) {
         const std::uint64_t current = old(w);
         const std::uint64_t previous = w > 0 ? old(w - 1) : fill;
-        next_[w] = Apply(rule, (current << 2) | (previous >> 62), (current << 1) | (previous >> 63), current);
+        next_[w] = ApplyRule(rule, (current << 2) | (previous >> 62), (current << 1) | (previous >> 63), current);
     }
     words_.swap(next_);
     ++left_;

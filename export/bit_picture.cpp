@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,17 +17,14 @@ namespace brindle {
 
 namespace {
 
-// The bits of a byte in the opposite order: cells keep the first in the
-// lowest bit, pictures the first pixel in the highest.
-constexpr std::array<std::uint8_t, 256> Reversed = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        int r = 0;
-        for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
-        table[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(r);
-    }
-    return table;
-}();
+// The bits of each byte of a word in the opposite order, the bytes where
+// they are: cells keep the first in the lowest bit, pictures the first
+// pixel in the highest.
+constexpr std::uint64_t ReversedInBytes(std::uint64_t word) {
+    word = ((word >> 1) & 0x5555555555555555u) | ((word & 0x5555555555555555u) << 1);
+    word = ((word >> 2) & 0x3333333333333333u) | ((word & 0x3333333333333333u) << 2);
+    return ((word >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((word & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
 
 // One pixel row of a generation, 1 for live, first pixel in the highest
 // bit; the padding bits of the last byte are 0.
@@ -37,8 +35,16 @@ public:
 
     const std::vector<std::uint8_t>& From(const std::vector<std::uint64_t>& words) {
         if (zoom_ == 1) {
-            for (std::size_t k = 0; k < bytes_.size(); ++k)
-                bytes_[k] = Reversed[static_cast<std::uint8_t>(words[k / 8] >> (8 * (k % 8)))];
+            // A word at a time, its bytes in the cells' order, the last
+            // word's only as far as the row goes.
+            const std::size_t whole = bytes_.size() / 8;
+            for (std::size_t w = 0; w < whole; ++w) {
+                std::uint64_t reversed = ReversedInBytes(words[w]);
+                if constexpr (std::endian::native == std::endian::big) reversed = __builtin_bswap64(reversed);
+                std::memcpy(bytes_.data() + 8 * w, &reversed, 8);
+            }
+            for (std::size_t k = 8 * whole; k < bytes_.size(); ++k)
+                bytes_[k] = static_cast<std::uint8_t>(ReversedInBytes(words[k / 8] >> (8 * (k % 8))));
         } else {
             std::memset(bytes_.data(), 0, bytes_.size());
             std::size_t pixel = 0;

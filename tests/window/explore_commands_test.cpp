@@ -317,6 +317,10 @@ TEST_F(ExploreTest, GoToRunsToAGenerationAndEscStopsAFarJump) {
     Key(Qt::CTRL | Qt::Key_G);
     EXPECT_EQ(Generation(), 6000);
 
+    // Rule 0 repeats at once, and a jump crosses its periods at once; rule
+    // 30 on this ring does not repeat for longer than anyone would wait.
+    dialog->Controller().SetRule(30);
+    WaitIdle();
     answer = "1099511627776";
     QTest::keyClick(dialog.get(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_TRUE(dialog->Controller().Active());

@@ -1,0 +1,157 @@
+#include "core/rule_kernels.h"
+
+#include <array>
+#include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRINDLE_X86_KERNELS 1
+#endif
+
+namespace brindle {
+
+namespace {
+
+// The rule as two functions of (centre, right), one for a dead left
+// neighbour (its low four bits) and one for a live one (its high four):
+// bit 2 * centre + right of F is the next state. Each of the sixteen is
+// written in its fewest operations, so that a rule's kernel is a handful
+// of them (rule 30: left ^ (centre | right)).
+template <int F>
+inline std::uint64_t OfTwo(std::uint64_t c, std::uint64_t r) {
+    if constexpr (F == 0x0) return 0;
+    if constexpr (F == 0x1) return ~(c | r);
+    if constexpr (F == 0x2) return ~c & r;
+    if constexpr (F == 0x3) return ~c;
+    if constexpr (F == 0x4) return c & ~r;
+    if constexpr (F == 0x5) return ~r;
+    if constexpr (F == 0x6) return c ^ r;
+    if constexpr (F == 0x7) return ~(c & r);
+    if constexpr (F == 0x8) return c & r;
+    if constexpr (F == 0x9) return ~(c ^ r);
+    if constexpr (F == 0xA) return r;
+    if constexpr (F == 0xB) return ~c | r;
+    if constexpr (F == 0xC) return c;
+    if constexpr (F == 0xD) return c | ~r;
+    if constexpr (F == 0xE) return c | r;
+    if constexpr (F == 0xF) return ~std::uint64_t{0};
+}
+
+template <int Rule>
+inline std::uint64_t Next(std::uint64_t l, std::uint64_t c, std::uint64_t r) {
+    constexpr int dead = Rule & 0xF;
+    constexpr int live = Rule >> 4;
+    if constexpr (dead == live) {
+        return OfTwo<dead>(c, r);
+    } else if constexpr (live == (~dead & 0xF)) {
+        return l ^ OfTwo<dead>(c, r);
+    } else {
+        const std::uint64_t whenDead = OfTwo<dead>(c, r);
+        return whenDead ^ (l & (whenDead ^ OfTwo<live>(c, r)));
+    }
+}
+
+template <int Rule>
+inline void StepInner(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    for (std::size_t w = 1; w + 1 < count; ++w) {
+        const std::uint64_t c = in[w];
+        out[w] = Next<Rule>((c << 1) | (in[w - 1] >> 63), c, (c >> 1) | (in[w + 1] << 63));
+    }
+}
+
+// One kernel per rule and level: the same loop, built for each
+// instruction set.
+template <int Rule>
+void PlainKernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    StepInner<Rule>(in, out, count);
+}
+
+#if defined(BRINDLE_X86_KERNELS)
+template <int Rule>
+__attribute__((target("avx2"))) void Avx2Kernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    StepInner<Rule>(in, out, count);
+}
+
+template <int Rule>
+__attribute__((target("avx512f"))) void Avx512Kernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    StepInner<Rule>(in, out, count);
+}
+#endif
+
+using KernelTable = std::array<LineKernel, 256>;
+
+template <template <int> class Pick, std::size_t... Rule>
+constexpr KernelTable Table(std::index_sequence<Rule...>) {
+    return {Pick<static_cast<int>(Rule)>::kernel...};
+}
+
+template <int Rule>
+struct PickPlain {
+    static constexpr LineKernel kernel = &PlainKernel<Rule>;
+};
+constexpr KernelTable PlainKernels = Table<PickPlain>(std::make_index_sequence<256>{});
+
+#if defined(BRINDLE_X86_KERNELS)
+template <int Rule>
+struct PickAvx2 {
+    static constexpr LineKernel kernel = &Avx2Kernel<Rule>;
+};
+template <int Rule>
+struct PickAvx512 {
+    static constexpr LineKernel kernel = &Avx512Kernel<Rule>;
+};
+constexpr KernelTable Avx2Kernels = Table<PickAvx2>(std::make_index_sequence<256>{});
+constexpr KernelTable Avx512Kernels = Table<PickAvx512>(std::make_index_sequence<256>{});
+#endif
+
+bool Runs(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::Plain:
+            return true;
+#if defined(BRINDLE_X86_KERNELS)
+        case KernelLevel::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case KernelLevel::Avx512:
+            return __builtin_cpu_supports("avx512f");
+#else
+        case KernelLevel::Avx2:
+        case KernelLevel::Avx512:
+            return false;
+#endif
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint64_t ApplyRule(int rule, std::uint64_t left, std::uint64_t centre, std::uint64_t right) {
+    std::uint64_t next = 0;
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        if (((rule >> pattern) & 1) == 0) continue;
+        next |= ((pattern & 4) ? left : ~left) & ((pattern & 2) ? centre : ~centre) & ((pattern & 1) ? right : ~right);
+    }
+    return next;
+}
+
+std::vector<KernelLevel> RunnableKernelLevels() {
+    std::vector<KernelLevel> levels;
+    for (const KernelLevel level : {KernelLevel::Plain, KernelLevel::Avx2, KernelLevel::Avx512})
+        if (Runs(level)) levels.push_back(level);
+    return levels;
+}
+
+LineKernel KernelFor(int rule, KernelLevel level) {
+    const std::size_t index = static_cast<std::size_t>(rule & 0xFF);
+#if defined(BRINDLE_X86_KERNELS)
+    if (level == KernelLevel::Avx512) return Avx512Kernels[index];
+    if (level == KernelLevel::Avx2) return Avx2Kernels[index];
+#endif
+    (void)level;
+    return PlainKernels[index];
+}
+
+LineKernel KernelFor(int rule) {
+    static const KernelLevel widest = RunnableKernelLevels().back();
+    return KernelFor(rule, widest);
+}
+
+}  // namespace brindle

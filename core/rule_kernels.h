@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brindle {
+
+// The next state of 64 cells from their left neighbours, themselves and
+// their right neighbours, one bit each, by the rule's truth table: the
+// plain model every kernel is held to.
+std::uint64_t ApplyRule(int rule, std::uint64_t left, std::uint64_t centre, std::uint64_t right);
+
+// Steps the inner words of a packed line under one rule: out[w] for
+// 1 <= w < count - 1, from in[w - 1], in[w] and in[w + 1], cell x in bit
+// x % 64 of word x / 64. The first and the last word are the caller's, as
+// only it knows what lies beyond them.
+using LineKernel = void (*)(const std::uint64_t* in, std::uint64_t* out, std::size_t count);
+
+// The instruction sets a kernel can be built for, plainest first.
+enum class KernelLevel { Plain, Avx2, Avx512 };
+
+// The levels this processor runs.
+std::vector<KernelLevel> RunnableKernelLevels();
+// The rule's kernel at a level this processor runs.
+LineKernel KernelFor(int rule, KernelLevel level);
+// The rule's kernel at the widest level this processor runs, chosen once.
+LineKernel KernelFor(int rule);
+
+}  // namespace brindle

@@ -1,0 +1,45 @@
+// Every rule's kernel, at every instruction-set level this processor runs,
+// steps the inner words of a line as the plain truth table does.
+#include "core/rule_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace brindle {
+namespace {
+
+TEST(RuleKernelsTest, EveryKernelStepsAsThePlainModel) {
+    std::mt19937_64 random(42);
+    const std::vector<KernelLevel> levels = RunnableKernelLevels();
+    ASSERT_EQ(levels.front(), KernelLevel::Plain);
+    // Lines shorter than a vector register, and longer with a remainder.
+    for (const std::size_t count : {1u, 2u, 3u, 5u, 8u, 13u, 64u, 67u}) {
+        std::vector<std::uint64_t> in(count);
+        for (std::uint64_t& word : in) word = random();
+        for (int rule = 0; rule < 256; ++rule) {
+            std::vector<std::uint64_t> expected(count, 0);
+            for (std::size_t w = 1; w + 1 < count; ++w)
+                expected[w] =
+                    ApplyRule(rule, (in[w] << 1) | (in[w - 1] >> 63), in[w], (in[w] >> 1) | (in[w + 1] << 63));
+            for (const KernelLevel level : levels) {
+                std::vector<std::uint64_t> out(count, 0);
+                KernelFor(rule, level)(in.data(), out.data(), count);
+                ASSERT_EQ(out, expected) << "rule " << rule << ", level " << static_cast<int>(level) << ", words "
+                                         << count;
+            }
+        }
+    }
+}
+
+// The plain model is the truth table: pattern 4 * left + 2 * centre + right.
+TEST(RuleKernelsTest, ThePlainModelIsTheTruthTable) {
+    for (int rule = 0; rule < 256; ++rule)
+        for (int pattern = 0; pattern < 8; ++pattern) {
+            const std::uint64_t bit = ApplyRule(rule, pattern & 4 ? 1 : 0, pattern & 2 ? 1 : 0, pattern & 1 ? 1 : 0);
+            EXPECT_EQ(bit & 1, static_cast<std::uint64_t>((rule >> pattern) & 1)) << rule << " " << pattern;
+        }
+}
+
+}  // namespace
+}  // namespace brindle
