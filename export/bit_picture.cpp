@@ -26,6 +26,20 @@ constexpr std::uint64_t ReversedInBytes(std::uint64_t word) {
     return ((word >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((word & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
+// The whole words of a row as picture bytes, built for the widest vector
+// registers the processor has (the sanitizers' runtimes start after such
+// a choice is made, so builds with them keep the plain one).
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void ReverseWords(const std::uint64_t* words, std::size_t count, std::uint8_t* bytes) {
+    for (std::size_t w = 0; w < count; ++w) {
+        std::uint64_t reversed = ReversedInBytes(words[w]);
+        if constexpr (std::endian::native == std::endian::big) reversed = __builtin_bswap64(reversed);
+        std::memcpy(bytes + 8 * w, &reversed, 8);
+    }
+}
+
 // One pixel row of a generation, 1 for live, first pixel in the highest
 // bit; the padding bits of the last byte are 0.
 class PixelRow {
@@ -38,11 +52,7 @@ public:
             // A word at a time, its bytes in the cells' order, the last
             // word's only as far as the row goes.
             const std::size_t whole = bytes_.size() / 8;
-            for (std::size_t w = 0; w < whole; ++w) {
-                std::uint64_t reversed = ReversedInBytes(words[w]);
-                if constexpr (std::endian::native == std::endian::big) reversed = __builtin_bswap64(reversed);
-                std::memcpy(bytes_.data() + 8 * w, &reversed, 8);
-            }
+            ReverseWords(words.data(), whole, bytes_.data());
             for (std::size_t k = 8 * whole; k < bytes_.size(); ++k)
                 bytes_[k] = static_cast<std::uint8_t>(ReversedInBytes(words[k / 8] >> (8 * (k % 8))));
         } else {
