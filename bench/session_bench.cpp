@@ -84,6 +84,17 @@ void SessionStep(benchmark::State& state) {
     for (auto _ : state) session.Advance(quiet);
 }
 BENCHMARK(SessionStep)->Args({372, 297})->Args({1800, 1000});
+// The packed row of the same width, stepped and nothing else: what a step
+// of the picture is held to.
+void PackedStep(benchmark::State& state) {
+    BitRing ring(static_cast<int>(state.range(0)));
+    ring.SetCell(static_cast<int>(state.range(0)) / 2, true);
+    for (auto _ : state) {
+        ring.Step(30);
+        benchmark::DoNotOptimize(ring.Words().data());
+    }
+}
+BENCHMARK(PackedStep)->Args({372, 297})->Args({1800, 1000});
 
 // Every rule's figures, as the atlas's first sort computes them.
 void AtlasFigures(benchmark::State& state) {
@@ -113,5 +124,9 @@ int main(int argc, char** argv) {
                                    // at least: the session's step may take 1 / 0.8 of theirs.
                                    {"SessionStep/372/297", "BareStep/372/297", 1.25},
                                    {"SessionStep/1800/1000", "BareStep/1800/1000", 1.25},
+                                   // A step of the picture packs its row and steps it 64
+                                   // cells a word: within 3 times the packed row's step.
+                                   {"SessionStep/372/297", "PackedStep/372/297", 3.0},
+                                   {"SessionStep/1800/1000", "PackedStep/1800/1000", 3.0},
                                    {"AtlasFigures", "AtlasBudget/manual_time", 0.5}});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/rule_facts.h"
+#include "core/rule_kernels.h"
 
 namespace brindle {
 
@@ -42,9 +43,10 @@ void Automaton::ResetGrid(ProgressSink& sink) {
 
 void Automaton::ComputeNextGeneration(ProgressSink& sink, ColorValue* __restrict overwritten) {
     if (edges == Edges::Open) return ComputeOpen(sink, overwritten);
-    if (edges != Edges::Ring) return ComputeWithEdges(sink, overwritten);
     const int source = WrapRow(generation);
     const int target = WrapRow(generation + 1);
+    if (source != target) return ComputePacked(sink, overwritten);
+    if (edges != Edges::Ring) return ComputeWithEdges(sink, overwritten);
     // With one row, source and target coincide and the row is rewritten in
     // place from left to right: column i sees the new value of column i - 1.
     for (int i = 0; i < cellsWide; ++i) {
@@ -79,6 +81,54 @@ void Automaton::ComputeWithEdges(ProgressSink& sink, ColorValue* __restrict over
         const ColorValue next = NextState(left, Cell(i, source), right);
         if (overwritten != nullptr) overwritten[i] = Cell(i, target);
         SetCell(i, target, next);
+    }
+    ++generation;
+}
+
+// The same next states as the cell-by-cell steps, which are left for a
+// grid of one row, rewritten in place. Each word's bits gather in a
+// register (a bit at a time into memory would make every cell wait for
+// the one before), and the colours are written without a branch: the
+// cells of a row are as good as random to the processor's predictor.
+void Automaton::ComputePacked(ProgressSink& sink, ColorValue* __restrict overwritten) {
+    const int source = WrapRow(generation);
+    const int target = WrapRow(generation + 1);
+    const std::size_t stride = static_cast<std::size_t>(gridRows_);
+    const std::size_t words = (static_cast<std::size_t>(cellsWide) + 63) / 64;
+    packed_.resize(words);
+    stepped_.resize(words);
+    const ColorValue* from = cells.data() + Index(0, source);
+    for (std::size_t w = 0; w < words; ++w) {
+        const int count = std::min(64, cellsWide - static_cast<int>(64 * w));
+        const ColorValue* column = from + 64 * w * stride;
+        std::uint64_t bits = 0;
+        for (int b = 0; b < count; ++b)
+            bits |= std::uint64_t{column[static_cast<std::size_t>(b) * stride] == LiveColor} << b;
+        packed_[w] = bits;
+    }
+    const std::uint64_t first = packed_[0] & 1;
+    const std::uint64_t last = PackedCell(packed_, cellsWide - 1) ? 1 : 0;
+    std::uint64_t before = edges == Edges::Live ? 1 : 0, after = before;
+    if (edges == Edges::Ring) {
+        before = last;
+        after = first;
+    } else if (edges == Edges::Mirror) {
+        before = first;
+        after = last;
+    }
+    StepPackedLine(RuleFromFlags(ruleFlags), packed_.data(), stepped_.data(), cellsWide, before, after);
+    constexpr ColorValue Flip = LiveColor ^ DeadColor;
+    ColorValue* to = cells.data() + Index(0, target);
+    for (std::size_t w = 0; w < words; ++w) {
+        const int count = std::min(64, cellsWide - static_cast<int>(64 * w));
+        std::uint64_t bits = stepped_[w];
+        for (int b = 0; b < count; ++b, bits >>= 1) {
+            const int x = static_cast<int>(64 * w) + b;
+            sink.SetPosition(x);
+            ColorValue& cell = to[static_cast<std::size_t>(x) * stride];
+            if (overwritten != nullptr) overwritten[x] = cell;
+            cell = DeadColor ^ (Flip & (ColorValue{0} - static_cast<ColorValue>(bits & 1)));
+        }
     }
     ++generation;
 }

@@ -105,7 +105,13 @@ private:
     // Open edges: the unbounded line the ring lies in, packed as the bit
     // ring packs it; made from the current row at the first open step.
     std::optional<BitRing> openLine_;
+    // The packed step's rows, kept so that a step allocates nothing.
+    std::vector<std::uint64_t> packed_;
+    std::vector<std::uint64_t> stepped_;
     void ComputeWithEdges(ProgressSink& sink, ColorValue* __restrict overwritten);
+    // Any edges but open, more than one row: the row packed, stepped 64
+    // cells a word, written back a column at a time.
+    void ComputePacked(ProgressSink& sink, ColorValue* __restrict overwritten);
     void ComputeOpen(ProgressSink& sink, ColorValue* __restrict overwritten);
 
     std::size_t Index(int x, int y) const {

@@ -107,24 +107,9 @@ void BitRing::Step(int rule) {
     }
 }
 
-// Word w's left neighbours are its bits moved up one, the lowest from the
-// cell before it (`before` for word 0); its right neighbours its bits moved
-// down one, the highest from the cell after it (`after` for the last bit).
-// The words between the first and the last are the rule's kernel's.
 void BitRing::StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after) {
-    const std::size_t count = WordsFor(bits);
     next_.resize(words_.size());
-    const int lastBits = (bits - 1) % 64 + 1;  // bits in the last word
-    const auto endWord = [&](std::size_t w) {
-        const std::uint64_t centre = words_[w];
-        const std::uint64_t left = (centre << 1) | (w > 0 ? words_[w - 1] >> 63 : before);
-        const std::uint64_t right = (centre >> 1) | (w + 1 < count ? words_[w + 1] << 63 : after << (lastBits - 1));
-        next_[w] = ApplyRule(rule, left, centre, right);
-    };
-    KernelFor(rule)(words_.data(), next_.data(), count);
-    endWord(0);
-    if (count > 1) endWord(count - 1);
-    if (lastBits < 64) next_[count - 1] &= (std::uint64_t{1} << lastBits) - 1;
+    StepPackedLine(rule, words_.data(), next_.data(), bits, before, after);
     words_.swap(next_);
 }
 

@@ -132,6 +132,25 @@ std::uint64_t ApplyRule(int rule, std::uint64_t left, std::uint64_t centre, std:
     return next;
 }
 
+// Word w's left neighbours are its bits moved up one, the lowest from the
+// cell before it (`before` for word 0); its right neighbours its bits moved
+// down one, the highest from the cell after it (`after` for the last bit).
+void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
+                    std::uint64_t after) {
+    const std::size_t count = (static_cast<std::size_t>(bits) + 63) / 64;
+    const int lastBits = (bits - 1) % 64 + 1;  // bits in the last word
+    const auto endWord = [&](std::size_t w) {
+        const std::uint64_t centre = in[w];
+        const std::uint64_t left = (centre << 1) | (w > 0 ? in[w - 1] >> 63 : before);
+        const std::uint64_t right = (centre >> 1) | (w + 1 < count ? in[w + 1] << 63 : after << (lastBits - 1));
+        out[w] = ApplyRule(rule, left, centre, right);
+    };
+    KernelFor(rule)(in, out, count);
+    endWord(0);
+    if (count > 1) endWord(count - 1);
+    if (lastBits < 64) out[count - 1] &= (std::uint64_t{1} << lastBits) - 1;
+}
+
 std::vector<KernelLevel> RunnableKernelLevels() {
     std::vector<KernelLevel> levels;
     for (const KernelLevel level : {KernelLevel::Plain, KernelLevel::Avx2, KernelLevel::Avx512})

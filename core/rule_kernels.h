@@ -17,6 +17,13 @@ std::uint64_t ApplyRule(int rule, std::uint64_t left, std::uint64_t centre, std:
 // only it knows what lies beyond them.
 using LineKernel = void (*)(const std::uint64_t* in, std::uint64_t* out, std::size_t count);
 
+// Steps a whole line of `bits` cells packed 64 a word from `in` into
+// `out` (another buffer), with `before` and `after` (0 or 1) the cells
+// beyond its first and its last; the bits past the last cell are 0 in
+// `out`. The inner words are the rule's kernel's.
+void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
+                    std::uint64_t after);
+
 // The instruction sets a kernel can be built for, plainest first.
 enum class KernelLevel { Plain, Avx2, Avx512 };
 
