@@ -124,20 +124,12 @@ void BitRing::StepOpen(int rule) {
     const std::uint64_t fill = background_ ? ~std::uint64_t{0} : 0;
     const std::size_t oldCount = words_.size();
     if (bits % 64 != 0) words_[oldCount - 1] |= fill & ~((std::uint64_t{1} << (bits % 64)) - 1);
-    const auto old = [&](std::size_t w) { return w < oldCount ? words_[w] : fill; };
-    // The old line moved up a cell, with a word of the background before
-    // it: the rule's kernel then steps it as it steps a ring's words, and
-    // its words 1 .. count are the new line.
     const std::size_t count = WordsFor(bits + 2);
-    next_.resize(count + 2);
-    for (std::size_t w = 0; w < count + 2; ++w) {
-        const std::uint64_t current = w >= 1 ? old(w - 1) : fill;
-        const std::uint64_t previous = w >= 2 ? old(w - 2) : fill;
-        next_[w] = (current << 1) | (previous >> 63);
-    }
-    stepped_.resize(count + 2);
-    KernelFor(rule)(next_.data(), stepped_.data(), count + 2);
-    words_.assign(stepped_.begin() + 1, stepped_.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+    words_.resize(count, fill);
+    next_.resize(count);
+    next_[0] = ApplyRule(rule, (words_[0] << 2) | (fill >> 62), (words_[0] << 1) | (fill >> 63), words_[0]);
+    GrowKernelFor(rule)(words_.data(), next_.data(), count);
+    words_.swap(next_);
     ++left_;
     ++right_;
     background_ = ((rule >> (background_ ? 7 : 0)) & 1) != 0;

@@ -55,7 +55,7 @@ public:
     void LookAhead(std::int64_t steps) { stepsLeft_ = steps; }
     // The memory the line's cells take.
     std::size_t Bytes() const {
-        return (words_.capacity() + next_.capacity() + stepped_.capacity() + shown_.capacity()) * sizeof(std::uint64_t);
+        return (words_.capacity() + next_.capacity() + shown_.capacity()) * sizeof(std::uint64_t);
     }
 
 private:
@@ -69,8 +69,6 @@ private:
     Edges edges_;
     std::vector<std::uint64_t> words_;
     std::vector<std::uint64_t> next_;
-    // Open edges: the kernel's output, the line one word longer each side.
-    std::vector<std::uint64_t> stepped_;
     // Open edges: the cells kept left and right of the row, and the state
     // of every cell beyond them.
     int left_ = 0;

@@ -58,11 +58,24 @@ inline void StepInner(const std::uint64_t* in, std::uint64_t* out, std::size_t c
     }
 }
 
+template <int Rule>
+inline void StepGrowing(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    for (std::size_t w = 1; w < count; ++w) {
+        const std::uint64_t c = in[w];
+        const std::uint64_t p = in[w - 1];
+        out[w] = Next<Rule>((c << 2) | (p >> 62), (c << 1) | (p >> 63), c);
+    }
+}
+
 // One kernel per rule and level: the same loop, built for each
 // instruction set.
 template <int Rule>
 void PlainKernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
     StepInner<Rule>(in, out, count);
+}
+template <int Rule>
+void PlainGrow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    StepGrowing<Rule>(in, out, count);
 }
 
 #if defined(BRINDLE_X86_KERNELS)
@@ -75,13 +88,22 @@ template <int Rule>
 __attribute__((target("avx512f"))) void Avx512Kernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
     StepInner<Rule>(in, out, count);
 }
+template <int Rule>
+__attribute__((target("avx2"))) void Avx2Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    StepGrowing<Rule>(in, out, count);
+}
+template <int Rule>
+__attribute__((target("avx512f"))) void Avx512Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+    StepGrowing<Rule>(in, out, count);
+}
 #endif
 
 using KernelTable = std::array<LineKernel, 256>;
+using GrowTable = std::array<GrowKernel, 256>;
 
 template <template <int> class Pick, std::size_t... Rule>
-constexpr KernelTable Table(std::index_sequence<Rule...>) {
-    return {Pick<static_cast<int>(Rule)>::kernel...};
+constexpr auto Table(std::index_sequence<Rule...>) {
+    return std::array{Pick<static_cast<int>(Rule)>::kernel...};
 }
 
 template <int Rule>
@@ -89,6 +111,11 @@ struct PickPlain {
     static constexpr LineKernel kernel = &PlainKernel<Rule>;
 };
 constexpr KernelTable PlainKernels = Table<PickPlain>(std::make_index_sequence<256>{});
+template <int Rule>
+struct PickPlainGrow {
+    static constexpr GrowKernel kernel = &PlainGrow<Rule>;
+};
+constexpr GrowTable PlainGrows = Table<PickPlainGrow>(std::make_index_sequence<256>{});
 
 #if defined(BRINDLE_X86_KERNELS)
 template <int Rule>
@@ -101,6 +128,16 @@ struct PickAvx512 {
 };
 constexpr KernelTable Avx2Kernels = Table<PickAvx2>(std::make_index_sequence<256>{});
 constexpr KernelTable Avx512Kernels = Table<PickAvx512>(std::make_index_sequence<256>{});
+template <int Rule>
+struct PickAvx2Grow {
+    static constexpr GrowKernel kernel = &Avx2Grow<Rule>;
+};
+template <int Rule>
+struct PickAvx512Grow {
+    static constexpr GrowKernel kernel = &Avx512Grow<Rule>;
+};
+constexpr GrowTable Avx2Grows = Table<PickAvx2Grow>(std::make_index_sequence<256>{});
+constexpr GrowTable Avx512Grows = Table<PickAvx512Grow>(std::make_index_sequence<256>{});
 #endif
 
 bool Runs(KernelLevel level) {
@@ -168,9 +205,25 @@ LineKernel KernelFor(int rule, KernelLevel level) {
     return PlainKernels[index];
 }
 
-LineKernel KernelFor(int rule) {
+namespace {
+KernelLevel Widest() {
     static const KernelLevel widest = RunnableKernelLevels().back();
-    return KernelFor(rule, widest);
+    return widest;
 }
+}  // namespace
+
+LineKernel KernelFor(int rule) { return KernelFor(rule, Widest()); }
+
+GrowKernel GrowKernelFor(int rule, KernelLevel level) {
+    const std::size_t index = static_cast<std::size_t>(rule & 0xFF);
+#if defined(BRINDLE_X86_KERNELS)
+    if (level == KernelLevel::Avx512) return Avx512Grows[index];
+    if (level == KernelLevel::Avx2) return Avx2Grows[index];
+#endif
+    (void)level;
+    return PlainGrows[index];
+}
+
+GrowKernel GrowKernelFor(int rule) { return GrowKernelFor(rule, Widest()); }
 
 }  // namespace brindle

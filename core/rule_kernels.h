@@ -24,6 +24,11 @@ using LineKernel = void (*)(const std::uint64_t* in, std::uint64_t* out, std::si
 void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
                     std::uint64_t after);
 
+// Steps an open line one cell wider each side: out[w] for 1 <= w < count,
+// new cell i from old cells i - 2, i - 1 and i (in[w - 1] and in[w]). The
+// first word is the caller's.
+using GrowKernel = void (*)(const std::uint64_t* in, std::uint64_t* out, std::size_t count);
+
 // The instruction sets a kernel can be built for, plainest first.
 enum class KernelLevel { Plain, Avx2, Avx512 };
 
@@ -33,5 +38,8 @@ std::vector<KernelLevel> RunnableKernelLevels();
 LineKernel KernelFor(int rule, KernelLevel level);
 // The rule's kernel at the widest level this processor runs, chosen once.
 LineKernel KernelFor(int rule);
+// As KernelFor, for an open line's growing step.
+GrowKernel GrowKernelFor(int rule, KernelLevel level);
+GrowKernel GrowKernelFor(int rule);
 
 }  // namespace brindle

@@ -22,11 +22,19 @@ TEST(RuleKernelsTest, EveryKernelStepsAsThePlainModel) {
             for (std::size_t w = 1; w + 1 < count; ++w)
                 expected[w] =
                     ApplyRule(rule, (in[w] << 1) | (in[w - 1] >> 63), in[w], (in[w] >> 1) | (in[w + 1] << 63));
+            // An open line's step: new cell i from old cells i - 2 .. i.
+            std::vector<std::uint64_t> grown(count, 0);
+            for (std::size_t w = 1; w < count; ++w)
+                grown[w] = ApplyRule(rule, (in[w] << 2) | (in[w - 1] >> 62), (in[w] << 1) | (in[w - 1] >> 63), in[w]);
             for (const KernelLevel level : levels) {
+                SCOPED_TRACE("rule " + std::to_string(rule) + ", level " + std::to_string(static_cast<int>(level)) +
+                             ", words " + std::to_string(count));
                 std::vector<std::uint64_t> out(count, 0);
                 KernelFor(rule, level)(in.data(), out.data(), count);
-                ASSERT_EQ(out, expected) << "rule " << rule << ", level " << static_cast<int>(level) << ", words "
-                                         << count;
+                ASSERT_EQ(out, expected);
+                std::fill(out.begin(), out.end(), 0);
+                GrowKernelFor(rule, level)(in.data(), out.data(), count);
+                ASSERT_EQ(out, grown);
             }
         }
     }
