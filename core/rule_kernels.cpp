@@ -67,78 +67,67 @@ inline void StepGrowing(const std::uint64_t* in, std::uint64_t* out, std::size_t
     }
 }
 
-// One kernel per rule and level: the same loop, built for each
+// One kernel per rule, kind and level: the same loops, built for each
 // instruction set.
 template <int Rule>
-void PlainKernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
-    StepInner<Rule>(in, out, count);
-}
-template <int Rule>
-void PlainGrow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
-    StepGrowing<Rule>(in, out, count);
-}
+struct Plain {
+    static void Step(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+        StepInner<Rule>(in, out, count);
+    }
+    static void Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+        StepGrowing<Rule>(in, out, count);
+    }
+};
 
 #if defined(BRINDLE_X86_KERNELS)
 template <int Rule>
-__attribute__((target("avx2"))) void Avx2Kernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
-    StepInner<Rule>(in, out, count);
-}
+struct Avx2 {
+    __attribute__((target("avx2"))) static void Step(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+        StepInner<Rule>(in, out, count);
+    }
+    __attribute__((target("avx2"))) static void Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
+        StepGrowing<Rule>(in, out, count);
+    }
+};
 
 template <int Rule>
-__attribute__((target("avx512f"))) void Avx512Kernel(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
-    StepInner<Rule>(in, out, count);
-}
-template <int Rule>
-__attribute__((target("avx2"))) void Avx2Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
-    StepGrowing<Rule>(in, out, count);
-}
-template <int Rule>
-__attribute__((target("avx512f"))) void Avx512Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
-    StepGrowing<Rule>(in, out, count);
-}
+struct Avx512 {
+    __attribute__((target("avx512f"))) static void Step(const std::uint64_t* in, std::uint64_t* out,
+                                                        std::size_t count) {
+        StepInner<Rule>(in, out, count);
+    }
+    __attribute__((target("avx512f"))) static void Grow(const std::uint64_t* in, std::uint64_t* out,
+                                                        std::size_t count) {
+        StepGrowing<Rule>(in, out, count);
+    }
+};
 #endif
 
-using KernelTable = std::array<LineKernel, 256>;
-using GrowTable = std::array<GrowKernel, 256>;
+// A level's kernels of both kinds, for every rule.
+struct LevelKernels {
+    std::array<LineKernel, 256> step;
+    std::array<GrowKernel, 256> grow;
+};
 
-template <template <int> class Pick, std::size_t... Rule>
-constexpr auto Table(std::index_sequence<Rule...>) {
-    return std::array{Pick<static_cast<int>(Rule)>::kernel...};
+template <template <int> class Level, std::size_t... Rule>
+constexpr LevelKernels KernelsOf(std::index_sequence<Rule...>) {
+    return {{&Level<static_cast<int>(Rule)>::Step...}, {&Level<static_cast<int>(Rule)>::Grow...}};
 }
 
-template <int Rule>
-struct PickPlain {
-    static constexpr LineKernel kernel = &PlainKernel<Rule>;
-};
-constexpr KernelTable PlainKernels = Table<PickPlain>(std::make_index_sequence<256>{});
-template <int Rule>
-struct PickPlainGrow {
-    static constexpr GrowKernel kernel = &PlainGrow<Rule>;
-};
-constexpr GrowTable PlainGrows = Table<PickPlainGrow>(std::make_index_sequence<256>{});
-
+constexpr LevelKernels PlainKernels = KernelsOf<Plain>(std::make_index_sequence<256>{});
 #if defined(BRINDLE_X86_KERNELS)
-template <int Rule>
-struct PickAvx2 {
-    static constexpr LineKernel kernel = &Avx2Kernel<Rule>;
-};
-template <int Rule>
-struct PickAvx512 {
-    static constexpr LineKernel kernel = &Avx512Kernel<Rule>;
-};
-constexpr KernelTable Avx2Kernels = Table<PickAvx2>(std::make_index_sequence<256>{});
-constexpr KernelTable Avx512Kernels = Table<PickAvx512>(std::make_index_sequence<256>{});
-template <int Rule>
-struct PickAvx2Grow {
-    static constexpr GrowKernel kernel = &Avx2Grow<Rule>;
-};
-template <int Rule>
-struct PickAvx512Grow {
-    static constexpr GrowKernel kernel = &Avx512Grow<Rule>;
-};
-constexpr GrowTable Avx2Grows = Table<PickAvx2Grow>(std::make_index_sequence<256>{});
-constexpr GrowTable Avx512Grows = Table<PickAvx512Grow>(std::make_index_sequence<256>{});
+constexpr LevelKernels Avx2Kernels = KernelsOf<Avx2>(std::make_index_sequence<256>{});
+constexpr LevelKernels Avx512Kernels = KernelsOf<Avx512>(std::make_index_sequence<256>{});
 #endif
+
+const LevelKernels& KernelsAt(KernelLevel level) {
+#if defined(BRINDLE_X86_KERNELS)
+    if (level == KernelLevel::Avx512) return Avx512Kernels;
+    if (level == KernelLevel::Avx2) return Avx2Kernels;
+#endif
+    (void)level;
+    return PlainKernels;
+}
 
 bool Runs(KernelLevel level) {
     switch (level) {
@@ -196,13 +185,7 @@ std::vector<KernelLevel> RunnableKernelLevels() {
 }
 
 LineKernel KernelFor(int rule, KernelLevel level) {
-    const std::size_t index = static_cast<std::size_t>(rule & 0xFF);
-#if defined(BRINDLE_X86_KERNELS)
-    if (level == KernelLevel::Avx512) return Avx512Kernels[index];
-    if (level == KernelLevel::Avx2) return Avx2Kernels[index];
-#endif
-    (void)level;
-    return PlainKernels[index];
+    return KernelsAt(level).step[static_cast<std::size_t>(rule & 0xFF)];
 }
 
 namespace {
@@ -215,13 +198,7 @@ KernelLevel Widest() {
 LineKernel KernelFor(int rule) { return KernelFor(rule, Widest()); }
 
 GrowKernel GrowKernelFor(int rule, KernelLevel level) {
-    const std::size_t index = static_cast<std::size_t>(rule & 0xFF);
-#if defined(BRINDLE_X86_KERNELS)
-    if (level == KernelLevel::Avx512) return Avx512Grows[index];
-    if (level == KernelLevel::Avx2) return Avx2Grows[index];
-#endif
-    (void)level;
-    return PlainGrows[index];
+    return KernelsAt(level).grow[static_cast<std::size_t>(rule & 0xFF)];
 }
 
 GrowKernel GrowKernelFor(int rule) { return GrowKernelFor(rule, Widest()); }
