@@ -24,11 +24,11 @@ void MeasureTrack::TakePointsInto(std::vector<MeasurePoint>& into) {
     EmptyPoints();
 }
 
-// A jump's millions of points are not kept room for: the room goes back to
-// a frame's.
+// Room beyond a frame's (a jump's millions of points, a late window's
+// frames) goes back to a frame's.
 void MeasureTrack::EmptyPoints() {
     points_.clear();
-    if (points_.capacity() <= 2 * PointsAFrame) return;
+    if (points_.capacity() <= PointsAFrame) return;
     points_ = {};
     points_.reserve(PointsAFrame);
 }

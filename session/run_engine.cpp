@@ -62,9 +62,10 @@ RunEngine::RunEngine(FrameSink& frames, LatestRunUpdates& updates) : frames_(fra
 std::optional<RunReport> RunEngine::TakeReport() {
     std::lock_guard<std::mutex> guard(mutex_);
     if (!std::exchange(fresh_, false)) return std::nullopt;
-    // After a jump's millions of points the room goes with them, and a
-    // frame's is made again here, on the owner's thread.
-    if (published_.points.capacity() > 2 * MeasureTrack::PointsAFrame) {
+    // Room beyond a frame's (a jump's millions of points, frames a late
+    // owner did not take) goes with them, and a frame's is made again
+    // here, on the owner's thread.
+    if (published_.points.capacity() > MeasureTrack::PointsAFrame) {
         RunReport taken = std::move(published_);
         published_.points = {};
         published_.points.reserve(MeasureTrack::PointsAFrame);
