@@ -40,6 +40,29 @@ void GoToFar(benchmark::State& state) {
 }
 BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// "Go to generation" 2^40 on the start-up ring, rule 110 from one cell,
+// with Difference on: the jump crosses the run's periods (744 from 6801)
+// and the flipped run's at once.
+void GoToThroughTheCycle(benchmark::State& state) {
+    Session session;
+    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    session.SetRule(110);
+    NullProgress quiet;
+    for (auto _ : state) {
+        session.Reset(quiet);
+        session.SetFlipAtSeed(true);
+        session.GoTo(Session::MaxGeneration, std::stop_token{}, quiet);
+        benchmark::DoNotOptimize(session.automaton().cells.data());
+    }
+}
+BENCHMARK(GoToThroughTheCycle)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// A second, for what is to take at most one.
+void OneSecond(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(1.0);
+}
+BENCHMARK(OneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Difference turned on at generation 100,000,000 and off again: the flip
 // is made in the current row, nothing replayed, so it costs a row's work
 // whatever the generation.
@@ -128,5 +151,6 @@ int main(int argc, char** argv) {
                                    // cells a word: within 3 times the packed row's step.
                                    {"SessionStep/372/297", "PackedStep/372/297", 3.0},
                                    {"SessionStep/1800/1000", "PackedStep/1800/1000", 3.0},
-                                   {"AtlasFigures", "AtlasBudget/manual_time", 0.5}});
+                                   {"AtlasFigures", "AtlasBudget/manual_time", 0.5},
+                                   {"GoToThroughTheCycle/iterations:1/repeats:3", "OneSecond/manual_time", 1.0}});
 }
