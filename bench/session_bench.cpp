@@ -26,11 +26,16 @@ void BareBitRing(benchmark::State& state) {
 }
 BENCHMARK(BareBitRing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// A session of the start-up window's size under `rule`.
+void StartUp(Session& session, int rule) {
+    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
+    session.SetRule(rule);
+}
+
 // "Go to generation" 100,000,000 from the start-up window's first row.
 void GoToFar(benchmark::State& state) {
     Session session;
-    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    session.SetRule(30);
+    StartUp(session, 30);
     NullProgress quiet;
     for (auto _ : state) {
         session.Reset(quiet);
@@ -45,8 +50,7 @@ BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
 // and the flipped run's at once.
 void GoToThroughTheCycle(benchmark::State& state) {
     Session session;
-    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    session.SetRule(110);
+    StartUp(session, 110);
     NullProgress quiet;
     for (auto _ : state) {
         session.Reset(quiet);
@@ -68,8 +72,7 @@ BENCHMARK(OneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
 // whatever the generation.
 void FlipAtAFarGeneration(benchmark::State& state) {
     Session session;
-    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    session.SetRule(30);
+    StartUp(session, 30);
     NullProgress quiet;
     session.Reset(quiet);
     session.GoTo(Far, std::stop_token{}, quiet);

@@ -5,6 +5,8 @@
 # (target: <= 250 ms, start-up included). Medians of RUNS runs.
 #   bench/measure/time_measure.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+# shellcheck source=bench/verdicts.sh
+source "$(dirname "$0")/../verdicts.sh"
 build=${1:-build-bench}
 runs=${2:-5}
 work=$(mktemp -d)
@@ -17,18 +19,8 @@ milliseconds() {  # the wall time of one run of "$@", standard output to $work/o
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 timed() {  # timed RUNS COMMAND...: the median milliseconds
   for _ in $(seq "$1"); do milliseconds "${@:2}"; done | median
-}
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-status=0
-report() {  # report TEXT VALUE TARGET
-  local met
-  met=$(verdict "$2" "$3")
-  echo "$1 $2 (target <= $3) $met"
-  [ "$met" = met ] || status=1
 }
 
 size=(--width 65536 --generations 65536)

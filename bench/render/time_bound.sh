@@ -7,6 +7,8 @@
 # cells. Medians of RUNS runs.
 #   bench/render/time_bound.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+# shellcheck source=bench/verdicts.sh
+source "$(dirname "$0")/../verdicts.sh"
 build=${1:-build-bench}
 runs=${2:-5}
 work=$(mktemp -d)
@@ -15,16 +17,6 @@ trap 'rm -rf "$work"' EXIT
 cpu_ms() {  # the CPU time of one run of "$@", in milliseconds
   /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null
   awk '{ printf "%d\n", ($1 + $2) * 1000 }' "$work/time"
-}
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
-status=0
-report() {  # report TEXT RATIO TARGET
-  local met
-  met=$(verdict "$2" "$3")
-  echo "$1 $2 (target <= $3) $met"
-  [ "$met" = met ] || status=1
 }
 
 # The three agree on the picture before they are timed.

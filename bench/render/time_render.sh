@@ -7,6 +7,8 @@
 # RUNS runs.
 #   bench/render/time_render.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+# shellcheck source=bench/verdicts.sh
+source "$(dirname "$0")/../verdicts.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build-bench}
 runs=${2:-7}
@@ -20,12 +22,9 @@ seconds() {  # the wall time of one run of "$@", in milliseconds
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 timed() {  # timed RUNS COMMAND...: the median milliseconds
   for _ in $(seq "$1"); do seconds "${@:2}"; done | median
 }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 ours=$(timed "$runs" "$build/brindle-render" 30 "$work/ours.png" --width 8192 --generations 8192)
 bound=$(timed "$runs" "$build/bench/render/render_bound" 30 8192 8192 "$work/bound.png")
@@ -40,13 +39,6 @@ if not all((p == pictures[0]).all() for p in pictures):
 PY
 ours_size=$(stat -c %s "$work/ours.png")
 bound_size=$(stat -c %s "$work/bound.png")
-status=0
-report() {  # report TEXT RATIO TARGET
-  local met
-  met=$(verdict "$2" "$3")
-  echo "$1 $2 (target <= $3) $met"
-  [ "$met" = met ] || status=1
-}
 echo "rule 30, 8192 x 8192 to PNG: brindle-render $ours ms, render_bound $bound ms, numpy script $script ms"
 report "time against the bound:       " "$(ratio "$ours" "$bound")" 1.0
 report "file against the bound's:     " "$(ratio "$ours_size" "$bound_size")" 1.25
