@@ -1,0 +1,283 @@
+#include "core/basin_field.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <fstream>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <tuple>
+
+namespace brindle {
+namespace {
+
+std::uint64_t WidthMask(int width) { return (std::uint64_t{1} << width) - 1; }
+
+// A row's rotation class: its least rotation and how many rows it holds.
+struct RowClass {
+    std::uint64_t least;
+    std::uint64_t rows;
+};
+
+// Rows taken a class at a time: on the ring a class is every rotation of a
+// row; on other edges, the row alone.
+class RowClasses {
+public:
+    RowClasses(int width, bool rotations) : width_(width), rotations_(rotations), mask_(WidthMask(width)) {}
+
+    RowClass Of(std::uint64_t row) const {
+        if (!rotations_) return {row, 1};
+        RowClass found{row, static_cast<std::uint64_t>(width_)};
+        for (int by = 1; by < width_; ++by) {
+            const std::uint64_t turned = Turned(row, by);
+            if (turned == row) {
+                found.rows = static_cast<std::uint64_t>(by);
+                break;
+            }
+            found.least = std::min(found.least, turned);
+        }
+        return found;
+    }
+
+    // The period of a row whose class comes back after `classPeriod`
+    // steps: there the row is turned by some r, and turning by r comes back
+    // to the row after its class's rows / gcd(r, rows) times.
+    template <class Step>
+    std::uint64_t RowPeriod(std::uint64_t row, std::uint64_t classPeriod, const Step& step) const {
+        std::uint64_t back = row;
+        for (std::uint64_t i = 0; i < classPeriod; ++i) back = step(back);
+        const std::uint64_t rows = Of(row).rows;
+        std::uint64_t turn = 0;
+        while (Turned(row, static_cast<int>(turn)) != back) ++turn;
+        return classPeriod * (rows / std::gcd(turn, rows));
+    }
+
+    // Calls visit(row) for each class's least row: on the ring the
+    // necklaces, made in order by Fredricksen, Kessler and Maiorana's
+    // algorithm on the cells read from the highest (the least rotation is
+    // the lexicographically least string).
+    template <class Visit>
+    void ForEachLeast(Visit visit) const {
+        if (!rotations_) {
+            for (std::uint64_t row = 0; row <= mask_; ++row) visit(row);
+            return;
+        }
+        std::uint64_t row = 0;
+        visit(row);
+        for (;;) {
+            // The prenecklace after `row`: raise its last character below
+            // the trailing ones, then repeat its first i characters.
+            const int ones = std::countr_one(row);
+            if (ones >= width_) return;
+            const int i = width_ - ones;  // the characters kept, the last raised
+            std::uint64_t next = ((row >> ones) | 1) << ones;
+            for (int period = i; period < width_; period *= 2) next |= next >> period;
+            row = next & mask_;
+            if (width_ % i == 0) visit(row);
+        }
+    }
+
+private:
+    std::uint64_t Turned(std::uint64_t row, int by) const {
+        return by == 0 ? row : ((row << by) | (row >> (width_ - by))) & mask_;
+    }
+
+    int width_;
+    bool rotations_;
+    std::uint64_t mask_;
+};
+
+// The memory the system can give without swapping, if it says.
+std::optional<std::uint64_t> AvailableMemory() {
+    std::ifstream info("/proc/meminfo");
+    std::string key, unit;
+    std::uint64_t kilobytes = 0;
+    while (info >> key >> kilobytes >> unit)
+        if (key == "MemAvailable:") return kilobytes * 1024;
+    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+    return std::nullopt;
+}
+
+// What the field knows of a class, in one word at its least row: its
+// label (0 not yet seen, 1 on the walk being made, else its kind's index
+// + 2), its height once labelled, and whether some row steps to it.
+class Labels {
+public:
+    explicit Labels(std::uint64_t rows) : bytes_(rows * sizeof(std::uint64_t)) {
+        // Pages stay unmapped until written, and are not reserved: the
+        // ring's walks write only at least rows, which are a small share.
+        void* words = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (words == MAP_FAILED) throw std::bad_alloc();
+        words_ = static_cast<std::uint64_t*>(words);
+    }
+    ~Labels() { munmap(words_, bytes_); }
+    Labels(const Labels&) = delete;
+    Labels& operator=(const Labels&) = delete;
+
+    static constexpr std::uint32_t Unseen = 0, OnWalk = 1, First = 2;
+    std::uint32_t Label(std::uint64_t row) const { return static_cast<std::uint32_t>(words_[row]); }
+    std::uint64_t Height(std::uint64_t row) const { return (words_[row] >> 32) & HeightMask; }
+    void SetLabel(std::uint64_t row, std::uint32_t label) { words_[row] = (words_[row] & ~LabelMask) | label; }
+    void Settle(std::uint64_t row, std::uint32_t label, std::uint64_t height) {
+        words_[row] = (words_[row] & SteppedBit) | (height << 32) | label;
+    }
+    bool Stepped(std::uint64_t row) const { return words_[row] & SteppedBit; }
+    void SetStepped(std::uint64_t row) { words_[row] |= SteppedBit; }
+
+private:
+    static constexpr std::uint64_t LabelMask = 0xFFFFFFFFu, HeightMask = (std::uint64_t{1} << 31) - 1;
+    static constexpr std::uint64_t SteppedBit = std::uint64_t{1} << 63;
+    std::size_t bytes_;
+    std::uint64_t* words_;
+};
+
+// A kind's rows while they are counted, all its basins together.
+struct KindRows {
+    std::uint64_t rows = 0, cycleRows = 0, gardenRows = 0, period = 0, height = 0, attractor = 0;
+};
+
+}  // namespace
+
+RowStep::RowStep(int rule, int width, Edges edges) : width_(width), edges_(edges), mask_(WidthMask(width)) {
+    for (int around = 0; around < 1024; ++around) {
+        int next = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int pattern = 4 * ((around >> i) & 1) + 2 * ((around >> (i + 1)) & 1) + ((around >> (i + 2)) & 1);
+            next |= ((rule >> pattern) & 1) << i;
+        }
+        bytes_[around] = static_cast<std::uint8_t>(next);
+    }
+}
+
+std::uint64_t RowStep::operator()(std::uint64_t row) const {
+    const std::uint64_t first = row & 1, last = (row >> (width_ - 1)) & 1;
+    std::uint64_t before = 0, after = 0;
+    switch (edges_) {
+        case Edges::Ring:
+            before = last, after = first;
+            break;
+        case Edges::Live:
+            before = after = 1;
+            break;
+        case Edges::Mirror:
+            before = first, after = last;
+            break;
+        default:
+            break;
+    }
+    const std::uint64_t line = before | (row << 1) | (after << (width_ + 1));
+    std::uint64_t next = 0;
+    for (int shift = 0; shift < width_; shift += 8) next |= std::uint64_t{bytes_[(line >> shift) & 0x3FF]} << shift;
+    return next & mask_;
+}
+
+std::uint64_t BasinField::Basins() const {
+    std::uint64_t basins = 0;
+    for (const BasinKind& kind : kinds) basins += kind.count;
+    return basins;
+}
+
+std::uint64_t BasinFieldBytes(int width, Edges edges) {
+    const std::uint64_t labels = (std::uint64_t{1} << width) * sizeof(std::uint64_t);
+    // The ring's least rows lie mostly low: the longest run of dead cells of
+    // almost every row is over five cells long, so its least rotation is
+    // below 2^(width - 5).
+    return edges == Edges::Ring && width > 10 ? labels / 16 : labels;
+}
+
+std::optional<std::string> BasinFieldRefusal(int width, Edges edges) {
+    if (edges == Edges::Open)
+        return std::string("open edges have no end to their rows: basins need ring, dead, live or mirror edges");
+    if (width < 1 || width > MaxBasinWidth)
+        return "the width must be 1 to " + std::to_string(MaxBasinWidth) + " cells for basins";
+    const std::uint64_t needed = BasinFieldBytes(width, edges);
+    const std::optional<std::uint64_t> available = AvailableMemory();
+    if (available && needed > *available)
+        return "the basins of " + std::to_string(width) + " cells need " + std::to_string(needed >> 20) +
+               " MB of memory, and " + std::to_string(*available >> 20) + " MB are free";
+    return std::nullopt;
+}
+
+BasinField ComputeBasinField(int rule, int width, Edges edges) {
+    if (edges == Edges::Open || width < 1 || width > MaxBasinWidth)
+        throw std::invalid_argument("basins need 1 to 32 cells and edges other than open");
+    const RowStep step(rule, width, edges);
+    const RowClasses classes(width, edges == Edges::Ring);
+    Labels labels(std::uint64_t{1} << width);
+    std::vector<KindRows> kinds;
+    // Room for a kind a class (as under the identity), which costs only
+    // address space until used, so that the list is never copied as it grows.
+    kinds.reserve((std::uint64_t{1} << width) / (edges == Edges::Ring ? static_cast<unsigned>(width) : 1u) + 64);
+    std::vector<RowClass> walk;
+    classes.ForEachLeast([&](std::uint64_t start) {
+        if (labels.Label(start) != Labels::Unseen) return;
+        walk.assign(1, classes.Of(start));
+        labels.SetLabel(start, Labels::OnWalk);
+        for (;;) {
+            const RowClass next = classes.Of(step(walk.back().least));
+            labels.SetStepped(next.least);
+            if (labels.Label(next.least) != Labels::Unseen) {
+                walk.push_back(next);
+                break;
+            }
+            labels.SetLabel(next.least, Labels::OnWalk);
+            walk.push_back(next);
+        }
+        const std::uint64_t met = walk.back().least;
+        walk.pop_back();
+        std::uint32_t label = labels.Label(met);
+        // The height of the row the walk met, and from where on the walk
+        // heights count down to it.
+        std::uint64_t metHeight = 0;
+        std::size_t tail = walk.size();
+        if (label == Labels::OnWalk) {
+            // The walk closed on itself: a new kind of attractor, from `met` on.
+            if (kinds.size() + Labels::First > std::numeric_limits<std::uint32_t>::max())
+                throw std::length_error("more kinds of basin than labels");
+            label = static_cast<std::uint32_t>(kinds.size() + Labels::First);
+            KindRows kind;
+            kind.attractor = met;
+            do {
+                --tail;
+                kind.cycleRows += walk[tail].rows;
+                kind.attractor = std::min(kind.attractor, walk[tail].least);
+                labels.Settle(walk[tail].least, label, 0);
+            } while (walk[tail].least != met);
+            kind.period = classes.RowPeriod(met, walk.size() - tail, step);
+            kinds.push_back(kind);
+            metHeight = 0;
+        } else {
+            metHeight = labels.Height(met);
+        }
+        KindRows& kind = kinds[label - Labels::First];
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            kind.rows += walk[i].rows;
+            if (i >= tail) continue;  // on the cycle, settled above
+            const std::uint64_t height = metHeight + (tail - i);
+            labels.Settle(walk[i].least, label, height);
+            kind.height = std::max(kind.height, height);
+        }
+    });
+    classes.ForEachLeast([&](std::uint64_t row) {
+        if (!labels.Stepped(row)) kinds[labels.Label(row) - Labels::First].gardenRows += classes.Of(row).rows;
+    });
+    BasinField field{rule, width, edges, {}};
+    field.kinds.reserve(kinds.size());
+    for (const KindRows& kind : kinds) {
+        const std::uint64_t count = kind.cycleRows / kind.period;
+        field.kinds.push_back(
+            {{kind.period, kind.rows / count, kind.height, kind.gardenRows / count, kind.attractor}, count});
+    }
+    std::sort(field.kinds.begin(), field.kinds.end(), [](const BasinKind& x, const BasinKind& y) {
+        const Basin &a = x.basin, &b = y.basin;
+        return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
+               std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
+    });
+    return field;
+}
+
+}  // namespace brindle

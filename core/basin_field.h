@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/edges.h"
+
+namespace brindle {
+
+// Rows of up to 32 cells packed in a word: cell x in bit x.
+inline constexpr int MaxBasinWidth = 32;
+
+// One step of a row of `width` cells (1 .. MaxBasinWidth) under one rule,
+// with edges other than open, computed a byte of cells at a time.
+class RowStep {
+public:
+    RowStep(int rule, int width, Edges edges);
+    std::uint64_t operator()(std::uint64_t row) const;
+
+private:
+    int width_;
+    Edges edges_;
+    std::uint64_t mask_;
+    // The next states of 8 cells from the 10 cells around them.
+    std::uint8_t bytes_[1024];
+};
+
+// One attractor and the rows that reach it.
+struct Basin {
+    std::uint64_t period = 0;   // rows on the attractor's cycle
+    std::uint64_t size = 0;     // rows in the basin, the cycle's included
+    std::uint64_t height = 0;   // the most steps a row of it takes to reach the cycle
+    std::uint64_t gardens = 0;  // its rows that no row steps to
+    // The attractor's least row; on the ring, the least of its rows'
+    // rotations, so that basins that are rotations of each other share it.
+    std::uint64_t attractor = 0;
+};
+
+// Basins that are alike: on the ring, rotations of each other (the same
+// attractor and figures), counted once with how many there are; on other
+// edges every basin stands alone.
+struct BasinKind {
+    Basin basin;
+    std::uint64_t count = 0;
+};
+
+// Every basin of the 2^width rows under rule, by kind, largest basin first
+// (then by period, height, gardens and attractor, smallest first).
+struct BasinField {
+    int rule = 0;
+    int width = 0;
+    Edges edges = Edges::Ring;
+    std::vector<BasinKind> kinds;
+
+    std::uint64_t Basins() const;
+};
+
+// The memory ComputeBasinField may take for so many cells.
+std::uint64_t BasinFieldBytes(int width, Edges edges);
+
+// Why the basin field of so many cells cannot be computed here (too wide,
+// more memory than the machine has free, or open edges), or nothing.
+std::optional<std::string> BasinFieldRefusal(int width, Edges edges);
+
+// Each row is stepped once and labelled with the attractor its walk meets;
+// the largest heights are those of the Gardens of Eden. On the ring, rows
+// are taken a rotation class (a necklace) at a time, as the step commutes
+// with rotation: a row's height and whether it is a Garden of Eden are its
+// class's, and a class of attractors' rows divide evenly among its basins.
+// Width and edges as BasinFieldRefusal allows; throws std::length_error
+// when the kinds of basins outnumber what a label holds (2^30).
+BasinField ComputeBasinField(int rule, int width, Edges edges);
+
+}  // namespace brindle

@@ -1,0 +1,194 @@
+#include "core/predecessors.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <utility>
+
+namespace brindle {
+namespace {
+
+constexpr int PairCount = 16;
+int FirstOf(int pair) { return pair / 4; }
+int NodeOf(int pair) { return pair % 4; }
+int PairOf(int first, int node) { return 4 * first + node; }
+
+// The first nodes (cell before column 0, cell at column 0) the edges allow.
+bool StartAllowed(Edges edges, int node) {
+    const int before = node >> 1, cell = node & 1;
+    switch (edges) {
+        case Edges::Dead:
+            return before == 0;
+        case Edges::Live:
+            return before == 1;
+        case Edges::Mirror:
+            return before == cell;
+        default:
+            return true;  // the ring's is the last cell, checked on closing
+    }
+}
+
+// Whether a walk that started at `first` may end at node (cell at W-1,
+// cell beyond it).
+bool EndAllowed(Edges edges, int first, int node) {
+    const int cell = node >> 1, beyond = node & 1;
+    switch (edges) {
+        case Edges::Dead:
+            return beyond == 0;
+        case Edges::Live:
+            return beyond == 1;
+        case Edges::Mirror:
+            return beyond == cell;
+        default:
+            return node == first;
+    }
+}
+
+}  // namespace
+
+Predecessors::Predecessors(int rule, CellRow row, Edges edges)
+    : rule_(rule & 0xFF), row_(std::move(row)), edges_(edges), viable_(row_.size()) {
+    const int last = static_cast<int>(row_.size()) - 1;
+    viable_[static_cast<std::size_t>(last)] = Closing();
+    for (int k = last - 1; k >= 0; --k) {
+        Pairs pairs = 0;
+        for (int pair = 0; pair < PairCount; ++pair)
+            for (int cell = 0; cell < 2; ++cell)
+                if (Advance(Pairs(1u << pair), k, cell) & viable_[static_cast<std::size_t>(k + 1)])
+                    pairs |= Pairs(1u << pair);
+        viable_[static_cast<std::size_t>(k)] = pairs;
+    }
+}
+
+Predecessors::Pairs Predecessors::Start(int cell) const {
+    Pairs pairs = 0;
+    for (int node = cell; node < 4; node += 2)
+        if (StartAllowed(edges_, node)) pairs |= Pairs(1u << PairOf(node, node));
+    return pairs;
+}
+
+Predecessors::Pairs Predecessors::Advance(Pairs pairs, int column, int cell) const {
+    const int wanted = row_[static_cast<std::size_t>(column)];
+    Pairs next = 0;
+    for (int pair = 0; pair < PairCount; ++pair) {
+        if (!((pairs >> pair) & 1)) continue;
+        const int pattern = 2 * NodeOf(pair) + cell;
+        if (((rule_ >> pattern) & 1) == wanted) next |= Pairs(1u << PairOf(FirstOf(pair), pattern & 3));
+    }
+    return next;
+}
+
+Predecessors::Pairs Predecessors::Closing() const {
+    const int last = static_cast<int>(row_.size()) - 1;
+    const int wanted = row_[static_cast<std::size_t>(last)];
+    Pairs pairs = 0;
+    for (int pair = 0; pair < PairCount; ++pair)
+        for (int beyond = 0; beyond < 2; ++beyond) {
+            const int pattern = 2 * NodeOf(pair) + beyond;
+            if (((rule_ >> pattern) & 1) == wanted && EndAllowed(edges_, FirstOf(pair), pattern & 3))
+                pairs |= Pairs(1u << pair);
+        }
+    return pairs;
+}
+
+BigCount Predecessors::Count() const {
+    std::array<BigCount, PairCount> walks;
+    for (int cell = 0; cell < 2; ++cell)
+        for (int pair = 0; pair < PairCount; ++pair)
+            if ((Start(cell) >> pair) & 1) walks[static_cast<std::size_t>(pair)] = BigCount(1);
+    for (std::size_t k = 0; k + 1 < row_.size(); ++k) {
+        std::array<BigCount, PairCount> next;
+        for (int pair = 0; pair < PairCount; ++pair) {
+            if (walks[static_cast<std::size_t>(pair)].IsZero()) continue;
+            for (int cell = 0; cell < 2; ++cell) {
+                const Pairs to = Advance(Pairs(1u << pair), static_cast<int>(k), cell);
+                if (to != 0)
+                    next[static_cast<std::size_t>(std::countr_zero(to))] += walks[static_cast<std::size_t>(pair)];
+            }
+        }
+        walks = std::move(next);
+    }
+    BigCount count;
+    const Pairs closing = Closing();
+    for (int pair = 0; pair < PairCount; ++pair)
+        if ((closing >> pair) & 1) count += walks[static_cast<std::size_t>(pair)];
+    return count;
+}
+
+bool Predecessors::None() const { return ((Start(0) | Start(1)) & viable_[0]) == 0; }
+
+std::vector<CellRow> Predecessors::First(std::size_t limit) const {
+    std::vector<CellRow> found;
+    const int width = static_cast<int>(row_.size());
+    std::vector<Pairs> pairs(row_.size());
+    CellRow cells(row_.size(), 0);
+    // Puts `cell` at column k if a walk can still close from there.
+    const auto choose = [&](int k, int cell) {
+        const Pairs next = (k == 0 ? Start(cell) : Advance(pairs[static_cast<std::size_t>(k - 1)], k - 1, cell)) &
+                           viable_[static_cast<std::size_t>(k)];
+        if (next == 0) return false;
+        pairs[static_cast<std::size_t>(k)] = next;
+        cells[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(cell);
+        return true;
+    };
+    if (limit == 0 || !(choose(0, 0) || choose(0, 1))) return found;
+    // Every choice that leaves a viable pair leads to a predecessor, so the
+    // search never backs out of a dead end.
+    int k = 0;
+    for (;;) {
+        while (k < width - 1) {
+            ++k;
+            if (!choose(k, 0)) choose(k, 1);
+        }
+        found.push_back(cells);
+        if (found.size() == limit) return found;
+        while (k >= 0 && (cells[static_cast<std::size_t>(k)] == 1 || !choose(k, 1))) --k;
+        if (k < 0) return found;
+    }
+}
+
+std::optional<CellRow> Predecessors::Closest() const {
+    constexpr int Never = std::numeric_limits<int>::max() / 2;
+    const std::size_t width = row_.size();
+    // rest[k][pair]: the fewest cells after column k that differ from the
+    // row, over the walks from that pair that close.
+    std::vector<std::array<int, PairCount>> rest(width);
+    for (int pair = 0; pair < PairCount; ++pair)
+        rest[width - 1][static_cast<std::size_t>(pair)] = (Closing() >> pair) & 1 ? 0 : Never;
+    for (std::size_t k = width - 1; k-- > 0;)
+        for (int pair = 0; pair < PairCount; ++pair) {
+            int best = Never;
+            for (int cell = 0; cell < 2; ++cell) {
+                const Pairs to = Advance(Pairs(1u << pair), static_cast<int>(k), cell);
+                if (to == 0) continue;
+                const int cost = (cell != row_[k + 1]) + rest[k + 1][static_cast<std::size_t>(std::countr_zero(to))];
+                best = std::min(best, cost);
+            }
+            rest[k][static_cast<std::size_t>(pair)] = best;
+        }
+    const auto costOf = [&](Pairs pairs, std::size_t k) {
+        int best = Never;
+        for (int pair = 0; pair < PairCount; ++pair)
+            if ((pairs >> pair) & 1) best = std::min(best, rest[k][static_cast<std::size_t>(pair)]);
+        return best;
+    };
+    CellRow cells(width, 0);
+    Pairs pairs = 0;
+    for (std::size_t k = 0; k < width; ++k) {
+        int bestCost = Never;
+        for (int cell = 0; cell < 2; ++cell) {
+            const Pairs next = k == 0 ? Start(cell) : Advance(pairs, static_cast<int>(k - 1), cell);
+            const int cost = (cell != row_[k]) + costOf(next, k);
+            if (cost < bestCost) {
+                bestCost = cost;
+                cells[k] = static_cast<std::uint8_t>(cell);
+            }
+        }
+        if (bestCost >= Never) return std::nullopt;
+        pairs = k == 0 ? Start(cells[k]) : Advance(pairs, static_cast<int>(k - 1), cells[k]);
+    }
+    return cells;
+}
+
+}  // namespace brindle
