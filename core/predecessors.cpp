@@ -120,6 +120,14 @@ bool Predecessors::None() const { return ((Start(0) | Start(1)) & viable_[0]) ==
 
 std::vector<CellRow> Predecessors::First(std::size_t limit) const {
     std::vector<CellRow> found;
+    Visit(limit, [&](const CellRow& cells) {
+        found.push_back(cells);
+        return true;
+    });
+    return found;
+}
+
+void Predecessors::Visit(std::size_t limit, const std::function<bool(const CellRow&)>& visit) const {
     const int width = static_cast<int>(row_.size());
     std::vector<Pairs> pairs(row_.size());
     CellRow cells(row_.size(), 0);
@@ -132,19 +140,19 @@ std::vector<CellRow> Predecessors::First(std::size_t limit) const {
         cells[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(cell);
         return true;
     };
-    if (limit == 0 || !(choose(0, 0) || choose(0, 1))) return found;
+    if (limit == 0 || !(choose(0, 0) || choose(0, 1))) return;
     // Every choice that leaves a viable pair leads to a predecessor, so the
     // search never backs out of a dead end.
+    std::size_t handed = 0;
     int k = 0;
     for (;;) {
         while (k < width - 1) {
             ++k;
             if (!choose(k, 0)) choose(k, 1);
         }
-        found.push_back(cells);
-        if (found.size() == limit) return found;
+        if (!visit(cells) || ++handed == limit) return;
         while (k >= 0 && (cells[static_cast<std::size_t>(k)] == 1 || !choose(k, 1))) --k;
-        if (k < 0) return found;
+        if (k < 0) return;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // The first `limit` of them, in the order of their cells read from
     // column 0 as binary digits (0 before 1).
     std::vector<CellRow> First(std::size_t limit) const;
+    // Hands them to visit in the same order, one at a time, until it
+    // returns false or `limit` have been handed.
+    void Visit(std::size_t limit, const std::function<bool(const CellRow&)>& visit) const;
     // The one with the fewest cells different from the row itself, the
     // first in the order above among equals; nothing for a Garden of Eden.
     std::optional<CellRow> Closest() const;

@@ -31,7 +31,7 @@ for file in usr/share/icons/hicolor/scalable/apps/org.brindle.Brindle.svg \
   check "the package holds /$file" test -f "$root/$file"
 done
 check "the copyright file is machine-readable and MIT" grep -q '^License: MIT' "$root/usr/share/doc/brindle/copyright"
-for program in brindle brindle-catalogue brindle-render brindle-measure; do
+for program in brindle brindle-catalogue brindle-render brindle-measure brindle-basins; do
   check "/usr/bin/$program is stripped" bash -c "file '$root/usr/bin/$program' | grep -q ', stripped'"
   check "$program --version says Brindle $version" bash -c "'$root/usr/bin/$program' --version | grep -qx 'Brindle $version'"
   page="$root/usr/share/man/man1/$program.1.gz"

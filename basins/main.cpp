@@ -1,0 +1,63 @@
+// brindle-basins: where the rows of a rule come from and where they go,
+// for scripts and people.
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "basins/basin_report.h"
+#include "basins/options.h"
+#include "export/command_line_message.h"
+#include "resources/version.h"
+
+namespace brindle {
+namespace {
+
+void Say(const std::string& message) { std::fprintf(stderr, "brindle-basins: %s\n", message.c_str()); }
+
+int Run(const BasinsOptions& options) {
+    if (options.predecessors) {
+        WritePredecessors(stdout, Predecessors(options.rule, options.row, options.edges), options.limit);
+    } else {
+        if (const auto refusal = BasinFieldRefusal(options.width, options.edges)) {
+            Say(*refusal);
+            return 1;
+        }
+        BasinField field;
+        try {
+            field = ComputeBasinField(options.rule, options.width, options.edges);
+        } catch (const std::length_error&) {
+            Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
+            return 1;
+        } catch (const std::bad_alloc&) {
+            Say("not enough memory for the basins of " + std::to_string(options.width) + " cells");
+            return 1;
+        }
+        if (options.csv)
+            WriteBasinCsv(stdout, field);
+        else
+            WriteBasinTable(stdout, field);
+    }
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    Say("cannot write to standard output: " + CauseInWords(errno != 0 ? errno : EIO));
+    return 1;
+}
+
+}  // namespace
+}  // namespace brindle
+
+int main(int argc, char** argv) {
+    const brindle::ParsedBasins parsed = brindle::ParseBasinsArguments({argv + 1, argv + argc});
+    if (const auto* error = std::get_if<brindle::BasinsUsageError>(&parsed)) {
+        brindle::Say(error->message);
+        std::fputs("Try 'brindle-basins --help'.\n", stderr);
+        return 2;
+    }
+    if (const auto* request = std::get_if<brindle::ProgramRequest>(&parsed)) {
+        const char* text =
+            *request == brindle::ProgramRequest::Help ? brindle::BasinsUsage : "Brindle " BRINDLE_VERSION "\n";
+        return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return brindle::Run(std::get<brindle::BasinsOptions>(parsed));
+}

@@ -1,0 +1,103 @@
+#include "basins/options.h"
+
+#include <optional>
+
+#include "core/basin_field.h"
+#include "core/first_row.h"
+#include "core/whole_number.h"
+#include "export/command_line_message.h"
+
+namespace brindle {
+
+const char* const BasinsUsage =
+    "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--csv]\n"
+    "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
+    "Shows where the rows of elementary cellular automaton RULE (0 to 255) go.\n"
+    "\n"
+    "With --width, the basin field: each of the 2^N rows of N cells steps to one\n"
+    "row, so every row ends on a cycle (an attractor). A basin is an attractor\n"
+    "and every row that reaches it. One line a kind of basin: how many basins\n"
+    "of the kind (on the ring, basins that are rotations of each other), the\n"
+    "attractor's period, the rows in one basin, its largest height (the most\n"
+    "steps a row takes to reach the cycle), its Gardens of Eden (rows no row\n"
+    "steps to), and the attractor's least row; then the totals.\n"
+    "\n"
+    "With --predecessors, the rows that step to PATTERN (its width is the\n"
+    "pattern's): a line \"predecessors N\", N exact however large, or \"Garden of\n"
+    "Eden\", then the first K of them, one a line, in the order of their cells\n"
+    "read as binary digits from the left.\n"
+    "\n"
+    "  --width N          cells in the row, 1 to 32\n"
+    "  --edges E          what a step reads beyond the row's ends (default ring):\n"
+    "                     ring: the other end; dead, live: a dead or a live cell;\n"
+    "                     mirror: the end cell itself\n"
+    "  --csv              every basin on its own line, largest first, under the\n"
+    "                     header period,size,height,gardens\n"
+    "  --predecessors PATTERN\n"
+    "                     a row of 0 and 1 (1 live), any width\n"
+    "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n";
+
+namespace {
+
+const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit"}, {"--csv"}};
+
+std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, BasinsOptions& options,
+                                       bool& widthGiven) {
+    if (name == "--width") {
+        const auto width = ParseWholeNumber(value, 1, MaxBasinWidth);
+        if (!width) return OutOfRangeMessage(name, "1 to " + std::to_string(MaxBasinWidth), value);
+        options.width = *width;
+        widthGiven = true;
+    } else if (name == "--edges") {
+        const auto edges = ParseEdges(value);
+        if (!edges) return "--edges must be ring, dead, live or mirror, not " + PrintableQuoted(value);
+        options.edges = *edges;
+    } else if (name == "--predecessors") {
+        const auto pattern = ParsePattern(value);
+        if (!pattern) return "--predecessors must be a row of 0 and 1, not " + PrintableQuoted(value);
+        options.predecessors = true;
+        options.row.clear();
+        for (const char c : *pattern) options.row.push_back(c == '1');
+    } else {
+        const auto limit = ParseWholeNumber<std::size_t>(value, 0, MaxPredecessorsListed);
+        if (!limit) return OutOfRangeMessage(name, "0 to " + std::to_string(MaxPredecessorsListed), value);
+        options.limit = *limit;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
+    auto sorted = SortArguments(arguments, Names);
+    if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
+    if (auto* error = std::get_if<std::string>(&sorted)) return BasinsUsageError{std::move(*error)};
+    const auto& line = std::get<SortedArguments>(sorted);
+    if (line.recipe || line.recipeFrom) return BasinsUsageError{"unknown option --recipe"};
+    BasinsOptions options;
+    bool widthGiven = false, limitGiven = false;
+    for (const auto& [name, value] : line.options) {
+        if (auto error = ApplyOption(name, value, options, widthGiven)) return BasinsUsageError{std::move(*error)};
+        limitGiven = limitGiven || name == "--limit";
+    }
+    options.csv = line.switches.count("--csv") != 0;
+    if (line.positional.empty()) return BasinsUsageError{"RULE is needed"};
+    if (line.positional.size() > 1) return BasinsUsageError{"too many arguments"};
+    const auto rule = ParseWholeNumber(line.positional[0], 0, 255);
+    if (!rule) return BasinsUsageError{OutOfRangeMessage("RULE", "0 to 255", line.positional[0])};
+    options.rule = *rule;
+    if (options.edges == Edges::Open)
+        return BasinsUsageError{"open edges have no end to their rows: use ring, dead, live or mirror"};
+    if (options.predecessors) {
+        if (widthGiven) return BasinsUsageError{"--predecessors takes its width from PATTERN: leave out --width"};
+        if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
+    } else {
+        if (!widthGiven) return BasinsUsageError{"--width or --predecessors is needed"};
+        if (limitGiven) return BasinsUsageError{"--limit is for --predecessors"};
+    }
+    return options;
+}
+
+}  // namespace brindle

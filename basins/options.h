@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/edges.h"
+#include "core/predecessors.h"
+#include "export/run_arguments.h"
+
+namespace brindle {
+
+// What brindle-basins is asked for.
+struct BasinsOptions {
+    int rule = 0;
+    Edges edges = Edges::Ring;
+    // The basin field: every row of this many cells.
+    int width = 0;
+    bool csv = false;
+    // Or the predecessors of this row, at most `limit` of them listed.
+    bool predecessors = false;
+    CellRow row;
+    std::size_t limit = 16;
+};
+
+inline constexpr std::size_t MaxPredecessorsListed = 1000000000;
+
+struct BasinsUsageError {
+    std::string message;
+};
+
+using ParsedBasins = std::variant<BasinsOptions, ProgramRequest, BasinsUsageError>;
+
+// Reads brindle-basins' arguments (without the program's name).
+ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments);
+
+extern const char* const BasinsUsage;
+
+}  // namespace brindle

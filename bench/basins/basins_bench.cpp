@@ -1,0 +1,78 @@
+// The basin field's speed: every rule at 24 cells within a second, the
+// slowest kinds of rule at 28 within ten, beside a plain loop that steps
+// each row on its own with the bit ring. Prints each figure beside its
+// target; exits 1 when one is missed.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/basin_field.h"
+#include "core/bit_ring.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Work>
+double Seconds(Work work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each row made, stepped and read back alone: the plain engine's cost of
+// merely visiting every row once.
+double PlainLoop(int rule, int width) {
+    std::uint64_t sum = 0;
+    const double seconds = Seconds([&] {
+        brindle::BitRing ring(width);
+        const std::uint64_t rows = std::uint64_t{1} << width;
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            ring.SetWords({row});
+            ring.Step(rule);
+            sum += ring.Words()[0];
+        }
+    });
+    std::printf("  (plain loop's checksum %llu)\n", static_cast<unsigned long long>(sum % 1000));
+    return seconds;
+}
+
+bool Report(const char* what, double seconds, double target) {
+    const bool met = seconds <= target;
+    std::printf("%s %.2f s (target <= %.0f s) %s\n", what, seconds, target, met ? "met" : "MISSED");
+    return met;
+}
+
+}  // namespace
+
+int main() {
+    bool met = true;
+    double slowest = 0;
+    int slowestRule = 0;
+    for (int rule = 0; rule < 256; ++rule) {
+        const double seconds = Seconds([&] { brindle::ComputeBasinField(rule, 24, brindle::Edges::Ring); });
+        if (seconds > slowest) slowest = seconds, slowestRule = rule;
+    }
+    std::printf("every rule, ring of 24 cells: slowest rule %d\n", slowestRule);
+    met = Report("basin field, slowest rule at 24 cells:", slowest, 1) && met;
+    const double plain24 = PlainLoop(30, 24);
+    std::printf("plain loop over the 2^24 rows, rule 30: %.2f s\n", plain24);
+    // At 28 cells: those slowest at 24 (shifts and the identity, whose
+    // every class is a basin) and the chaotic and complex rules.
+    double slowest28 = 0;
+    for (const int rule : {30, 45, 110, 54, 170, 240, 204, 15}) {
+        const double seconds = Seconds([&] { brindle::ComputeBasinField(rule, 28, brindle::Edges::Ring); });
+        std::printf("  rule %d at 28 cells: %.2f s\n", rule, seconds);
+        slowest28 = std::max(slowest28, seconds);
+    }
+    met = Report("basin field, slowest rule at 28 cells:", slowest28, 10) && met;
+    std::printf("plain loop over the 2^28 rows, rule 30: %.2f s\n", PlainLoop(30, 28));
+    for (const brindle::Edges edges : {brindle::Edges::Dead, brindle::Edges::Mirror})
+        std::printf("rule 30 at 24 cells, %s edges (no rotations to share): %.2f s\n",
+                    std::string(brindle::EdgesName(edges)).c_str(),
+                    Seconds([&] { brindle::ComputeBasinField(30, 24, edges); }));
+    return met ? 0 : 1;
+}

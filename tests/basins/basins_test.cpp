@@ -1,0 +1,100 @@
+// brindle-basins: its command line, what it writes, and how it ends.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "basins/basin_report.h"
+#include "basins/options.h"
+
+namespace brindle {
+namespace {
+
+TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "RULE is needed"},
+        {{"30"}, "--width or --predecessors is needed"},
+        {{"256", "--width", "8"}, "RULE must be a whole number from 0 to 255, not '256'"},
+        {{"30", "--width", "33"}, "--width must be a whole number from 1 to 32, not '33'"},
+        {{"30", "--width", "8", "--edges", "open"},
+         "open edges have no end to their rows: use ring, dead, live or mirror"},
+        {{"30", "--width", "8", "--edges", "wrap"}, "--edges must be ring, dead, live or mirror, not 'wrap'"},
+        {{"30", "--predecessors", "01x"}, "--predecessors must be a row of 0 and 1, not '01x'"},
+        {{"30", "--predecessors", "01", "--width", "2"},
+         "--predecessors takes its width from PATTERN: leave out --width"},
+        {{"30", "--predecessors", "01", "--csv"}, "--csv is for the basin field, not --predecessors"},
+        {{"30", "--width", "8", "--limit", "3"}, "--limit is for --predecessors"},
+        {{"30", "31", "--width", "8"}, "too many arguments"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ParsedBasins parsed = ParseBasinsArguments(arguments);
+        ASSERT_TRUE(std::holds_alternative<BasinsUsageError>(parsed)) << message;
+        EXPECT_EQ(std::get<BasinsUsageError>(parsed).message, message);
+    }
+    const auto options = std::get<BasinsOptions>(ParseBasinsArguments({"90", "--predecessors=0110", "--limit", "0"}));
+    EXPECT_EQ(options.rule, 90);
+    EXPECT_EQ(options.row, (CellRow{0, 1, 1, 0}));
+    EXPECT_EQ(options.limit, 0u);
+}
+
+std::string Written(const std::function<void(std::FILE*)>& write) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    write(out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// Under the identity, the ring of 3 cells has 8 basins of one row: the two
+// uniform rows and two classes of three rotations.
+TEST(BasinReportTest, TableGroupsRotationsAndCsvListsEveryBasin) {
+    const BasinField field = ComputeBasinField(204, 3, Edges::Ring);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinTable(out, field); }),
+              "Rule 204 on a ring of 3 cells: 8 rows in 8 basins.\n"
+              "Basins that are rotations of each other share a line.\n"
+              "\n"
+              "basins  period  size  height  gardens  attractor\n"
+              "     1       1     1       0        0  000\n"
+              "     3       1     1       0        0  100\n"
+              "     3       1     1       0        0  110\n"
+              "     1       1     1       0        0  111\n"
+              "\n"
+              "Total: 8 basins, 8 rows on attractors, 0 Gardens of Eden, largest height 0.\n");
+    const std::string csv = Written([&](std::FILE* out) { WriteBasinCsv(out, ComputeBasinField(0, 3, Edges::Dead)); });
+    EXPECT_EQ(csv, "period,size,height,gardens\n1,8,1,7\n");
+    std::string identity = "period,size,height,gardens\n";
+    for (int i = 0; i < 8; ++i) identity += "1,1,0,0\n";
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinCsv(out, field); }), identity);
+}
+
+TEST(BasinReportTest, PredecessorsCountedThenListedToTheLimit) {
+    EXPECT_EQ(Written([](std::FILE* out) { WritePredecessors(out, Predecessors(0, CellRow(3, 0), Edges::Ring), 2); }),
+              "predecessors 8\n000\n001\n");
+    EXPECT_EQ(Written([](std::FILE* out) { WritePredecessors(out, Predecessors(0, CellRow{1}, Edges::Ring), 2); }),
+              "Garden of Eden\n");
+}
+
+int ExitCodeOf(const std::string& arguments) {
+    const int status = std::system(("'" BRINDLE_BASINS_PATH "' " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BasinsProgramTest, ExitsZeroOnSuccessTwoOnUsageOneOnAFailedWrite) {
+    EXPECT_EQ(ExitCodeOf("110 --width 12"), 0);
+    EXPECT_EQ(ExitCodeOf("--version"), 0);
+    EXPECT_EQ(ExitCodeOf("110 --width 0"), 2);
+    const int status = std::system("'" BRINDLE_BASINS_PATH "' 110 --width 12 >/dev/full 2>/dev/null");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace brindle
