@@ -209,9 +209,12 @@ BasinField ComputeBasinField(int rule, int width, Edges edges) {
     const RowClasses classes(width, edges == Edges::Ring);
     Labels labels(std::uint64_t{1} << width);
     std::vector<KindRows> kinds;
-    // Room for a kind a class (as under the identity), which costs only
-    // address space until used, so that the list is never copied as it grows.
-    kinds.reserve((std::uint64_t{1} << width) / (edges == Edges::Ring ? static_cast<unsigned>(width) : 1u) + 64);
+    // Room for a kind a class (as under the identity), up to 2^24 kinds,
+    // which costs only address space until used, so that the list is
+    // rarely copied as it grows.
+    const std::uint64_t classCount =
+        (std::uint64_t{1} << width) / (edges == Edges::Ring ? static_cast<unsigned>(width) : 1u);
+    kinds.reserve(std::min<std::uint64_t>(classCount + 64, std::uint64_t{1} << 24));
     std::vector<RowClass> walk;
     classes.ForEachLeast([&](std::uint64_t start) {
         if (labels.Label(start) != Labels::Unseen) return;
