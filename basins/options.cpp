@@ -75,7 +75,8 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return BasinsUsageError{std::move(*error)};
     const auto& line = std::get<SortedArguments>(sorted);
-    if (line.recipe || line.recipeFrom) return BasinsUsageError{"unknown option --recipe"};
+    if (line.recipe || line.recipeFrom)
+        return BasinsUsageError{std::string("unknown option ") + (line.recipe ? "--recipe" : "--recipe-from")};
     BasinsOptions options;
     bool widthGiven = false, limitGiven = false;
     for (const auto& [name, value] : line.options) {

@@ -220,18 +220,17 @@ BasinField ComputeBasinField(int rule, int width, Edges edges) {
         if (labels.Label(start) != Labels::Unseen) return;
         walk.assign(1, classes.Of(start));
         labels.SetLabel(start, Labels::OnWalk);
+        std::uint64_t met = 0;  // the first class of the walk seen before
         for (;;) {
             const RowClass next = classes.Of(step(walk.back().least));
             labels.SetStepped(next.least);
             if (labels.Label(next.least) != Labels::Unseen) {
-                walk.push_back(next);
+                met = next.least;
                 break;
             }
             labels.SetLabel(next.least, Labels::OnWalk);
             walk.push_back(next);
         }
-        const std::uint64_t met = walk.back().least;
-        walk.pop_back();
         std::uint32_t label = labels.Label(met);
         // The height of the row the walk met, and from where on the walk
         // heights count down to it.

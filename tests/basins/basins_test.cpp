@@ -31,6 +31,7 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--predecessors", "01", "--csv"}, "--csv is for the basin field, not --predecessors"},
         {{"30", "--width", "8", "--limit", "3"}, "--limit is for --predecessors"},
         {{"30", "31", "--width", "8"}, "too many arguments"},
+        {{"30", "--width", "8", "--recipe-from", "a.png"}, "unknown option --recipe-from"},
     };
     for (const auto& [arguments, message] : cases) {
         const ParsedBasins parsed = ParseBasinsArguments(arguments);

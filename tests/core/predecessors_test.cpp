@@ -101,15 +101,15 @@ TEST(PredecessorsTest, CountsOfAThousandCellsAgreeWithTheTransferMatrices) {
         for (const int rule : {0, 30, 60, 90, 110, 150, 184, 204, 232}) {
             // A row the rule makes, so that it has predecessors, and a random one.
             BitRing ring(1000, edges);
-            CellRow random_cells(1000);
-            for (auto& cell : random_cells) cell = random() & 1;
-            ring.SetCells(random_cells);
+            CellRow randomCells(1000);
+            for (auto& cell : randomCells) cell = random() & 1;
+            ring.SetCells(randomCells);
             ring.Step(rule);
             CellRow made(1000);
             for (int x = 0; x < 1000; ++x) made[x] = ring.Cell(x);
             for (const bool isMade : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "rule " << rule << " edges " << EdgesName(edges));
-                const CellRow& row = isMade ? made : random_cells;
+                const CellRow& row = isMade ? made : randomCells;
                 const Predecessors predecessors(rule, row, edges);
                 EXPECT_EQ(predecessors.Count(), TransferMatrixCount(rule, row, edges));
                 if (isMade) {
