@@ -8,13 +8,42 @@
 
 #include "basins/basin_report.h"
 #include "basins/options.h"
+#include "export/basin_picture.h"
 #include "export/command_line_message.h"
+#include "export/file_error.h"
+#include "export/png_export.h"
+#include "export/whole_file.h"
 #include "resources/version.h"
 
 namespace brindle {
 namespace {
 
 void Say(const std::string& message) { std::fprintf(stderr, "brindle-basins: %s\n", message.c_str()); }
+
+int Draw(const BasinsOptions& options, const BasinField& field) {
+    try {
+        const BasinPicture picture = DrawBasinField(field);
+        const std::string description = "Basins of rule " + std::to_string(field.rule) + ", " +
+                                        std::to_string(field.width) + " cells, edges " +
+                                        std::string(EdgesName(field.edges));
+        if (options.svg) {
+            WriteWholeFile(options.output, FileKind::Batch,
+                           [&](std::FILE* file) { return WriteBasinSvg(file, picture, description); });
+        } else {
+            const std::vector<ColorValue> pixels = RasteriseBasinPicture(picture);
+            WritePng(options.output, picture.width, picture.height, [&](int row) {
+                return pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width);
+            });
+        }
+    } catch (const FileError& error) {
+        Say(DescribeForCommandLine(error));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory to draw the basins of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+    return 0;
+}
 
 int Run(const BasinsOptions& options) {
     if (options.predecessors) {
@@ -34,6 +63,7 @@ int Run(const BasinsOptions& options) {
             Say("not enough memory for the basins of " + std::to_string(options.width) + " cells");
             return 1;
         }
+        if (!options.output.empty()) return Draw(options, field);
         if (options.csv)
             WriteBasinCsv(stdout, field);
         else
@@ -59,5 +89,6 @@ int main(int argc, char** argv) {
             *request == brindle::ProgramRequest::Help ? brindle::BasinsUsage : "Brindle " BRINDLE_VERSION "\n";
         return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     }
+    brindle::RemoveTemporaryOnStopSignals();
     return brindle::Run(std::get<brindle::BasinsOptions>(parsed));
 }

@@ -1,5 +1,6 @@
 #include "basins/options.h"
 
+#include <cctype>
 #include <optional>
 
 #include "core/basin_field.h"
@@ -11,6 +12,7 @@ namespace brindle {
 
 const char* const BasinsUsage =
     "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--csv]\n"
+    "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
     "Shows where the rows of elementary cellular automaton RULE (0 to 255) go.\n"
     "\n"
@@ -21,6 +23,11 @@ const char* const BasinsUsage =
     "attractor's period, the rows in one basin, its largest height (the most\n"
     "steps a row takes to reach the cycle), its Gardens of Eden (rows no row\n"
     "steps to), and the attractor's least row; then the totals.\n"
+    "\n"
+    "With OUTPUT, the field drawn: each kind of basin as its attractor's cycle\n"
+    "with the trees of rows that drain into it hanging outward, dots shaded by\n"
+    "their height, Gardens of Eden in orange (up to 16 cells; wider fields draw\n"
+    "the attractors, each on a disc whose area is its basin's size).\n"
     "\n"
     "With --predecessors, the rows that step to PATTERN (its width is the\n"
     "pattern's): a line \"predecessors N\", N exact however large, or \"Garden of\n"
@@ -40,6 +47,15 @@ const char* const BasinsUsage =
     "  --version          show the version\n";
 
 namespace {
+
+// Whether a file name ends in this extension, in any case.
+bool HasExtension(const std::string& name, const std::string& extension) {
+    if (name.size() <= extension.size() + 1 || name[name.size() - extension.size() - 1] != '.') return false;
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - extension.size() + i])) != extension[i])
+            return false;
+    return true;
+}
 
 const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit"}, {"--csv"}};
 
@@ -85,7 +101,13 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     }
     options.csv = line.switches.count("--csv") != 0;
     if (line.positional.empty()) return BasinsUsageError{"RULE is needed"};
-    if (line.positional.size() > 1) return BasinsUsageError{"too many arguments"};
+    if (line.positional.size() > 2) return BasinsUsageError{"too many arguments"};
+    if (line.positional.size() == 2) {
+        options.output = line.positional[1];
+        options.svg = HasExtension(options.output, "svg");
+        if (!options.svg && !HasExtension(options.output, "png"))
+            return BasinsUsageError{"OUTPUT must end in .svg or .png, not " + PrintableQuoted(options.output)};
+    }
     const auto rule = ParseWholeNumber(line.positional[0], 0, 255);
     if (!rule) return BasinsUsageError{OutOfRangeMessage("RULE", "0 to 255", line.positional[0])};
     options.rule = *rule;
@@ -94,9 +116,13 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     if (options.predecessors) {
         if (widthGiven) return BasinsUsageError{"--predecessors takes its width from PATTERN: leave out --width"};
         if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
+        if (!options.output.empty())
+            return BasinsUsageError{"--predecessors writes to standard output: leave out OUTPUT"};
     } else {
         if (!widthGiven) return BasinsUsageError{"--width or --predecessors is needed"};
         if (limitGiven) return BasinsUsageError{"--limit is for --predecessors"};
+        if (options.csv && !options.output.empty())
+            return BasinsUsageError{"--csv writes to standard output: leave out OUTPUT"};
     }
     return options;
 }

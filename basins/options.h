@@ -18,6 +18,9 @@ struct BasinsOptions {
     // The basin field: every row of this many cells.
     int width = 0;
     bool csv = false;
+    // Or the field drawn to this .svg or .png file; empty for the table.
+    std::string output;
+    bool svg = false;
     // Or the predecessors of this row, at most `limit` of them listed.
     bool predecessors = false;
     CellRow row;

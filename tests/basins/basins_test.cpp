@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "basins/basin_report.h"
 #include "basins/options.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace brindle {
 namespace {
@@ -30,7 +33,11 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
          "--predecessors takes its width from PATTERN: leave out --width"},
         {{"30", "--predecessors", "01", "--csv"}, "--csv is for the basin field, not --predecessors"},
         {{"30", "--width", "8", "--limit", "3"}, "--limit is for --predecessors"},
-        {{"30", "31", "--width", "8"}, "too many arguments"},
+        {{"30", "a.png", "b.png", "--width", "8"}, "too many arguments"},
+        {{"30", "--width", "8", "basins.jpg"}, "OUTPUT must end in .svg or .png, not 'basins.jpg'"},
+        {{"30", "--width", "8", "png"}, "OUTPUT must end in .svg or .png, not 'png'"},
+        {{"30", "--width", "8", "--csv", "a.svg"}, "--csv writes to standard output: leave out OUTPUT"},
+        {{"30", "--predecessors", "01", "a.svg"}, "--predecessors writes to standard output: leave out OUTPUT"},
         {{"30", "--width", "8", "--recipe-from", "a.png"}, "unknown option --recipe-from"},
     };
     for (const auto& [arguments, message] : cases) {
@@ -42,6 +49,9 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
     EXPECT_EQ(options.rule, 90);
     EXPECT_EQ(options.row, (CellRow{0, 1, 1, 0}));
     EXPECT_EQ(options.limit, 0u);
+    const auto drawn = std::get<BasinsOptions>(ParseBasinsArguments({"90", "--width", "8", "Field.SVG"}));
+    EXPECT_EQ(drawn.output, "Field.SVG");
+    EXPECT_TRUE(drawn.svg);
 }
 
 std::string Written(const std::function<void(std::FILE*)>& write) {
@@ -95,6 +105,22 @@ TEST(BasinsProgramTest, ExitsZeroOnSuccessTwoOnUsageOneOnAFailedWrite) {
     EXPECT_EQ(ExitCodeOf("110 --width 0"), 2);
     const int status = std::system("'" BRINDLE_BASINS_PATH "' 110 --width 12 >/dev/full 2>/dev/null");
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(BasinsProgramTest, DrawsTheFieldToSvgOrPngWholeOrNotAtAll) {
+    const test::TempFolder folder;
+    const std::string png = folder.Path() + "/field.png", svg = folder.Path() + "/field.svg";
+    EXPECT_EQ(ExitCodeOf("110 --width 10 '" + png + "'"), 0);
+    EXPECT_EQ(ExitCodeOf("54 --width 20 --edges dead '" + svg + "'"), 0);
+    const auto picture = test::ReadPng(png);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_GT(picture->width, 100u);
+    const std::string text = test::ReadBytes(svg);
+    EXPECT_EQ(text.rfind("</svg>\n"), text.size() - 7);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"field.png", "field.svg"}));  // no temporary left
+    EXPECT_EQ(ExitCodeOf("110 --width 10 '" + folder.Path() + "/missing/field.png'"), 1);
+    std::filesystem::create_directory(folder.File("folder.svg"));
+    EXPECT_EQ(ExitCodeOf("110 --width 10 '" + folder.File("folder.svg") + "'"), 1);
 }
 
 }  // namespace
