@@ -116,6 +116,41 @@ BigCount Predecessors::Count() const {
     return count;
 }
 
+bool IsGardenOfEden(int rule, const std::uint64_t* words, int width, Edges edges) {
+    rule &= 0xFF;
+    // reach[wanted][pair]: the pairs a column more reaches from `pair`
+    // through the edges that make `wanted`.
+    std::array<std::array<std::uint16_t, PairCount>, 2> reach{};
+    for (int wanted = 0; wanted < 2; ++wanted)
+        for (int pair = 0; pair < PairCount; ++pair)
+            for (int cell = 0; cell < 2; ++cell) {
+                const int pattern = 2 * NodeOf(pair) + cell;
+                if (((rule >> pattern) & 1) == wanted)
+                    reach[static_cast<std::size_t>(wanted)][static_cast<std::size_t>(pair)] |=
+                        static_cast<std::uint16_t>(1u << PairOf(FirstOf(pair), pattern & 3));
+            }
+    const auto cellAt = [words](int x) { return static_cast<int>((words[x / 64] >> (x % 64)) & 1); };
+    unsigned pairs = 0;
+    for (int node = 0; node < 4; ++node)
+        if (StartAllowed(edges, node)) pairs |= 1u << PairOf(node, node);
+    for (int x = 0; x + 1 < width && pairs != 0; ++x) {
+        const auto& next = reach[static_cast<std::size_t>(cellAt(x))];
+        unsigned reached = 0;
+        for (unsigned left = pairs; left != 0; left &= left - 1)
+            reached |= next[static_cast<std::size_t>(std::countr_zero(left))];
+        pairs = reached;
+    }
+    const int wanted = cellAt(width - 1);
+    for (; pairs != 0; pairs &= pairs - 1) {
+        const int pair = std::countr_zero(pairs);
+        for (int beyond = 0; beyond < 2; ++beyond) {
+            const int pattern = 2 * NodeOf(pair) + beyond;
+            if (((rule >> pattern) & 1) == wanted && EndAllowed(edges, FirstOf(pair), pattern & 3)) return false;
+        }
+    }
+    return true;
+}
+
 bool Predecessors::None() const { return ((Start(0) | Start(1)) & viable_[0]) == 0; }
 
 std::vector<CellRow> Predecessors::First(std::size_t limit) const {

@@ -23,6 +23,11 @@ using CellRow = std::vector<std::uint8_t>;
 // beyond the ends. Every question is answered in time linear in the
 // width. Open edges have no such rows (the line outside is unbounded):
 // callers never pass them.
+// Whether no row steps to the row of `width` cells (at least one) packed in
+// `words`, cell x at bit x % 64 of word x / 64: a Garden of Eden. The same
+// answer as Predecessors::None, from a single pass that allocates nothing.
+bool IsGardenOfEden(int rule, const std::uint64_t* words, int width, Edges edges);
+
 class Predecessors {
 public:
     // The row must have at least one cell.

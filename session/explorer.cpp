@@ -61,6 +61,7 @@ Session& Explorer::IdleSession() {
 SessionFields Explorer::ShownFields() { return RunStillActive() ? lastFields_ : session_.Fields(); }
 
 void Explorer::Apply(RunEngine::Command command, Shows shows) {
+    if (shows != Shows::Pointer) stepBackNote_.clear();
     if (RunStillActive()) {
         engine_.Post(std::move(command));
         if (shows == Shows::Pointer) return;
@@ -83,7 +84,8 @@ void Explorer::AddSession(ExplorerReport& report, Shows shows) {
     report.progress.push_back(redrawUpdates_.Take());
     if (!session_.pointerReadout().empty()) report.pointerReadout = session_.pointerReadout();
     report.zoom = session_.view().zoom;
-    AddMeasures(report, session_.TakePoints(), session_.measures().FoundCycle(), session_.measures().Difference());
+    AddMeasures(report, session_.TakePoints(), session_.measures().FoundCycle(), session_.measures().Difference(),
+                session_.CurrentRowIsGarden());
     if (shows == Shows::Controls || shows == Shows::Status)
         AddFields(report, session_.Fields(), shows == Shows::Controls);
 }
@@ -102,11 +104,14 @@ void Explorer::AddFields(ExplorerReport& report, const SessionFields& fields, bo
 }
 
 std::string Explorer::StatusLine() const {
-    return StatusText(lastFields_) + MeasuresText(shownCycle_, shownDifference_, lastFields_.flip);
+    std::string row = stepBackNote_;
+    if (row.empty() && shownGarden_) row = "Garden of Eden.";
+    return StatusText(lastFields_) + (row.empty() ? "" : "  " + row) +
+           MeasuresText(shownCycle_, shownDifference_, lastFields_.flip);
 }
 
 void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const std::optional<Cycle>& cycle,
-                           const std::optional<int>& difference) {
+                           const std::optional<int>& difference, bool garden) {
     if (!points.empty() && points.front().generation == 0) {  // a reset
         report.points.clear();
         report.measuresRestart = lastFields_.ringWidth;
@@ -115,9 +120,10 @@ void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> poi
         report.points = std::move(points);
     else
         report.points.insert(report.points.end(), points.begin(), points.end());
-    if (cycle == shownCycle_ && difference == shownDifference_) return;
+    if (cycle == shownCycle_ && difference == shownDifference_ && garden == shownGarden_) return;
     shownCycle_ = cycle;
     shownDifference_ = difference;
+    shownGarden_ = garden;
     report.statusText = StatusLine();
 }
 
@@ -127,7 +133,7 @@ void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> poi
 void Explorer::AddRunReport(ExplorerReport& report, RunReport run) {
     lastFields_ = run.fields;
     if (!run.pointerReadout.empty()) report.pointerReadout = run.pointerReadout;
-    AddMeasures(report, std::move(run.points), run.cycle, run.difference);
+    AddMeasures(report, std::move(run.points), run.cycle, run.difference, run.garden);
     if (run.commandsApplied < showAfter_ || pendingShows_ <= Shows::Nothing) return;
     AddFields(report, run.fields, pendingShows_ == Shows::Controls);
     pendingShows_ = Shows::Nothing;
@@ -138,6 +144,7 @@ void Explorer::AddRunReport(ExplorerReport& report, RunReport run) {
 // cannot see the lock inside Qt's event queue, so every call queued from a
 // worker is reported as a race, and real races would hide among them.
 void Explorer::Launch(RunEngine::RunKind kind, Activity activity, std::int64_t target) {
+    stepBackNote_.clear();
     if (engine_.Start(session_, kind, target)) {
         activity_ = activity;
         ShowActivity();
@@ -164,7 +171,8 @@ void Explorer::FinishRun() {
     ExplorerReport report = NewReport();
     report.runEnded = ran;
     // Its fields are the session's now; its points are not anywhere else.
-    if (auto run = engine_.TakeReport()) AddMeasures(report, std::move(run->points), run->cycle, run->difference);
+    if (auto run = engine_.TakeReport())
+        AddMeasures(report, std::move(run->points), run->cycle, run->difference, run->garden);
     report.progress.push_back(runUpdates_.Take());
     AddSession(report, std::exchange(pendingShows_, Shows::Nothing));
     lastFields_ = session_.Fields();

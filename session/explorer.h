@@ -164,7 +164,7 @@ private:
     // them.
     void AddFields(ExplorerReport& report, const SessionFields& fields, bool controls);
     void AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const std::optional<Cycle>& cycle,
-                     const std::optional<int>& difference);
+                     const std::optional<int>& difference, bool garden);
     // The run's report: its fields shown once the run has taken every
     // command up to showAfter_.
     void AddRunReport(ExplorerReport& report, RunReport run);
@@ -185,10 +185,14 @@ private:
     // moves, posted meanwhile, do not hold them back).
     Shows pendingShows_ = Shows::Nothing;
     std::uint64_t showAfter_ = 0;
-    // What the status line shows: the fields, the cycle and the difference.
+    // What the status line shows: the fields, the cycle, the difference,
+    // whether the current row is a Garden of Eden, and what the last step
+    // back did when it went past the history (until the next command).
     SessionFields lastFields_;
     std::optional<Cycle> shownCycle_;
     std::optional<int> shownDifference_;
+    bool shownGarden_ = false;
+    std::string stepBackNote_;
     // The picture's place, set between runs.
     Rect viewRect_;
     int cellsWide_ = 0;

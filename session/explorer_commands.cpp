@@ -10,6 +10,7 @@
 #include "session/command_table.h"
 #include "session/explorer.h"
 #include "session/field_parsing.h"
+#include "session/status_text.h"
 
 namespace brindle {
 
@@ -209,10 +210,13 @@ void Explorer::DifferAt(int x, int y) {
 void Explorer::StepBack() {
     if (RunStillActive()) return;
     Apply(
-        [](Session& s, RunUpdates& updates) {
-            if (s.StepBack(updates)) updates.SetStepReadout(s.automaton().generation);
+        [this](Session& s, RunUpdates& updates) {
+            const Session::SteppedBack done = s.StepBack(updates);
+            stepBackNote_ = StepBackNote(done);
+            if (done.kind == Session::SteppedBack::Kind::Undone || done.kind == Session::SteppedBack::Kind::Predecessor)
+                updates.SetStepReadout(s.automaton().generation);
         },
-        Shows::Nothing);
+        Shows::Status);
 }
 
 // A refused entry is asked for again, as typed.

@@ -112,6 +112,8 @@ public:
     void TakePointsInto(std::vector<MeasurePoint>& into);
     std::optional<Cycle> FoundCycle() const { return cycle_; }
     std::optional<int> Difference() const { return difference_; }
+    // The current row, packed 64 cells a word: only LiveColor live.
+    const std::vector<std::uint64_t>& CurrentRowWords() const { return row_; }
     // Which cells of grid row y differ from the flipped run's, packed 64 a
     // word; null without a flip or beyond the rows the run writes.
     const std::uint64_t* DifferenceRow(int y) const;

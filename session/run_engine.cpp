@@ -177,6 +177,7 @@ void RunEngine::PublishNow() {
         session.TakePointsInto(published_.points);
         published_.cycle = session.measures().FoundCycle();
         published_.difference = session.measures().Difference();
+        published_.garden = session.CurrentRowIsGarden();
         published_.commandsApplied = applied_;
         fresh_ = true;
     }

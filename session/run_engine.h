@@ -42,6 +42,8 @@ struct RunReport {
     std::vector<MeasurePoint> points;
     std::optional<Cycle> cycle;
     std::optional<int> difference;
+    // Whether the current row is a Garden of Eden.
+    bool garden = false;
     // How many posted commands the session had taken by then.
     std::uint64_t commandsApplied = 0;
 };

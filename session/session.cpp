@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/predecessors.h"
 #include "core/rule_facts.h"
 #include "export/catalogue.h"
 
@@ -69,17 +70,57 @@ void Session::Browse(ProgressSink& sink) {
     sink.SetPosition(0);
 }
 
-bool Session::StepBack(ProgressSink& sink) {
-    const auto undone = history_.Undo(automaton_);
-    if (!undone) return false;
-    if (undone->step)
-        measures_.SteppedBack(automaton_, *undone->step);
-    else
-        measures_.Edited(automaton_);
+Session::SteppedBack Session::StepBack(ProgressSink& sink) {
+    SteppedBack done;
+    if (const auto undone = history_.Undo(automaton_)) {
+        done.kind = SteppedBack::Kind::Undone;
+        if (undone->step)
+            measures_.SteppedBack(automaton_, *undone->step);
+        else
+            measures_.Edited(automaton_);
+    } else {
+        done = StepBackToPredecessor();
+        if (done.kind != SteppedBack::Kind::Predecessor) return done;
+    }
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     Redraw(sink);
     sink.SetPosition(0);
-    return true;
+    return done;
+}
+
+Session::SteppedBack Session::StepBackToPredecessor() {
+    if (automaton_.edges == Edges::Open) return {};
+    const int width = automaton_.cellsWide;
+    const int current = automaton_.CurrentRow();
+    CellRow cells(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) cells[static_cast<std::size_t>(x)] = automaton_.Cell(x, current) == LiveColor;
+    const auto closest = Predecessors(Rule(), cells, automaton_.edges).Closest();
+    if (!closest) return {SteppedBack::Kind::GardenOfEden};
+    int row = current;
+    if (automaton_.generation == 0) {
+        const int next = automaton_.WrapRow(1);
+        for (int x = 0; x < width; ++x) automaton_.SetCell(x, next, automaton_.Cell(x, current));
+    } else {
+        --automaton_.generation;
+        row = automaton_.CurrentRow();
+    }
+    SteppedBack done{SteppedBack::Kind::Predecessor};
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t cell = (*closest)[static_cast<std::size_t>(x)];
+        done.cellsChanged += cell != cells[static_cast<std::size_t>(x)];
+        automaton_.SetCell(x, row, cell ? LiveColor : DeadColor);
+    }
+    // A run of its own from here: the measures, the cycle's search and the
+    // difference start again from the predecessor.
+    measures_.Reset(automaton_);
+    return done;
+}
+
+bool Session::CurrentRowIsGarden() const {
+    const auto& words = measures_.CurrentRowWords();
+    const int width = automaton_.cellsWide;
+    if (automaton_.edges == Edges::Open || words.size() * 64 < static_cast<std::size_t>(width)) return false;
+    return IsGardenOfEden(Rule(), words.data(), width, automaton_.edges);
 }
 
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {

@@ -92,12 +92,30 @@ public:
     // then grows H-1 generations, so that the rule shows itself at once.
     void Browse(ProgressSink& sink);
 
+    // What StepBack did.
+    struct SteppedBack {
+        enum class Kind {
+            Undone,        // the last step or stroke
+            Predecessor,   // past the history: a row that steps to the current one
+            GardenOfEden,  // past the history, and no row steps to the current one
+            Nothing,       // past the history on open edges
+        };
+        Kind kind = Kind::Nothing;
+        int cellsChanged = 0;  // for a predecessor: the cells it changed
+    };
     // The last step or paint stroke undone: the picture, the mask, the
-    // generation and the view exactly as before it, drawn. False, with
-    // nothing changed, when no step or stroke is kept (at the first row,
-    // or once the kept history of H of them is used up).
-    bool StepBack(ProgressSink& sink);
-    bool CanStepBack() const { return !history_.Empty(); }
+    // generation and the view exactly as before it, drawn. Past the kept
+    // history (at the first row, or once H of them are used up), on any
+    // edges but open, the row a generation earlier becomes the predecessor
+    // of the current row closest to it (the fewest cells changed, then the
+    // first read as binary digits from column 0), the current row its next;
+    // at generation 0 the predecessor is generation 0 and the current row
+    // moves a row down. A Garden of Eden, or open edges, change nothing.
+    SteppedBack StepBack(ProgressSink& sink);
+    bool CanStepBack() const { return !history_.Empty() || automaton_.edges != Edges::Open; }
+    // Whether no row steps to the current row under the rule (never on
+    // open edges).
+    bool CurrentRowIsGarden() const;
 
     // The largest generation Go to reaches.
     static constexpr std::int64_t MaxGeneration = std::int64_t{1} << 40;
@@ -206,6 +224,7 @@ private:
     // The picture shows the difference run's cells, or not.
     void ShowDifference(bool on);
     void DrawFreshSeed();
+    SteppedBack StepBackToPredecessor();
     // The grid from generation `from` onwards stepped as packed rows up to
     // `to` (or a stop); returns the generation reached.
     std::int64_t JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total);

@@ -51,4 +51,16 @@ std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<
     return text;
 }
 
+std::string StepBackNote(const Session::SteppedBack& done) {
+    switch (done.kind) {
+        case Session::SteppedBack::Kind::Predecessor:
+            return "Stepped back to a predecessor: " + std::to_string(done.cellsChanged) +
+                   (done.cellsChanged == 1 ? " cell" : " cells") + " changed.";
+        case Session::SteppedBack::Kind::GardenOfEden:
+            return "Garden of Eden: no row steps to this one; nothing changed.";
+        default:
+            return "";
+    }
+}
+
 }  // namespace brindle

@@ -20,4 +20,9 @@ std::string StatusText(const SessionFields& fields);
 std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
                          const std::optional<FlipAt>& flip);
 
+// What a step back past the history did, for the status line: "Stepped
+// back to a predecessor: N cells changed." or "Garden of Eden: no row steps
+// to this one; nothing changed."; empty for an undo.
+std::string StepBackNote(const Session::SteppedBack& done);
+
 }  // namespace brindle

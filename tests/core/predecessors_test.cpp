@@ -16,6 +16,12 @@ namespace {
 
 constexpr std::array<Edges, 4> BoundedEdges{Edges::Ring, Edges::Dead, Edges::Live, Edges::Mirror};
 
+std::vector<std::uint64_t> Packed(const CellRow& row) {
+    std::vector<std::uint64_t> words((row.size() + 63) / 64);
+    for (std::size_t x = 0; x < row.size(); ++x) words[x / 64] |= std::uint64_t{row[x]} << (x % 64);
+    return words;
+}
+
 class PredecessorsOnEdges : public testing::TestWithParam<Edges> {};
 
 // Every rule and width 1 to 12; every row up to 8 cells, every 13th after.
@@ -35,6 +41,7 @@ TEST_P(PredecessorsOnEdges, MatchEveryRowSteppedByThePlainEngine) {
                 const Predecessors predecessors(rule, row, edges);
                 ASSERT_EQ(predecessors.Count(), BigCount(expected.size()));
                 ASSERT_EQ(predecessors.None(), expected.empty());
+                ASSERT_EQ(IsGardenOfEden(rule, Packed(row).data(), width, edges), expected.empty());
                 ASSERT_EQ(predecessors.First(std::numeric_limits<std::size_t>::max()), expected);
                 std::optional<CellRow> closest;
                 int fewest = width + 1;
@@ -112,6 +119,7 @@ TEST(PredecessorsTest, CountsOfAThousandCellsAgreeWithTheTransferMatrices) {
                 const CellRow& row = isMade ? made : randomCells;
                 const Predecessors predecessors(rule, row, edges);
                 EXPECT_EQ(predecessors.Count(), TransferMatrixCount(rule, row, edges));
+                EXPECT_EQ(IsGardenOfEden(rule, Packed(row).data(), 1000, edges), predecessors.Count().IsZero());
                 if (isMade) {
                     EXPECT_FALSE(predecessors.None());
                 }

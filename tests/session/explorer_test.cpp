@@ -137,6 +137,31 @@ TEST_F(ExplorerTest, BetweenRunsACommandActsAndShowsAtOnce) {
     EXPECT_EQ(display.status.rfind("Rule 110: mirror 124", 0), 0u);
 }
 
+// The status line says when the current row is a Garden of Eden, and what
+// a step back past the history found, until the next command.
+TEST_F(ExplorerTest, StatusLineSaysGardenOfEdenAndWhatAStepBackFound) {
+    explorer.SetGrowWhenBrowsing(false);
+    explorer.SetRule(0);  // nothing steps to a single live cell
+    WaitIdle();
+    EXPECT_NE(display.status.find("Edges: ring.  Garden of Eden."), std::string::npos);
+    explorer.StepBack();
+    EXPECT_NE(display.status.find("Edges: ring.  Garden of Eden: no row steps to this one; nothing changed."),
+              std::string::npos);
+    EXPECT_EQ(Generation(), 0);
+    explorer.Step();
+    WaitIdle();
+    EXPECT_EQ(display.status.find("Garden of Eden"), std::string::npos);  // every row steps to the dead one
+
+    explorer.SetRule(51);  // a row's one predecessor is its complement
+    WaitIdle();
+    explorer.StepBack();
+    const int width = explorer.IdleSession().automaton().cellsWide;
+    EXPECT_NE(display.status.find("Stepped back to a predecessor: " + std::to_string(width) + " cells changed."),
+              std::string::npos);
+    explorer.SetSpeed(30);
+    EXPECT_EQ(display.status.find("Stepped back"), std::string::npos);
+}
+
 // During a run every command is posted: rule changes given faster than
 // the run's reports add up, a paint click (which reads the fields, still
 // showing the rule of the last report) takes none back, and the pointer
@@ -169,6 +194,8 @@ TEST_F(ExplorerTest, DuringARunCommandsArePostedAndShownOnceTaken) {
 // exactly when the table says it acts during one.
 TEST_F(ExplorerTest, EachCommandIsAvailableAsTheTableSays) {
     const std::size_t back = IndexOf("Step &back");
+    explorer.SetEdges(Edges::Open);
+    WaitIdle();
     EXPECT_FALSE(display.enabled[back]);
     explorer.Step();
     WaitIdle();

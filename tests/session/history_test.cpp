@@ -5,6 +5,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "core/predecessors.h"
 #include "resources/dialog_templates.h"
 #include "session/session.h"
 
@@ -41,6 +42,13 @@ protected:
         return p;
     }
     int H() const { return session.automaton().cellsHigh; }
+    // Grid row `row` as cells: 1 live, 0 dead.
+    CellRow RowCells(int row) const {
+        CellRow cells(static_cast<std::size_t>(session.automaton().cellsWide));
+        for (int x = 0; x < session.automaton().cellsWide; ++x)
+            cells[static_cast<std::size_t>(x)] = session.automaton().Cell(x, row) == LiveColor;
+        return cells;
+    }
     int X(int px) const { return session.view().viewRect.left + px; }
     int Y(int py) const { return session.view().viewRect.top + py; }
     // A plain automaton's grid after `steps` steps from the same first row.
@@ -61,16 +69,19 @@ protected:
     NullProgress progress;
 };
 
+bool Undid(const Session::SteppedBack& done) { return done.kind == Session::SteppedBack::Kind::Undone; }
+
 // Each step back gives the picture, the mask, the generation and (with
-// open edges) the line outside exactly as they were; the history
-// holds H steps, and one past them changes nothing.
+// open edges) the line outside exactly as they were; the history holds H
+// steps; one past them on open edges changes nothing (on other edges it
+// goes on to a predecessor: see below).
 TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
         SCOPED_TRACE(EdgesName(edges));
         session.SetEdges(edges);
         session.SetShowMask(true);
         session.Reset(progress);
-        EXPECT_FALSE(session.CanStepBack());
+        EXPECT_EQ(session.CanStepBack(), edges != Edges::Open);
         session.Zoom(+1, progress);
         std::vector<Picture> seen{Now()};
         for (int k = 0; k < H() + 40; ++k) {
@@ -78,17 +89,72 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
             seen.push_back(Now());
         }
         for (int k = 0; k < H(); ++k) {
-            ASSERT_TRUE(session.StepBack(progress));
+            ASSERT_TRUE(Undid(session.StepBack(progress)));
             seen.pop_back();
             ASSERT_TRUE(Now() == seen.back()) << "after " << k + 1 << " steps back";
         }
-        EXPECT_FALSE(session.CanStepBack());
-        EXPECT_FALSE(session.StepBack(progress));
-        EXPECT_TRUE(Now() == seen.back());
+        if (edges == Edges::Open) {
+            EXPECT_FALSE(session.CanStepBack());
+            EXPECT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::Nothing);
+            EXPECT_TRUE(Now() == seen.back());
+        }
         // The line outside came back too: stepping on grows what a plain run grows.
         for (int k = 0; k < 60; ++k) session.Step(progress);
         EXPECT_EQ(session.automaton().cells, Plain(40 + 60));
     }
+}
+
+// Past the history a step back takes the predecessor closest to the row,
+// written a generation earlier; stepping on gives the row back.
+TEST_F(HistoryTest, PastTheHistoryStepsBackToTheClosestPredecessor) {
+    for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Mirror}) {
+        SCOPED_TRACE(EdgesName(edges));
+        session.SetEdges(edges);
+        session.Reset(progress);
+        for (int k = 0; k < H() + 5; ++k) session.Step(progress);
+        for (int k = 0; k < H(); ++k) ASSERT_TRUE(Undid(session.StepBack(progress)));
+        const CellRow made = RowCells(session.automaton().CurrentRow());
+        const std::optional<CellRow> closest = Predecessors(30, made, edges).Closest();
+        ASSERT_TRUE(closest.has_value());  // a row the rule made
+        const Session::SteppedBack done = session.StepBack(progress);
+        ASSERT_EQ(done.kind, Session::SteppedBack::Kind::Predecessor);
+        EXPECT_EQ(session.automaton().generation, 4);
+        EXPECT_EQ(RowCells(session.automaton().CurrentRow()), *closest);
+        int changed = 0;
+        for (std::size_t x = 0; x < made.size(); ++x) changed += (*closest)[x] != made[x];
+        EXPECT_EQ(done.cellsChanged, changed);
+        EXPECT_EQ(RowCells(session.automaton().WrapRow(5)), made);
+        session.Step(progress);
+        EXPECT_EQ(RowCells(session.automaton().CurrentRow()), made);
+        EXPECT_TRUE(Undid(session.StepBack(progress)));
+    }
+}
+
+// At generation 0 the predecessor becomes the first generation with the
+// row it steps to below it; a Garden of Eden changes nothing.
+TEST_F(HistoryTest, AtTheFirstRowAPredecessorTakesItsPlaceAndAGardenOfEdenStays) {
+    session.SetRule(51);  // each cell the complement of itself: a row's one predecessor is its complement
+    session.Reset(progress);
+    const CellRow first = RowCells(0);
+    const Session::SteppedBack done = session.StepBack(progress);
+    ASSERT_EQ(done.kind, Session::SteppedBack::Kind::Predecessor);
+    EXPECT_EQ(done.cellsChanged, session.automaton().cellsWide);
+    EXPECT_EQ(session.automaton().generation, 0);
+    CellRow complement = first;
+    for (auto& cell : complement) cell ^= 1;
+    EXPECT_EQ(RowCells(0), complement);
+    EXPECT_EQ(RowCells(1), first);
+    EXPECT_FALSE(session.CurrentRowIsGarden());
+
+    session.SetRule(0);  // every row steps to the dead row, so nothing to a live cell
+    session.ChooseFirstRow(FirstRow::Mode::SingleCell);
+    session.Reset(progress);
+    EXPECT_TRUE(session.CurrentRowIsGarden());
+    const Picture before = Now();
+    EXPECT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::GardenOfEden);
+    EXPECT_TRUE(Now() == before);
+    session.Step(progress);
+    EXPECT_FALSE(session.CurrentRowIsGarden());
 }
 
 // Step back is an undo of the run, not of the view: zoomed and panned
@@ -102,13 +168,13 @@ TEST_F(HistoryTest, StepBackLeavesTheViewWhereTheUserHasIt) {
     session.ShowAt(session.view().zoom, 40, 20, progress);
     const std::int32_t x = session.view().offsetX, y = session.view().offsetY;
     const int zoom = session.view().zoom;
-    ASSERT_TRUE(session.StepBack(progress));
+    ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_EQ(session.view().zoom, zoom);
     EXPECT_EQ(session.view().offsetX, x);
     EXPECT_EQ(session.view().offsetY, y);
     session.SetFollow(true);
     session.ShowAt(session.view().zoom, session.view().offsetX, 0, progress);
-    ASSERT_TRUE(session.StepBack(progress));
+    ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_LE(session.view().offsetY, session.automaton().CurrentRow());
     EXPECT_GT(session.view().offsetY + session.view().VisibleRows(), session.automaton().CurrentRow());
 }
@@ -126,16 +192,19 @@ TEST_F(HistoryTest, StepsBackOverAPaintStrokeAndAStepTogether) {
     const Picture painted = Now();
     EXPECT_NE(painted.cells, stepped.cells);
     session.Step(progress);
-    ASSERT_TRUE(session.StepBack(progress));
+    ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_TRUE(Now() == painted);
-    ASSERT_TRUE(session.StepBack(progress));
+    ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_TRUE(Now() == stepped);
-    ASSERT_TRUE(session.StepBack(progress));
+    ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_EQ(session.automaton().generation, 0);
-    EXPECT_FALSE(session.CanStepBack());
+    EXPECT_NE(session.StepBack(progress).kind, Session::SteppedBack::Kind::Undone);
 }
 
+// On open edges nothing lies past the history, so CanStepBack tells
+// whether it holds anything.
 TEST_F(HistoryTest, AResetOrAResizeClearsTheHistory) {
+    session.SetEdges(Edges::Open);
     session.Step(progress);
     session.Reset(progress);
     EXPECT_FALSE(session.CanStepBack());

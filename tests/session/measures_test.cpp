@@ -129,7 +129,7 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
         session.Advance(progress);
         session.Advance(progress);
         newestIsTheGrids("steps after a red cell");
-        ASSERT_TRUE(session.StepBack(progress));
+        ASSERT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::Undone);
         session.Advance(progress);
         newestIsTheGrids("a step after stepping back");
         const std::int64_t from = session.automaton().generation;
@@ -349,7 +349,7 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
             if (flipped) flipped->Step(rule);
         }
         for (std::int64_t g = 19; g >= 2; --g) {
-            ASSERT_TRUE(session.StepBack(progress));
+            ASSERT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::Undone);
             EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : 0)
                 << "back at " << g;
             const int row = session.automaton().CurrentRow();

@@ -277,8 +277,12 @@ TEST_F(ExploreTest, PlusAndMinusKeysAreTheButtons) {
     EXPECT_EQ(Text(IdZoomReadout), "x1");
 }
 
-TEST_F(ExploreTest, StepBackIsOfferedOnlyWhileStepsAreKept) {
+// On open edges step back undoes kept steps only; on the others it goes on
+// past them to predecessors.
+TEST_F(ExploreTest, StepBackIsOfferedWhileStepsAreKeptOrTheRowHasEnds) {
     QAction* back = Item("Step &back");
+    EXPECT_TRUE(back->isEnabled());
+    Trigger("&Open");
     EXPECT_FALSE(back->isEnabled());
     Button(IdStep)->click();
     WaitIdle();
@@ -291,6 +295,8 @@ TEST_F(ExploreTest, StepBackIsOfferedOnlyWhileStepsAreKept) {
     Key(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Generation(), 0);
     EXPECT_FALSE(back->isEnabled());
+    Trigger("&Ring");
+    EXPECT_TRUE(back->isEnabled());
 }
 
 // A jump ends by itself with Auto cleared; Esc stops a far one and leaves
