@@ -184,6 +184,10 @@ std::vector<Command> MakeCommands() {
             "&Edges", item.title, item.help, [edges](Explorer& e, bool) { e.SetEdges(edges); },
             [edges](const SessionFields& f) { return f.edges == edges; }));
     }
+    commands.push_back(Idle(Apart(Item("&Edges", "Ring &width...", "Ctrl+Shift+W",
+                                       "The cells in the ring, drawn from the picture's left; empty for as wide as "
+                                       "the picture.",
+                                       [](Explorer& e, bool) { e.AskRingWidth(); }))));
     for (const int rate : Speeds) {
         commands.push_back(Choice(
             speed, SpeedTitle(rate), rate == 0 ? "Auto steps as fast as it can." : "Auto's pace.",

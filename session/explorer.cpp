@@ -104,9 +104,7 @@ void Explorer::AddFields(ExplorerReport& report, const SessionFields& fields, bo
 }
 
 std::string Explorer::StatusLine() const {
-    std::string row = stepBackNote_;
-    if (row.empty() && shownGarden_) row = "Garden of Eden.";
-    return StatusText(lastFields_) + (row.empty() ? "" : "  " + row) +
+    return StatusText(lastFields_) + RowText(shownGarden_, stepBackNote_) +
            MeasuresText(shownCycle_, shownDifference_, lastFields_.flip);
 }
 

@@ -73,6 +73,10 @@ public:
     void AskDensity();
     void AskSeed();
     void SetEdges(Edges edges);
+    // Asks for the ring's width (empty for the picture's), then resets.
+    void AskRingWidth();
+    // A ring of `cells` (0: as wide as the picture), reset; between runs.
+    void SetRingWidth(int cells);
     // Steps a second, 0 for full speed; ChangeSpeed -1 one faster, +1 slower.
     void SetSpeed(int stepsPerSecond);
     void ChangeSpeed(int steps);

@@ -171,6 +171,31 @@ void Explorer::SetEdges(Edges edges) {
     ResetIfIdle();
 }
 
+// A width out of range is asked for again, as typed.
+void Explorer::AskRingWidth() {
+    if (RunStillActive()) return;
+    const int most = session_.view().Width();
+    const int asked = session_.view().RingWidthAsked();
+    std::string typed = asked == 0 ? "" : std::to_string(asked);
+    for (;;) {
+        const auto text = display_.AskText(
+            "Ring width",
+            "Cells in the ring, 1 to " + std::to_string(most) + "; empty for as wide as the picture:", typed);
+        if (!text) return;
+        if (Trimmed(*text).empty()) return SetRingWidth(0);
+        const auto cells = ParseRuleNumberField(*text);
+        if (cells && *cells >= 1 && *cells <= most) return SetRingWidth(*cells == most ? 0 : *cells);
+        display_.Message(Tone::Warning, RangeMessage("1", std::to_string(most)));
+        typed = *text;
+    }
+}
+
+void Explorer::SetRingWidth(int cells) {
+    if (RunStillActive()) return;
+    Apply([cells](Session& s, RunUpdates&) { s.SetRingWidth(cells); }, Shows::Status);
+    Reset();
+}
+
 void Explorer::SetSpeed(int stepsPerSecond) {
     Apply([stepsPerSecond](Session& s, RunUpdates&) { s.SetSpeed(stepsPerSecond); }, Shows::Status);
 }
@@ -252,15 +277,24 @@ void Explorer::PasteRecipe() {
     const auto parsed = ParseRecipe(display_.ClipboardText());
     if (const auto* error = std::get_if<RecipeError>(&parsed)) return display_.Message(Tone::Warning, error->message);
     const Recipe& recipe = std::get<Recipe>(parsed);
-    const int width = session_.automaton().cellsWide;
-    if (recipe.Gives(RecipeKey::Width) && recipe.width != width) {
+    const int most = session_.view().Width();
+    if (recipe.Gives(RecipeKey::Width) && recipe.width > most) {
         return display_.Message(Tone::Warning, "The recipe's ring is " + std::to_string(recipe.width) +
-                                                   " cells wide, this window's " + std::to_string(width) +
-                                                   ": widen or narrow the window, or change the recipe's width.");
+                                                   " cells wide, this window's picture " + std::to_string(most) +
+                                                   ": widen the window, or change the recipe's width.");
     }
     std::int64_t target = recipe.generation;
     if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
-    Apply([recipe](Session& s, RunUpdates&) { s.TakeRecipe(recipe); }, Shows::Controls);
+    // The recipe's width becomes the ring's; one as wide as the picture
+    // follows it again.
+    const bool otherWidth = recipe.Gives(RecipeKey::Width) && recipe.width != session_.automaton().cellsWide;
+    const int cells = recipe.width == most ? 0 : recipe.width;
+    Apply(
+        [recipe, otherWidth, cells](Session& s, RunUpdates&) {
+            if (otherWidth) s.SetRingWidth(cells);
+            s.TakeRecipe(recipe);
+        },
+        Shows::Controls);
     pendingShows_ = Shows::Status;  // a fresh seed
     Launch(RunEngine::RunKind::Replay, Activity::Jumping, std::min(target, Session::MaxGeneration));
 }

@@ -31,13 +31,14 @@ bool IsSvgName(const std::string& path) {
     return suffix == ".svg";
 }
 
-// The surface's cells as squares of `zoom` pixels, each the colour at its
-// middle (above zoom 5 the grid lines stay lines, drawn by the SVG); the
+// The surface's first `columns` cells across as squares of `zoom` pixels,
+// each the colour at its middle (above zoom 5 the grid lines stay lines, drawn by the SVG); the
 // recipe, when there is one, as its <desc>, as brindle-render writes it.
-void WriteSvgPicture(const OffscreenSurface& surface, int zoom, const std::string& recipe, const std::string& path) {
+void WriteSvgPicture(const OffscreenSurface& surface, int zoom, int columns, const std::string& recipe,
+                     const std::string& path) {
     SvgPictureLayout layout;
     layout.description = recipe;
-    layout.width = surface.Width() / zoom;
+    layout.width = std::min(surface.Width() / zoom, columns);
     layout.rows = surface.Height() / zoom;
     layout.cellSize = zoom;
     layout.grid = zoom > LargestUnframedZoom;
@@ -150,9 +151,14 @@ void Explorer::GenerateCatalogue() {
 // file of that name as it was. A name ending in .svg saves the cells as
 // squares, when the picture is small enough to be offered as SVG.
 void Explorer::SavePicture() {
-    const int zoom = ShownFields().zoom;
+    const SessionFields fields = ShownFields();
+    const int zoom = fields.zoom;
+    // A ring narrower than the picture is saved without the blank beside
+    // it: its cells and, above zoom 5, their closing grid line.
+    const int columns = std::min(cellsWide_ / zoom, fields.ringWidth);
+    const int pixels = std::min(cellsWide_, fields.ringWidth * zoom + (zoom > LargestUnframedZoom ? 1 : 0));
     // The columns and rows shown change only between runs, on this thread.
-    const bool offerSvg = cellsWide_ / zoom <= MaxSvgSide && cellsHigh_ / zoom <= MaxSvgSide;
+    const bool offerSvg = columns <= MaxSvgSide && cellsHigh_ / zoom <= MaxSvgSide;
     const auto path = display_.ChooseSaveFile(offerSvg);
     if (!path || path->empty()) return;
     if (IsSvgName(*path) && !offerSvg) return display_.Message(Tone::Warning, SvgTooLargeMessage);
@@ -167,10 +173,9 @@ void Explorer::SavePicture() {
     }
     try {
         if (IsSvgName(*path))
-            WriteSvgPicture(savedSurface_, zoom, recipe, *path);
+            WriteSvgPicture(savedSurface_, zoom, columns, recipe, *path);
         else
-            ExportRegionPng(savedSurface_, {0, 0, savedSurface_.Width(), savedSurface_.Height(), *path},
-                            FileKind::Document);
+            ExportRegionPng(savedSurface_, {0, 0, pixels, savedSurface_.Height(), *path}, FileKind::Document);
     } catch (const FileError& error) {
         ShowFileError(error.Message());
     }

@@ -26,7 +26,21 @@ void Session::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     view_.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
     history_.Prepare(automaton_);
     view_.ClampOffsets();
-    automaton_.seedColumn = SeedColumnFor(view_.Width());
+    automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
+    redrawn_ = true;
+}
+
+void Session::SetRingWidth(int cells) {
+    const int oldSeed = automaton_.seedColumn;
+    view_.SetRingWidth(cells);
+    history_.Prepare(automaton_);
+    view_.ClampOffsets();
+    automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
+    if (const auto flip = measures_.Flip()) {
+        const int column =
+            flip->column == oldSeed ? automaton_.seedColumn : std::min(flip->column, automaton_.cellsWide - 1);
+        measures_.SetFlipAt(FlipAt{column, flip->generation}, automaton_);
+    }
     redrawn_ = true;
 }
 
@@ -198,7 +212,8 @@ SessionFields Session::Fields() const {
             view_.zoom,
             automaton_.cellsWide,
             growWhenBrowsing_,
-            measures_.Flip()};
+            measures_.Flip(),
+            view_.RingWidthAsked() == 0 ? 0 : automaton_.cellsWide};
 }
 
 int Session::Rule() const { return RuleFromFlags(automaton_.ruleFlags); }

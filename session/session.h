@@ -57,6 +57,8 @@ struct SessionFields {
     bool growWhenBrowsing = true;
     // Where a difference run flips a cell, or none.
     std::optional<FlipAt> flip;
+    // The ring's width as the user set it; 0 for as wide as the picture.
+    int ringWidthAsked = 0;
 
     int Rule() const;
     bool operator==(const SessionFields&) const = default;
@@ -78,6 +80,13 @@ public:
     // its history are sized from it, the picture is filled with the initial
     // colour, the offsets kept within it, the seed column set for its width.
     void Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight);
+
+    // A ring of `cells` cells, 1 to the picture's width, drawn from the
+    // picture's left with the rest blank; 0 for a ring as wide as the
+    // picture, which follows its size. The history goes; a difference
+    // run's column stays on the seed (or within the ring). The owner
+    // resets.
+    void SetRingWidth(int cells);
 
     // The first row again (a fresh seed first for a random row, unless the
     // seed is fixed), drawn; the progress ends at 0.

@@ -33,8 +33,12 @@ std::string RuleFacts(int rule) {
 
 std::string StatusText(const SessionFields& fields) {
     const std::string speed = fields.speed == 0 ? "full" : std::to_string(fields.speed) + " a second";
-    return RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".\nSpeed: " + speed +
-           ".  Edges: " + std::string(EdgesName(fields.edges)) + ".";
+    std::string text = RuleFacts(fields.Rule()) + "\nFirst row: " + FirstRowText(fields) + ".\nSpeed: " + speed +
+                       ".  Edges: " + std::string(EdgesName(fields.edges)) + ".";
+    if (fields.ringWidthAsked != 0)
+        text +=
+            "  Width: " + std::to_string(fields.ringWidthAsked) + (fields.ringWidthAsked == 1 ? " cell." : " cells.");
+    return text;
 }
 
 std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
@@ -49,6 +53,11 @@ std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<
         text += ".";
     }
     return text;
+}
+
+std::string RowText(bool garden, const std::string& note) {
+    if (!note.empty()) return "\n" + note;
+    return garden ? "\nGarden of Eden." : "";
 }
 
 std::string StepBackNote(const Session::SteppedBack& done) {

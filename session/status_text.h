@@ -10,7 +10,7 @@ namespace brindle {
 std::string RuleFacts(int rule);
 
 // The status line's first three rows: the rule's facts; the first row;
-// the speed and the edges.
+// the speed, the edges and, when the user set it, the ring's width.
 std::string StatusText(const SessionFields& fields);
 
 // The status line's rows after those, each after a line end, once a run
@@ -19,6 +19,11 @@ std::string StatusText(const SessionFields& fields);
 // no count before generation G); empty for none of them.
 std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
                          const std::optional<FlipAt>& flip);
+
+// The status line's row about the current row, after a line end: what a
+// step back past the history found (`note`), else "Garden of Eden." when
+// it is one; empty for neither.
+std::string RowText(bool garden, const std::string& note);
 
 // What a step back past the history did, for the status line: "Stepped
 // back to a predecessor: N cells changed." or "Garden of Eden: no row steps

@@ -37,7 +37,7 @@ bool Pointer::PaintCellAt(View& view, int x, int y, ColorValue paintColor) {
     const std::int64_t column = std::int64_t{view.offsetX} + sx;
     const std::int64_t row = std::int64_t{view.offsetY} + sy;
     Automaton& automaton = view.GetAutomaton();
-    if (row != automaton.CurrentRow() || !automaton.InGrid(column, row)) return false;
+    if (row != automaton.CurrentRow() || !view.PaintableColumn(column) || !automaton.InGrid(column, row)) return false;
     automaton.SetCell(static_cast<int>(column), static_cast<int>(row), paintColor);
     view.DrawCell(sx, sy, paintColor);
     view.RequestRepaint();

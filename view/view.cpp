@@ -9,7 +9,8 @@
 namespace brindle {
 
 void View::CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
-    automaton_.SetSize(areaWidth - 5, areaHeight - 5);
+    pictureWidth_ = std::clamp(areaWidth - 5, 1, 0xFFFF);
+    automaton_.SetSize(RingCells(), areaHeight - 5);
     viewRect.left = areaLeft + 2;
     viewRect.top = areaTop + 2;
     viewRect.right = viewRect.left + Width() - 1;
@@ -17,10 +18,23 @@ void View::CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight) 
     surface_.Create(Width(), Height(), InitialSurfaceColor);
 }
 
+void View::SetRingWidth(int cells) {
+    ringWidthAsked_ = std::max(cells, 0);
+    automaton_.SetSize(RingCells(), automaton_.cellsHigh);
+}
+
+int View::RingCells() const { return ringWidthAsked_ == 0 ? pictureWidth_ : std::min(ringWidthAsked_, pictureWidth_); }
+
+int View::DrawnColumns() const {
+    return Narrowed() ? std::clamp(automaton_.cellsWide - offsetX, 0, VisibleColumns()) : VisibleColumns();
+}
+
+bool View::PaintableColumn(std::int64_t column) const { return !Narrowed() || column < automaton_.cellsWide; }
+
 ColorValue View::DisplayColorAt(int i, int j) const {
     const std::int64_t x = std::int64_t{offsetX} + i;
     const std::int64_t y = std::int64_t{offsetY} + j;
-    if (!automaton_.InGrid(x, y)) return BackgroundColor;
+    if ((Narrowed() && x >= automaton_.cellsWide) || !automaton_.InGrid(x, y)) return BackgroundColor;
     const ColorValue cell = automaton_.Cell(static_cast<int>(x), static_cast<int>(y));
     if (showMask && y <= automaton_.CurrentRow() && cell == DeadColor) return MaskColor;
     return cell;
@@ -53,7 +67,7 @@ void View::DrawDifference() {
     const int z = zoom;
     const int inset = z > LargestUnframedZoom ? 1 : 0;
     const int first = std::max(offsetX, 0);
-    const int end = std::min(offsetX + VisibleColumns(), Width());
+    const int end = std::min(offsetX + VisibleColumns(), int{automaton_.cellsWide});
     for (int j = 0; j < VisibleRows(); ++j) {
         const int y = offsetY + j;
         if (y < 0 || y >= automaton_.GridRows()) continue;
@@ -74,7 +88,7 @@ void View::DrawDifference() {
 }
 
 bool View::DisplayedCellsInGrid() const {
-    return offsetX >= 0 && offsetY >= 0 && offsetX + VisibleColumns() <= automaton_.GridColumns() &&
+    return offsetX >= 0 && offsetY >= 0 && offsetX + DrawnColumns() <= automaton_.GridColumns() &&
            offsetY + VisibleRows() <= automaton_.GridRows();
 }
 
@@ -85,8 +99,12 @@ void View::DrawAtZoomOne(ProgressSink& sink) {
     for (int i = 0; i < width; ++i) sink.SetPosition(width + i);
     const int stride = automaton_.GridRows();
     const int maskedRows = showMask ? automaton_.CurrentRow() - offsetY + 1 : 0;
-    TransposeCells({&automaton_.cells[static_cast<std::size_t>(offsetX) * stride + offsetY], stride, surface_.Row(0),
-                    surface_.Stride(), width, Height(), maskedRows});
+    const int drawn = DrawnColumns();
+    if (drawn > 0)
+        TransposeCells({&automaton_.cells[static_cast<std::size_t>(offsetX) * stride + offsetY], stride,
+                        surface_.Row(0), surface_.Stride(), drawn, Height(), maskedRows});
+    if (drawn < width)
+        for (int y = 0; y < Height(); ++y) std::fill(surface_.Row(y) + drawn, surface_.Row(y) + width, BackgroundColor);
 }
 
 // The picture that drawing cell by cell leaves at zoom 2 and above, built a
@@ -99,11 +117,11 @@ void View::DrawMagnified(ProgressSink& sink) {
     const int z = zoom;
     const int width = Width();
     const int height = Height();
-    const int columns = VisibleColumns();
+    const int columns = DrawnColumns();
     const int rows = VisibleRows();
     const bool framed = z > LargestUnframedZoom;
     const int cellsEnd = columns * z;  // the first pixel column right of the cells
-    for (int i = 0; i < columns; ++i) sink.SetPosition(width + z * i);
+    for (int i = 0; i < VisibleColumns(); ++i) sink.SetPosition(width + z * i);
     if (columns == 0 || rows == 0) {  // no cell, so no frame either
         surface_.Fill(BackgroundColor);
         return;
@@ -137,16 +155,17 @@ void View::DrawMagnified(ProgressSink& sink) {
 
 void View::DrawCellByCell(ProgressSink& sink) {
     surface_.Fill(BackgroundColor);
-    const int columns = VisibleColumns();
+    const int columns = DrawnColumns();
     const int rows = VisibleRows();
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < VisibleColumns(); ++i) {
         sink.SetPosition(Width() + zoom * i);
-        for (int j = 0; j < rows; ++j) DrawCell(i, j, DisplayColorAt(i, j));
+        if (i < columns)
+            for (int j = 0; j < rows; ++j) DrawCell(i, j, DisplayColorAt(i, j));
     }
 }
 
 void View::ClampOffsets() {
-    const int maxX = Width() - VisibleColumns();
+    const int maxX = Narrowed() ? std::max(0, automaton_.cellsWide - VisibleColumns()) : Width() - VisibleColumns();
     const int maxY = Height() - VisibleRows();
     if (offsetX < 0) offsetX = 0;
     if (offsetX > maxX) offsetX = maxX;

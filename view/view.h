@@ -41,8 +41,16 @@ public:
     // Takes the picture area's outer rectangle (left, top, width, height in
     // window coordinates): the picture is 5 pixels smaller in each direction,
     // within the grid's capacity, and starts 2 pixels inside the area. Sets
-    // the automaton's size and fills a new surface with InitialSurfaceColor.
+    // the automaton's size (a ring as wide as the picture, or as
+    // SetRingWidth asked) and fills a new surface with InitialSurfaceColor.
     void CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight);
+    // A ring of `cells` cells (at most the picture's width), drawn from the
+    // picture's left, the rest of the picture blank; 0 for a ring as wide
+    // as the picture, which it stays when the picture is resized. Sets the
+    // automaton's size; the owner reseeds it.
+    void SetRingWidth(int cells);
+    // The width asked for: 0 for the picture's.
+    int RingWidthAsked() const { return ringWidthAsked_; }
 
     // Rebuilds the whole surface, reporting position W + z * i before drawing
     // displayed column i, then asks for a repaint.
@@ -62,10 +70,17 @@ public:
         if (onRepaintRequested) onRepaintRequested();
     }
 
-    int VisibleColumns() const { return automaton_.cellsWide / zoom; }
+    // The picture's cells across and down at this zoom, and its pixels.
+    int VisibleColumns() const { return Width() / zoom; }
     int VisibleRows() const { return automaton_.cellsHigh / zoom; }
-    int Width() const { return automaton_.cellsWide; }
+    int Width() const { return Narrowed() ? pictureWidth_ : automaton_.cellsWide; }
     int Height() const { return automaton_.cellsHigh; }
+    // The ring's columns drawn, from offsetX on: all the picture's unless
+    // the ring is narrower.
+    int DrawnColumns() const;
+    // Whether a paint may land in grid column `column` (the ring's, or
+    // the column beside a ring as wide as the picture).
+    bool PaintableColumn(std::int64_t column) const;
 
     const OffscreenSurface& Surface() const { return surface_; }
     Automaton& GetAutomaton() { return automaton_; }
@@ -90,9 +105,16 @@ private:
     void DrawDifference();
     void DrawCellByCell(ProgressSink& sink);
     bool DisplayedCellsInGrid() const;
+    // The ring's cells as asked for, within the picture.
+    int RingCells() const;
+    // Whether the user set the ring's width: otherwise the ring is the
+    // picture's width and everything is drawn as it always was.
+    bool Narrowed() const { return ringWidthAsked_ != 0; }
 
     Automaton& automaton_;
     OffscreenSurface surface_;
+    int pictureWidth_ = 1;
+    int ringWidthAsked_ = 0;
 };
 
 }  // namespace brindle

@@ -42,10 +42,11 @@ class AutomatonDialog : public QDialog, private ExplorerDisplay {
 
 public:
     // The status line's rows of text under the controls' area: the rule,
-    // the first row, the speed with the edges, and what a run has found
+    // the first row, the speed with the edges, what the current row is (a
+    // Garden of Eden, what a step back found), and what a run has found
     // (its cycle, the difference), each short enough for the narrowest
     // window.
-    static constexpr int StatusLineRows = 5;
+    static constexpr int StatusLineRows = 6;
     // How long the window's size must stay put before the picture follows.
     static constexpr int SizeSettleMilliseconds = 200;
 

@@ -49,7 +49,7 @@ find_window() { wid=$(xdotool search --onlyvisible --name '^Cellular Automaton -
 wait_for 20 find_window
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 win_x=$X win_y=$Y
-status=69  # the status line's height: five rows of text
+status=82  # the status line's height: six rows of text (13 pixels a row) and 4
 menu=$((HEIGHT - 348 - status))  # the controls' area is 480 x 348 between the menu bar and the status line
 # Window-relative positions of controls, from their places in dialog units.
 step_at=(435 $((menu + 23)))

@@ -143,9 +143,9 @@ TEST_F(ExplorerTest, StatusLineSaysGardenOfEdenAndWhatAStepBackFound) {
     explorer.SetGrowWhenBrowsing(false);
     explorer.SetRule(0);  // nothing steps to a single live cell
     WaitIdle();
-    EXPECT_NE(display.status.find("Edges: ring.  Garden of Eden."), std::string::npos);
+    EXPECT_NE(display.status.find("Edges: ring.\nGarden of Eden."), std::string::npos);
     explorer.StepBack();
-    EXPECT_NE(display.status.find("Edges: ring.  Garden of Eden: no row steps to this one; nothing changed."),
+    EXPECT_NE(display.status.find("Edges: ring.\nGarden of Eden: no row steps to this one; nothing changed."),
               std::string::npos);
     EXPECT_EQ(Generation(), 0);
     explorer.Step();
@@ -303,26 +303,36 @@ TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
     EXPECT_EQ(display.runsEnded, 2);  // the start-up reset's and the jump's
 }
 
-// A recipe of another width is refused before anything changes; one of
-// this width runs to its last generation with its rule and first row.
+// A recipe wider than the picture is refused before anything changes; one
+// of another width sets the ring's and runs to its last generation with
+// its rule and first row; one as wide as the picture follows it again.
 TEST_F(ExplorerTest, APastedRecipeRunsToItsLastGeneration) {
-    display.clipboard = "rule=30 width=100 generation=7";
+    display.clipboard = "rule=30 width=5000 generation=7";
     explorer.PasteRecipe();
     ASSERT_EQ(display.messages.size(), 1u);
     EXPECT_EQ(display.messages[0],
-              "The recipe's ring is 100 cells wide, this window's 372: widen or narrow the window, or change the "
+              "The recipe's ring is 5000 cells wide, this window's picture 372: widen the window, or change the "
               "recipe's width.");
     EXPECT_EQ(explorer.activity(), Activity::Idle);
     EXPECT_EQ(explorer.IdleSession().Rule(), 0);
 
-    display.clipboard = "rule=90 width=372 start=101 generation=10 generations=5";
+    display.clipboard = "rule=90 width=12 start=101 generation=10 generations=5";
     explorer.PasteRecipe();
     EXPECT_EQ(explorer.activity(), Activity::Jumping);
     WaitIdle();
     EXPECT_EQ(Generation(), 14);
+    EXPECT_EQ(explorer.IdleSession().automaton().cellsWide, 12);
     EXPECT_EQ(display.fields.ruleNumber, 90);
     EXPECT_EQ(display.texts.ruleNumber, "90");
     EXPECT_NE(display.status.find("First row: pattern 101."), std::string::npos);
+    EXPECT_NE(display.status.find("Width: 12 cells."), std::string::npos);
+    EXPECT_EQ(explorer.IdleSession().PictureRecipe().width, 12);
+
+    display.clipboard = "rule=90 width=372";
+    explorer.PasteRecipe();
+    WaitIdle();
+    EXPECT_EQ(explorer.IdleSession().automaton().cellsWide, 372);
+    EXPECT_EQ(display.status.find("Width:"), std::string::npos);
 }
 
 // A bad field stops the reading at its message; the fields read before it

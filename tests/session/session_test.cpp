@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "core/bit_ring.h"
 #include "export/catalogue.h"
 #include "resources/dialog_templates.h"
 #include "session/rule_figures.h"
@@ -43,6 +44,32 @@ TEST_F(SessionTest, StartsAsTheStartUpWindowWithOneSeedCell) {
     EXPECT_EQ(session.automaton().seedColumn, 190);
     EXPECT_EQ(Cells(0, 188, 5), "..X..");
     EXPECT_EQ(session.automaton().generation, 0);
+}
+
+// A narrow ring steps as a ring of its width, its seed in its middle; it
+// stays through a resize and its recipe has its width.
+TEST_F(SessionTest, ANarrowRingStepsAsARingOfItsWidth) {
+    session.SetRule(30);
+    session.SetRingWidth(12);
+    session.Reset(progress);
+    ASSERT_EQ(session.automaton().cellsWide, 12);
+    EXPECT_EQ(session.automaton().seedColumn, SeedColumnFor(12));
+    BitRing ring(12, Edges::Ring);
+    ring.SetCells(FirstRowCells(FirstRow{}, 12));
+    for (int k = 0; k < 40; ++k) {
+        session.Step(progress);
+        ring.Step(30);
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(session.automaton().Cell(x, session.automaton().CurrentRow()) == LiveColor, ring.Cell(x))
+                << "generation " << k + 1 << " cell " << x;
+    }
+    EXPECT_EQ(session.PictureRecipe().width, 12);
+    EXPECT_EQ(session.Fields().ringWidthAsked, 12);
+    session.Resize(PictureArea.x, PictureArea.y, PictureArea.width + 40, PictureArea.height);
+    EXPECT_EQ(session.automaton().cellsWide, 12);
+    session.SetRingWidth(0);
+    EXPECT_EQ(session.automaton().cellsWide, session.view().Width());
+    EXPECT_EQ(session.Fields().ringWidthAsked, 0);
 }
 
 TEST_F(SessionTest, Rule90FromTheSeedGrowsSierpinskiRows) {

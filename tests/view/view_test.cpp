@@ -24,7 +24,7 @@ protected:
     // The picture as the zoom table defines it, pixel by pixel.
     ColorValue Expected(int px, int py) const {
         const int z = view.zoom;
-        const int columns = view.VisibleColumns();
+        const int columns = view.DrawnColumns();
         const int rows = view.VisibleRows();
         if (z == 1) return view.DisplayColorAt(px, py);
         if (z > 5 && px <= columns * z && py <= rows * z && (px % z == 0 || py % z == 0)) return GridLineColor;
@@ -92,6 +92,38 @@ TEST_F(ViewTest, EveryZoomDrawsThePictureOfTheTable) {
             }
         }
     }
+}
+
+// A ring narrower than the picture is drawn from its left, the rest blank
+// (no grid lines beside it); it pans only when it is wider than the
+// columns shown, and paint lands only on it.
+TEST_F(ViewTest, ANarrowRingIsDrawnFromTheLeftAndTheRestIsBlank) {
+    view.SetRingWidth(30);
+    ASSERT_EQ(automaton.cellsWide, 30);
+    EXPECT_EQ(view.Width(), 100);
+    ScatterCells(3);
+    automaton.generation = 17;
+    for (int z : {1, 2, 3, 5, 6, 40}) {
+        view.zoom = static_cast<std::uint8_t>(z);
+        view.offsetX = 50;
+        view.offsetY = 1;
+        view.ClampOffsets();
+        EXPECT_EQ(view.offsetX, std::max(0, 30 - 100 / z)) << z;
+        view.RedrawView(sink);
+        ExpectPictureMatchesTable();
+        EXPECT_EQ(view.Surface().Pixel(99, 0), BackgroundColor);
+        if (30 * z < 100) {
+            EXPECT_EQ(view.DisplayColorAt(30, 0), BackgroundColor);
+        }
+    }
+    EXPECT_FALSE(view.PaintableColumn(30));
+    EXPECT_TRUE(view.PaintableColumn(29));
+    view.SetRingWidth(500);  // at most the picture's
+    EXPECT_EQ(automaton.cellsWide, 100);
+    view.SetRingWidth(0);
+    view.CreateView(0, 0, 125, 65);
+    EXPECT_EQ(automaton.cellsWide, 120);
+    EXPECT_TRUE(view.PaintableColumn(120));  // the grid's column beside the ring, as always
 }
 
 // The cells a difference row marks are red over the picture at every zoom

@@ -500,7 +500,7 @@ TEST_F(DialogTest, TheHelpAndTheTooltipsComeFromTheCommands) {
             EXPECT_FALSE(action->toolTip().isEmpty()) << action->text().toStdString();
             EXPECT_NE(action->toolTip(), action->text().remove('&')) << "no help for " << action->text().toStdString();
         }
-    EXPECT_EQ(items, 40);
+    EXPECT_EQ(items, 41);
     for (const int id : std::initializer_list<int>{IdStep, IdAuto, IdReset, IdSave, IdZoomIn, IdZoomOut, IdRed, IdBlue,
                                                    IdColor, IdShowMask, IdRule000, IdRule000 + 7, IdRuleNumber})
         EXPECT_FALSE(dialog->Control(id)->toolTip().isEmpty()) << id;
@@ -540,9 +540,15 @@ TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
     fields.seedFixed = true;
     fields.speed = 1000;
     fields.edges = Edges::Mirror;
+    fields.ringWidthAsked = WindowWidth - 1;
     const FlipAt flip{WindowWidth - 1, std::int64_t{1} << 40};
     const Cycle cycle{std::int64_t{1} << 40, std::int64_t{1} << 40};
-    QStringList rows = QString::fromStdString(StatusText(fields) + MeasuresText(cycle, WindowWidth, flip)).split('\n');
+    Session::SteppedBack back{Session::SteppedBack::Kind::Predecessor, WindowWidth - 1};
+    QStringList rows = QString::fromStdString(StatusText(fields) + RowText(false, StepBackNote(back)) +
+                                              MeasuresText(cycle, WindowWidth, flip))
+                           .split('\n');
+    back.kind = Session::SteppedBack::Kind::GardenOfEden;
+    rows += QString::fromStdString(RowText(true, StepBackNote(back)));
     fields.firstRow = {FirstRow::Mode::Pattern, 50, 0, std::string(100, '1')};
     rows += QString::fromStdString(StatusText(fields)).split('\n');
     QLabel* line = dialog->StatusLine();

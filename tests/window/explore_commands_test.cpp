@@ -299,6 +299,24 @@ TEST_F(ExploreTest, StepBackIsOfferedWhileStepsAreKeptOrTheRowHasEnds) {
     EXPECT_TRUE(back->isEnabled());
 }
 
+// The ring's width is asked for, a width out of range again as typed;
+// empty gives the picture's width back.
+TEST_F(ExploreTest, RingWidthIsAskedForAndResets) {
+    answersFirst = {"0"};
+    answer = "24";
+    Trigger("Ring &width...");
+    EXPECT_EQ(asked, (QStringList{"Ring width:", "Ring width:0"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return int{a.cellsWide}; }), 24);
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_TRUE(Status().contains("Width: 24 cells.")) << Status().toStdString();
+    answer = "";
+    Trigger("Ring &width...");
+    EXPECT_EQ(asked.back(), "Ring width:24");
+    EXPECT_EQ(InSession([](const Automaton& a, const View& v) { return a.cellsWide == v.Width(); }), true);
+    EXPECT_FALSE(Status().contains("Width:"));
+}
+
 // A jump ends by itself with Auto cleared; Esc stops a far one and leaves
 // the window open; a generation out of range is asked for again as typed,
 // and cancelled changes nothing; +N and -N count from the current one.

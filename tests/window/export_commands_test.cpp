@@ -56,6 +56,18 @@ TEST_F(ExportCommandsTest, SaveWritesTheWholePictureAndMovesToItsFolder) {
     EXPECT_EQ(FilesIn(folder.path() + "/shots"), QStringList{"Picture.png"});
 }
 
+// A ring narrower than the picture is saved without the blank beside it.
+TEST_F(ExportCommandsTest, SaveKeepsToANarrowRing) {
+    dialog->Controller().SetRingWidth(24);
+    WaitIdle();
+    fileToChoose = folder.path() + "/ring.png";
+    Button(IdSave)->click();
+    const test::PngPicture saved = Picture(fileToChoose);
+    EXPECT_EQ(saved.width, 24u);
+    EXPECT_EQ(saved.height, 297u);
+    EXPECT_EQ(saved.Pixel(SeedColumnFor(24), 0), LiveColor);
+}
+
 // The user's file: a link is written through, the mode stays; a file made
 // read-only is refused and kept.
 TEST_F(ExportCommandsTest, SaveWritesThroughALinkKeepsTheModeAndRefusesReadOnly) {
@@ -264,7 +276,7 @@ TEST_F(ExportCommandsTest, ABadRecipeChangesNothing) {
     const struct {
         const char* recipe;
         const char* says;
-    } cases[] = {{"rule=300", "'rule'"}, {"rule=30 colour=red", "'colour'"}, {"rule=30 width=100", "100 cells"}};
+    } cases[] = {{"rule=300", "'rule'"}, {"rule=30 colour=red", "'colour'"}, {"rule=30 width=5000", "5000 cells"}};
     for (const auto& c : cases) {
         messages.clear();
         QApplication::clipboard()->setText(c.recipe);
@@ -316,7 +328,8 @@ TEST_F(ExportCommandsTest, SaveWritesSvgOfTheCellsWhenThePictureIsSmallEnough) {
     EXPECT_TRUE(svgOffered);
 
     dialog->resize(dialog->width() + 300, dialog->height());
-    ASSERT_TRUE(WaitUntil([&] { return !dialog->Controller().Active() && dialog->Controller().IdleSession().view().Width() > 512; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !dialog->Controller().Active() && dialog->Controller().IdleSession().view().Width() > 512; }));
     WaitIdle();
     fileToChoose = folder.path() + "/wide.svg";
     Button(IdSave)->click();
