@@ -13,6 +13,24 @@ std::uint64_t LiveBelow(int percent) {
 
 int SeedColumnFor(int width) { return width == WindowWidth ? SeedColumn : width / 2; }
 
+// With `before` characters ahead of the cells and `after` behind them, the
+// pattern's first character lands on column middle - (length - 1) / 2,
+// which must be -before; a pattern one longer moves it by a half, so one
+// of the two lengths fits.
+std::string PatternFillingRing(const std::vector<std::uint8_t>& cells) {
+    const auto width = static_cast<std::int64_t>(cells.size());
+    const std::int64_t middle = SeedColumnFor(static_cast<int>(width));
+    for (std::int64_t after = 0;; ++after) {
+        // -before = middle - (before + width + after - 1) / 2
+        for (std::int64_t before = 0; before <= width + after; ++before) {
+            if (before != (before + width + after - 1) / 2 - middle) continue;
+            std::string pattern(static_cast<std::size_t>(before), '0');
+            for (const std::uint8_t cell : cells) pattern += cell != 0 ? '1' : '0';
+            return pattern + std::string(static_cast<std::size_t>(after), '0');
+        }
+    }
+}
+
 std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width) {
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(width > 0 ? width : 0), 0);
     if (cells.empty()) return cells;

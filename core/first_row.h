@@ -55,6 +55,11 @@ int SeedColumnFor(int width);
 //   edge of the ring are left out.
 std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width);
 
+// A pattern that lays `cells` on a ring of exactly their width cell for
+// cell (FirstRowCells gives them back), padded with dead cells that fall
+// beyond the ring where the middle character's place asks for it.
+std::string PatternFillingRing(const std::vector<std::uint8_t>& cells);
+
 // The pattern typed by a user, if it holds only '0' and '1' and at least
 // one of them; spaces around it are dropped.
 std::optional<std::string> ParsePattern(std::string_view text);

@@ -341,7 +341,7 @@ constexpr Glyph Glyphs[] = {
     {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}}, {'b', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}},
     {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}}, {'d', {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}},
     {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}}, {'f', {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}},
-    {'g', {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E}}, {'h', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}},
+    {'g', {0x00, 0x00, 0x0F, 0x11, 0x0F, 0x01, 0x0E}}, {'h', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}},
     {'i', {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E}}, {'j', {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C}},
     {'k', {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}}, {'l', {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
     {'m', {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}}, {'n', {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}},
@@ -417,16 +417,17 @@ public:
         }
     }
 
-    void Text(float left, float top, const std::string& text, ColorValue color) {
-        int x = static_cast<int>(std::lround(left));
-        const int y = static_cast<int>(std::lround(top));
+    // Each of a glyph's pixels a square of `scale` pixels.
+    void Text(float left, float top, const std::string& text, ColorValue color, int scale) {
+        int x = static_cast<int>(std::lround(left)) * scale;
+        const int y = static_cast<int>(std::lround(top)) * scale;
         for (const char c : text) {
             if (const Glyph* glyph = GlyphOf(c))
-                for (int row = 0; row < 7; ++row)
-                    for (int column = 0; column < 5; ++column)
-                        if ((glyph->rows[static_cast<std::size_t>(row)] >> (4 - column)) & 1)
+                for (int row = 0; row < 7 * scale; ++row)
+                    for (int column = 0; column < 5 * scale; ++column)
+                        if ((glyph->rows[static_cast<std::size_t>(row / scale)] >> (4 - column / scale)) & 1)
                             Blend(x + column, y + row, color, 1);
-            x += BasinTextAdvance;
+            x += BasinTextAdvance * scale;
         }
     }
 
@@ -446,15 +447,16 @@ private:
 
 }  // namespace
 
-std::vector<ColorValue> RasteriseBasinPicture(const BasinPicture& picture) {
-    Canvas canvas(picture.width, picture.height);
-    for (const BasinDisc& disc : picture.discs) canvas.Disc(disc.x, disc.y, disc.radius, DiscColor);
+std::vector<ColorValue> RasteriseBasinPicture(const BasinPicture& picture, int scale) {
+    const auto s = static_cast<float>(scale);
+    Canvas canvas(picture.width * scale, picture.height * scale);
+    for (const BasinDisc& disc : picture.discs) canvas.Disc(disc.x * s, disc.y * s, disc.radius * s, DiscColor);
     for (const BasinLine& line : picture.lines)
-        if (!line.cycle) canvas.Line(line.x1, line.y1, line.x2, line.y2, TreeLineColor);
+        if (!line.cycle) canvas.Line(line.x1 * s, line.y1 * s, line.x2 * s, line.y2 * s, TreeLineColor);
     for (const BasinLine& line : picture.lines)
-        if (line.cycle) canvas.Line(line.x1, line.y1, line.x2, line.y2, CycleColor);
-    for (const BasinDot& dot : picture.dots) canvas.Disc(dot.x, dot.y, dot.radius, BasinDotColor(dot));
-    for (const BasinText& text : picture.texts) canvas.Text(text.x, text.y, text.text, TextColor);
+        if (line.cycle) canvas.Line(line.x1 * s, line.y1 * s, line.x2 * s, line.y2 * s, CycleColor);
+    for (const BasinDot& dot : picture.dots) canvas.Disc(dot.x * s, dot.y * s, dot.radius * s, BasinDotColor(dot));
+    for (const BasinText& text : picture.texts) canvas.Text(text.x, text.y, text.text, TextColor, scale);
     return canvas.Take();
 }
 

@@ -73,8 +73,9 @@ const BasinDot* DotAt(const BasinPicture& picture, float x, float y);
 inline constexpr int BasinTextAdvance = 6;
 inline constexpr int BasinLineHeight = 11;
 
-// The picture's pixels, row after row, on white.
-std::vector<ColorValue> RasteriseBasinPicture(const BasinPicture& picture);
+// The picture's pixels, row after row, on white, `scale` (1 or more)
+// pixels to each of the picture's: width * scale by height * scale.
+std::vector<ColorValue> RasteriseBasinPicture(const BasinPicture& picture, int scale = 1);
 
 // Writes the picture as a standalone SVG document; 0 or the errno-style
 // cause of a failure.

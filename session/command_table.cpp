@@ -222,6 +222,10 @@ std::vector<Command> MakeCommands() {
              [](Explorer& e, bool) { e.OpenMeasures(); }),
         Apart(Item(view, "Rule &atlas", "F2", "All 256 rules at a glance; a click chooses one.",
                    [](Explorer& e, bool) { e.OpenAtlas(); })),
+        Item(view, "&Basins", "F4",
+             "Where every row of a small ring goes under this rule and edges: each attractor with the trees of rows "
+             "that drain into it; a click on a row makes it the first row of a ring that wide.",
+             [](Explorer& e, bool) { e.OpenBasins(); }),
 
         Item(help, "&Keys and mouse", "F1", "This list.", [](Explorer& e, bool) { e.ShowHelp(); }),
         Item(help, LoadString(StringAbout), "", "The program's version and licence.",

@@ -97,6 +97,11 @@ public:
 
     void OpenAtlas();
     void OpenMeasures();
+    void OpenBasins();
+    // A row of the basins' window: the ring that wide (the picture's width
+    // followed again when it is as wide), the row its first row, reset; a
+    // run is stopped first.
+    void TakeBasinRow(int width, const std::vector<std::uint8_t>& row);
     void ShowHelp();
     void ShowAbout();
     void Quit();

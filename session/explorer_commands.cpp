@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/first_row.h"
 #include "core/recipe.h"
 #include "session/command_table.h"
 #include "session/explorer.h"
@@ -301,6 +302,20 @@ void Explorer::PasteRecipe() {
 
 void Explorer::OpenAtlas() { display_.OpenAtlas(ShownFields()); }
 void Explorer::OpenMeasures() { display_.OpenMeasures(); }
+void Explorer::OpenBasins() { display_.OpenBasins(ShownFields()); }
+
+void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
+    StopRun();
+    const int cells = width >= session_.view().Width() ? 0 : width;
+    const std::string pattern = PatternFillingRing(row);
+    Apply(
+        [cells, pattern](Session& s, RunUpdates&) {
+            s.SetRingWidth(cells);
+            s.SetPattern(pattern);
+        },
+        Shows::Controls);
+    Reset();
+}
 void Explorer::ShowHelp() { display_.ShowHelp(HelpText()); }
 void Explorer::ShowAbout() { display_.ShowAbout(); }
 void Explorer::Quit() { display_.Close(); }

@@ -97,6 +97,7 @@ public:
     // The windows beside the main one, opened or brought to the front.
     virtual void OpenAtlas(const SessionFields& fields) = 0;
     virtual void OpenMeasures() = 0;
+    virtual void OpenBasins(const SessionFields& fields) = 0;
     virtual void ShowHelp(const std::string& text) = 0;
     virtual void ShowAbout() = 0;
     virtual void Close() = 0;

@@ -11,6 +11,7 @@
 #include "resources/dialog_templates.h"
 #include "session/explorer.h"
 #include "window/focus_keeper.h"
+#include "window/basins_window.h"
 #include "window/measures_panel.h"
 #include "window/prompts.h"
 #include "window/published_frame.h"
@@ -72,6 +73,7 @@ public:
     QProgressBar* ProgressBar() const { return progressBar_; }
     QLabel* StatusLine() const { return statusLine_; }
     RuleAtlas* Atlas() const { return atlas_; }
+    BasinsWindow* Basins() const { return basins_; }
     MeasuresPanel* Measures() const { return measuresPanel_; }
 
 protected:
@@ -93,6 +95,7 @@ private:
     void SetClipboardText(const std::string& text) override;
     void OpenAtlas(const SessionFields& fields) override;
     void OpenMeasures() override;
+    void OpenBasins(const SessionFields& fields) override;
     void ShowHelp(const std::string& text) override;
     void ShowAbout() override;
     void Close() override;
@@ -144,6 +147,7 @@ private:
     // Every menu item with its command's place in the table.
     std::vector<std::pair<std::size_t, QAction*>> menuActions_;
     QPointer<RuleAtlas> atlas_;
+    QPointer<BasinsWindow> basins_;
     QPointer<MeasuresPanel> measuresPanel_;
     // Until the first run has ended: "&Step" is to get the focus then.
     bool stepFocusPending_ = false;

@@ -168,6 +168,22 @@ void AutomatonDialog::OpenAtlas(const SessionFields& fields) {
     atlas_->activateWindow();
 }
 
+// Like the atlas, the basins' window goes when closed.
+void AutomatonDialog::OpenBasins(const SessionFields& fields) {
+    if (basins_ && basins_->isHidden()) basins_.clear();
+    if (!basins_) {
+        basins_ = new BasinsWindow(
+            this, [this](int width, const std::vector<std::uint8_t>& row) { explorer_.TakeBasinRow(width, row); });
+        basins_->setAttribute(Qt::WA_DeleteOnClose);
+        const QSize room = screen()->availableSize() * 9 / 10;
+        basins_->resize(basins_->size().boundedTo(room));
+    }
+    basins_->SetRule(fields.Rule(), fields.edges);
+    basins_->show();
+    basins_->raise();
+    basins_->activateWindow();
+}
+
 // The session measures every generation whether the panel is shown or
 // not, and the panel is fed all along: opening it changes nothing the run
 // has found.

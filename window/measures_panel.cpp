@@ -9,7 +9,6 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "export/file_error.h"
 #include "export/whole_file.h"
+#include "window/close_keys.h"
 #include "window/measures_csv.h"
 
 namespace brindle {
@@ -113,12 +113,7 @@ MeasuresPanel::MeasuresPanel(QWidget* parent, Prompts prompts)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view, 1);
     layout->addLayout(foot);
-    // Esc, Ctrl+W and the platform's own keys for closing a window.
-    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close))
-        if (!closeKeys.contains(keys)) closeKeys.append(keys);
-    for (const QKeySequence& keys : closeKeys)
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    CloseOnWindowKeys(this);
     redrawLater_.setSingleShot(true);
     connect(&redrawLater_, &QTimer::timeout, this, [this] {
         if (isVisible()) Redraw();

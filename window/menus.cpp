@@ -59,6 +59,7 @@ void AutomatonDialog::ShowFields(const SessionFields& fields) {
         atlas_->SetFirstRow(fields.firstRow, fields.ringWidth, fields.edges);
         atlas_->SetCurrentRule(fields.Rule());
     }
+    if (basins_) basins_->SetRule(fields.Rule(), fields.edges);
     measuresPanel_->SetDifferenceShown(fields.flip.has_value());
 }
 

@@ -3,13 +3,13 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 
 #include "core/bit_ring.h"
 #include "core/rule_facts.h"
 #include "session/status_text.h"
+#include "window/close_keys.h"
 #include "window/template_widgets.h"
 
 namespace brindle {
@@ -54,13 +54,7 @@ RuleAtlas::RuleAtlas(QWidget* parent, std::function<void(int rule)> chooseRule)
             [this](int index) { SortBy(AllAtlasOrders[static_cast<std::size_t>(index)]); });
     poll_.setInterval(16);
     connect(&poll_, &QTimer::timeout, this, &RuleAtlas::TakeFinished);
-    // Esc, Ctrl+W and the platform's own keys for closing a window; a key
-    // bound twice would be ambiguous and do nothing.
-    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close))
-        if (!closeKeys.contains(keys)) closeKeys.append(keys);
-    for (const QKeySequence& keys : closeKeys)
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    CloseOnWindowKeys(this);
     worker_ = std::thread([this] { Work(); });
     resize(960, 720);
 }

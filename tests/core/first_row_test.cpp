@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "core/automaton.h"
@@ -91,6 +92,19 @@ TEST(FirstRowTest, PatternsSitWithTheirMiddleOnTheSeedColumn) {
     const FirstRow wide{FirstRow::Mode::Pattern, 50, 0, "101"};
     const std::vector<std::uint8_t> cells = FirstRowCells(wide, 372);
     EXPECT_EQ(AsText({cells.begin() + 189, cells.begin() + 192}), "101");
+}
+
+// A row of a basin field taken as the window's first row must land cell for
+// cell on a ring of its width, whatever the width's parity.
+TEST(FirstRowTest, APatternFillingTheRingGivesItsCellsBack) {
+    std::mt19937 random(5);
+    for (const int width : {1, 2, 3, 4, 11, 12, 31, 32, 371, 372, 373}) {
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(width));
+        for (auto& cell : cells) cell = random() & 1;
+        cells.front() = cells.back() = 1;  // the ends are where a shifted pattern shows
+        const std::string pattern = PatternFillingRing(cells);
+        EXPECT_EQ(FirstRowCells(FirstRow{FirstRow::Mode::Pattern, 50, 0, pattern}, width), cells) << width;
+    }
 }
 
 TEST(FirstRowTest, PatternsHoldOnlyZerosAndOnes) {

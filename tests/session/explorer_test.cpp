@@ -63,6 +63,7 @@ public:
     void SetClipboardText(const std::string& text) override { clipboard = text; }
     void OpenAtlas(const SessionFields&) override {}
     void OpenMeasures() override {}
+    void OpenBasins(const SessionFields&) override {}
     void ShowHelp(const std::string&) override {}
     void ShowAbout() override {}
     void Close() override {}

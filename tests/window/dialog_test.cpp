@@ -500,7 +500,7 @@ TEST_F(DialogTest, TheHelpAndTheTooltipsComeFromTheCommands) {
             EXPECT_FALSE(action->toolTip().isEmpty()) << action->text().toStdString();
             EXPECT_NE(action->toolTip(), action->text().remove('&')) << "no help for " << action->text().toStdString();
         }
-    EXPECT_EQ(items, 41);
+    EXPECT_EQ(items, 42);
     for (const int id : std::initializer_list<int>{IdStep, IdAuto, IdReset, IdSave, IdZoomIn, IdZoomOut, IdRed, IdBlue,
                                                    IdColor, IdShowMask, IdRule000, IdRule000 + 7, IdRuleNumber})
         EXPECT_FALSE(dialog->Control(id)->toolTip().isEmpty()) << id;
