@@ -126,7 +126,8 @@ std::vector<Command> MakeCommands() {
         Apart(Item(file, "&Quit", "Ctrl+Q", "Close the window.", [](Explorer& e, bool) { e.Quit(); })),
 
         Idle(Available(Item(edit, "Step &back", "Ctrl+Z",
-                            "Undo the last step or paint stroke, as far back as the picture's height; the view stays.",
+                            "Undo the last step or paint stroke, as far back as the picture's height; the view stays. "
+                            "Past them, on edges other than open, step back to the predecessor closest to the row.",
                             [](Explorer& e, bool) { e.StepBack(); }),
                        [](const Session& s) { return s.CanStepBack(); })),
         Idle(Item(edit, "&Go to generation...", "Ctrl+G",
