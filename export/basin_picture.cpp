@@ -265,7 +265,10 @@ BasinPicture DrawBasinField(const BasinField& field) {
     for (std::size_t k = 0; k < drawn; ++k) {
         const BasinKind& kind = field.kinds[k];
         const double scale = std::sqrt(static_cast<double>(kind.basin.size) / largest);
-        const int side = std::clamp(static_cast<int>(MaxSide * scale), MinSide, MaxSide);
+        // As large as the largest basin's allows, and no larger than its
+        // own rows need: a field of small basins stays small.
+        const double fits = std::min(MaxSide * scale, MinSide + 20 * std::sqrt(static_cast<double>(kind.basin.size)));
+        const int side = std::clamp(static_cast<int>(fits), MinSide, MaxSide);
         if (x > Margin && x + side > MaxRowWidth) {
             x = Margin;
             y += shelf + Gap;
