@@ -79,31 +79,45 @@ private:
 
 }  // namespace
 
-int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
+void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see) {
     RunPair runs(options);
     runs.StepOn(options.generation);
     const bool difference = options.flip.has_value();
-    out.Text(MeasureCsvHeader(difference));
-    std::string line;
-    for (std::int64_t generation = 0; generation < options.generations && out.Failure() == 0; ++generation) {
+    for (std::int64_t generation = 0; generation < options.generations; ++generation) {
         if (generation > 0) runs.Step();
         const RowMeasures measures = MeasureRow(runs.Run());
         MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
                            std::nullopt};
         if (difference) point.difference = runs.Difference();
+        if (!see(point)) return;
+    }
+}
+
+std::optional<Cycle> RunCycle(const MeasureOptions& options) {
+    BitRing ring = FirstRing(options);
+    StepThroughPeriods(ring, options.rule, options.generation);
+    auto cycle = FindCycle(ring, options.rule, options.generations);
+    if (cycle) cycle->transient += options.generation;
+    return cycle;
+}
+
+int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
+    const bool difference = options.flip.has_value();
+    out.Text(MeasureCsvHeader(difference));
+    std::string line;
+    MeasureRun(options, [&](const MeasurePoint& point) {
         line.clear();
         AppendMeasureCsvLine(line, point, difference);
         out.Text(line);
-    }
+        return out.Failure() == 0;
+    });
     return out.Flush();
 }
 
 int WriteCycleLine(const MeasureOptions& options, BlockOutput& out) {
-    BitRing ring = FirstRing(options);
-    StepThroughPeriods(ring, options.rule, options.generation);
-    if (const auto cycle = FindCycle(ring, options.rule, options.generations)) {
+    if (const auto cycle = RunCycle(options)) {
         out.Text("transient ");
-        out.Whole(options.generation + cycle->transient);
+        out.Whole(cycle->transient);
         out.Text(" period ");
         out.Whole(cycle->period);
     } else {

@@ -1,9 +1,22 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
+#include "core/measures.h"
+#include "core/period_search.h"
 #include "measure/block_output.h"
 #include "measure/options.h"
 
 namespace brindle {
+
+// The measures of generations G .. G+N-1 of the run, handed to `see` in
+// order until it returns false (the flip's difference with one).
+void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see);
+
+// The run's cycle from generation G on, its transient counted from
+// generation 0, or none within N generations. Edges other than open.
+std::optional<Cycle> RunCycle(const MeasureOptions& options);
 
 // The table brindle-measure writes: the header
 // "generation,live,density,entropy" (and ",difference" with a flip), then

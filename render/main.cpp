@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/bit_ring.h"
-#include "core/period_search.h"
-#include "core/recipe.h"
 #include "export/command_line_message.h"
 #include "export/file_error.h"
 #include "export/whole_file.h"
 #include "render/options.h"
-#include "render/picture_bands.h"
+#include "render/render_run.h"
 #include "resources/version.h"
 
 namespace brindle {
@@ -79,23 +76,6 @@ std::optional<std::string> NoRoomFor(const RenderOptions& options) {
            std::to_string(free) + " are free there";
 }
 
-// Steps ring `steps` generations on, through whole periods once it
-// repeats, showing the progress as `done` grows.
-void StepOn(BitRing& ring, int rule, std::int64_t steps, std::int64_t& done, Progress& progress) {
-    const std::int64_t before = done;
-    StepThroughPeriods(ring, rule, steps, [&](std::int64_t stepped) { progress.Show(before + stepped - 1); });
-    done = before + steps;
-}
-
-// The generations stepped and drawn: those before the first drawn, and for
-// each band its generations from the first drawn on.
-std::int64_t WorkOf(const RenderOptions& options, const std::vector<RowBand>& bands) {
-    std::int64_t work = options.generation;
-    for (const RowBand& band : bands)
-        if (band.generation) work += *band.generation - options.generation + band.rows;
-    return work;
-}
-
 int Render(RenderOptions options) {
     if (const auto problem = NoRoomFor(options)) {
         Say(*problem);
@@ -105,40 +85,9 @@ int Render(RenderOptions options) {
         options.firstRow.seed = FreshSeed();
         Say("seed " + std::to_string(options.firstRow.seed));
     }
-    const std::int64_t last = options.generation + options.generations - 1;
-    BitRing ring(options.width, options.edges);
-    ring.LookAhead(last);
-    ring.SetCells(FirstRowCells(options.firstRow, options.width));
-    BitPictureExtras extras;
-    extras.grid = options.grid;
-    extras.recipe = FormatRecipe(RecipeOf(options));  // with the seed just drawn
-    const std::vector<RowBand> bands = PictureBands(options.generation, options.generations, options.wrap);
+    Progress progress(RenderWork(options));
     const auto draw = [&](std::FILE* file) {
-        Progress progress(WorkOf(options, bands));
-        std::int64_t done = 0;
-        StepOn(ring, options.rule, options.generation, done, progress);
-        int cause = 0;
-        const auto writer =
-            StartBitPicture(options.format, file, options.width, PictureRows(options), options.zoom, cause, extras);
-        if (!writer) return cause;
-        const std::vector<std::uint64_t> dead(ring.Words().size(), 0);
-        for (const RowBand& band : bands) {
-            if (!band.generation) {
-                for (std::int64_t row = 0; row < band.rows && cause == 0; ++row) cause = writer->WriteRow(dead);
-                if (cause != 0) return cause;
-                continue;
-            }
-            // A wrapped picture draws its later generations first: each band
-            // steps on from its own copy of the first generation drawn.
-            BitRing drawn = ring;
-            StepOn(drawn, options.rule, *band.generation - options.generation, done, progress);
-            for (std::int64_t row = 0; row < band.rows; ++row) {
-                if (row > 0) drawn.Step(options.rule);
-                if ((cause = writer->WriteRow(drawn.Words())) != 0) return cause;
-                progress.Show(done++);
-            }
-        }
-        return writer->Finish();
+        return WriteRenderPicture(options, file, [&](std::int64_t done) { progress.Show(done); });
     };
     if (options.output == "-") {
         int cause = draw(stdout);

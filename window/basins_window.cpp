@@ -23,10 +23,15 @@ public:
     void Show(const BasinPicture& picture) {
         scale_ = std::max(1, static_cast<int>(std::ceil(devicePixelRatioF())));
         const std::vector<ColorValue> pixels = RasteriseBasinPicture(picture, scale_);
-        // 0x00BBGGRR in memory is R, G, B, 0: RGBX8888.
-        image_ = QImage(reinterpret_cast<const uchar*>(pixels.data()), picture.width * scale_, picture.height * scale_,
-                        picture.width * scale_ * 4, QImage::Format_RGBX8888)
-                     .copy();
+        // In the screen's own format, so that painting it converts nothing
+        // (Qt converts large images on threads of its own pool).
+        image_ = QImage(picture.width * scale_, picture.height * scale_, QImage::Format_RGB32);
+        for (int y = 0; y < image_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+            const ColorValue* from =
+                pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width());
+            for (int x = 0; x < image_.width(); ++x) line[x] = qRgb(RedOf(from[x]), GreenOf(from[x]), BlueOf(from[x]));
+        }
         image_.setDevicePixelRatio(scale_);
         setFixedSize(picture.width, picture.height);
         update();

@@ -1,0 +1,90 @@
+from typing import Any, Optional, Sequence, Union
+
+import numpy as np
+import numpy.typing as npt
+
+Cells = Union[Sequence[int], npt.NDArray[Any]]
+RecipeLike = Union[str, "Recipe"]
+
+class Recipe:
+    KEYS: tuple[str, ...]
+    rule: Optional[int]
+    width: Optional[int]
+    edges: Optional[str]
+    start: Optional[str]
+    density: Optional[int]
+    seed: Optional[int]
+    generation: Optional[int]
+    generations: Optional[int]
+    zoom: Optional[int]
+    wrap: Optional[int]
+    flip: Optional[str]
+    def __init__(self, **keys: Any) -> None: ...
+    @classmethod
+    def parse(cls, line: str) -> "Recipe": ...
+
+class Run(np.ndarray):
+    seed: Optional[int]
+    recipe: Optional[Recipe]
+    def _repr_png_(self) -> Optional[bytes]: ...
+
+class Measures(dict[str, npt.NDArray[Any]]):
+    seed: Optional[int]
+
+class Picture(bytes):
+    seed: Optional[int]
+    def _repr_png_(self) -> Optional[bytes]: ...
+
+def run(
+    rule: Optional[int] = ...,
+    *,
+    width: Optional[int] = ...,
+    generations: Optional[int] = ...,
+    start: Union[str, Cells, None] = ...,
+    density: Optional[int] = ...,
+    seed: Optional[int] = ...,
+    edges: Optional[str] = ...,
+    generation: Optional[int] = ...,
+    recipe: Optional[RecipeLike] = ...,
+) -> Run: ...
+def png(
+    rule: Optional[int] = ...,
+    *,
+    width: Optional[int] = ...,
+    generations: Optional[int] = ...,
+    start: Union[str, Cells, None] = ...,
+    density: Optional[int] = ...,
+    seed: Optional[int] = ...,
+    edges: Optional[str] = ...,
+    generation: Optional[int] = ...,
+    zoom: Optional[int] = ...,
+    recipe: Optional[RecipeLike] = ...,
+) -> Picture: ...
+def measure(
+    rule: Optional[int] = ...,
+    *,
+    width: Optional[int] = ...,
+    generations: Optional[int] = ...,
+    start: Union[str, Cells, None] = ...,
+    density: Optional[int] = ...,
+    seed: Optional[int] = ...,
+    edges: Optional[str] = ...,
+    generation: Optional[int] = ...,
+    flip: Union[int, str, None] = ...,
+    recipe: Optional[RecipeLike] = ...,
+) -> Measures: ...
+def cycle(
+    rule: Optional[int] = ...,
+    *,
+    width: Optional[int] = ...,
+    generations: Optional[int] = ...,
+    start: Union[str, Cells, None] = ...,
+    density: Optional[int] = ...,
+    seed: Optional[int] = ...,
+    edges: Optional[str] = ...,
+    generation: Optional[int] = ...,
+    recipe: Optional[RecipeLike] = ...,
+) -> Optional[tuple[int, int]]: ...
+def predecessors(rule: int, row: Cells, *, edges: str = ..., limit: int = ...) -> tuple[int, npt.NDArray[np.uint8]]: ...
+def is_garden_of_eden(rule: int, row: Cells, *, edges: str = ...) -> bool: ...
+def basins(rule: int, width: int, *, edges: str = ...) -> npt.NDArray[np.void]: ...

@@ -1,0 +1,397 @@
+// brindle._core: the engine, the command lines' readers and the pictures,
+// for the Python package brindle, which gives them their Python shape.
+//
+// Every run is read from the same arguments brindle-render and
+// brindle-measure take, so a keyword means what its option means and a
+// fault gives the command line's message. Long work runs without the GIL
+// and looks for Ctrl+C now and then.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/basin_field.h"
+#include "core/bit_ring.h"
+#include "core/first_row.h"
+#include "core/period_search.h"
+#include "core/predecessors.h"
+#include "core/recipe.h"
+#include "export/bit_picture.h"
+#include "measure/measure_run.h"
+#include "measure/options.h"
+#include "render/options.h"
+#include "render/render_run.h"
+
+namespace py = pybind11;
+
+namespace brindle {
+namespace {
+
+// Raised, with Python's own error set, when Ctrl+C stopped the work.
+struct Interrupted {};
+
+// Looks for Ctrl+C at most every 50 ms: takes the GIL, lets Python run its
+// signal handlers, and stops the work when one raised.
+class InterruptCheck {
+public:
+    void operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_) return;
+        next_ = now + std::chrono::milliseconds(50);
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) throw Interrupted{};
+    }
+
+private:
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
+};
+
+// The seed of a random first row, or None.
+py::object SeedOf(const FirstRow& row) {
+    return row.mode == FirstRow::Mode::Random ? py::object(py::int_(row.seed)) : py::object(py::none());
+}
+
+std::uint64_t FreshSeed() {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) | device();
+}
+
+// The bytes the system could still give, from /proc/meminfo; none when it
+// does not say.
+std::optional<std::uint64_t> AvailableBytes() {
+    std::ifstream info("/proc/meminfo");
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    std::string unit;
+    while (info >> key >> kilobytes >> unit)
+        if (key == "MemAvailable:") return kilobytes * 1024;
+    return std::nullopt;
+}
+
+void RefuseUnlessItFits(std::uint64_t bytes, const std::string& what) {
+    const auto available = AvailableBytes();
+    if (available && bytes > *available)
+        throw py::value_error(what + " needs " + std::to_string(bytes) + " bytes, and " + std::to_string(*available) +
+                              " are free");
+}
+
+RenderOptions ReadRender(const std::vector<std::string>& arguments) {
+    const ParsedRender parsed = ParseRenderArguments(arguments);
+    if (const auto* error = std::get_if<RenderUsageError>(&parsed)) throw py::value_error(error->message);
+    if (std::holds_alternative<RenderRequest>(parsed)) throw py::value_error("not a run: " + arguments.front());
+    RenderOptions options = std::get<RenderOptions>(parsed);
+    if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
+        options.firstRow.seed = FreshSeed();
+        options.seedGiven = true;
+    }
+    return options;
+}
+
+MeasureOptions ReadMeasure(const std::vector<std::string>& arguments) {
+    const ParsedMeasure parsed = ParseMeasureArguments(arguments);
+    if (const auto* error = std::get_if<MeasureUsageError>(&parsed)) throw py::value_error(error->message);
+    if (std::holds_alternative<MeasureRequest>(parsed)) throw py::value_error("not a run: " + arguments.front());
+    MeasureOptions options = std::get<MeasureOptions>(parsed);
+    if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
+        options.firstRow.seed = FreshSeed();
+        options.seedGiven = true;
+    }
+    return options;
+}
+
+// Eight cells a byte of a word, one byte a cell: the 0 and 1 of each
+// pattern of eight bits, lowest bit first.
+struct ByteCells {
+    std::uint64_t of[256];
+    ByteCells() {
+        for (int bits = 0; bits < 256; ++bits) {
+            of[bits] = 0;
+            for (int k = 0; k < 8; ++k)
+                of[bits] |= std::uint64_t{static_cast<std::uint64_t>((bits >> k) & 1)} << (8 * k);
+        }
+    }
+};
+
+void Unpack(const std::vector<std::uint64_t>& words, int width, std::uint8_t* out) {
+    static const ByteCells cells;
+    const int whole = width / 8;
+    for (int b = 0; b < whole; ++b) {
+        const auto bits = static_cast<std::uint8_t>(words[static_cast<std::size_t>(b / 8)] >> (8 * (b % 8)));
+        std::memcpy(out + 8 * b, &cells.of[bits], 8);
+    }
+    for (int x = 8 * whole; x < width; ++x)
+        out[x] = static_cast<std::uint8_t>((words[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1);
+}
+
+// The rows brindle-render draws for the arguments, oldest first, one byte
+// a cell; and the seed of a random first row.
+py::tuple Run(const std::vector<std::string>& arguments) {
+    const RenderOptions options = ReadRender(arguments);
+    const auto rows = static_cast<std::uint64_t>(options.generations);
+    const auto width = static_cast<std::uint64_t>(options.width);
+    RefuseUnlessItFits(rows * width,
+                       "a run of " + std::to_string(rows) + " generations of " + std::to_string(width) + " cells");
+    py::array_t<std::uint8_t> cells({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(width)});
+    std::uint8_t* out = cells.mutable_data();
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        BitRing ring(options.width, options.edges);
+        ring.LookAhead(options.generation + options.generations - 1);
+        ring.SetCells(FirstRowCells(options.firstRow, options.width));
+        StepThroughPeriods(ring, options.rule, options.generation, [&](std::int64_t) { check(); });
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            if (row > 0) ring.Step(options.rule);
+            Unpack(ring.Words(), options.width, out + row * width);
+            if (row % 64 == 0) check();
+        }
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
+    return py::make_tuple(cells, SeedOf(options.firstRow), FormatRecipe(RecipeOf(options)));
+}
+
+// The picture brindle-render writes for the arguments (its OUTPUT's
+// extension choosing the format) as bytes, and the seed.
+py::tuple Picture(const std::vector<std::string>& arguments) {
+    const RenderOptions options = ReadRender(arguments);
+    const auto bytes = BitPictureBytes(options.format, options.width, PictureRows(options), options.zoom);
+    if (bytes) RefuseUnlessItFits(*bytes, "the picture");
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    int cause = 0;
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        std::FILE* file = open_memstream(&buffer, &size);
+        if (file == nullptr) throw std::bad_alloc();
+        try {
+            cause = WriteRenderPicture(options, file, [&](std::int64_t) { check(); });
+        } catch (...) {
+            std::fclose(file);
+            std::free(buffer);
+            throw;
+        }
+        if (std::fclose(file) != 0 && cause == 0) cause = errno;
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
+    py::bytes picture(buffer, size);
+    std::free(buffer);
+    if (cause != 0) throw std::system_error(cause, std::generic_category(), "the picture could not be made");
+    return py::make_tuple(picture, SeedOf(options.firstRow));
+}
+
+// brindle-measure's table as columns, and the seed.
+py::tuple Measure(const std::vector<std::string>& arguments) {
+    MeasureOptions options = ReadMeasure(arguments);
+    if (options.cycle) throw py::value_error("--cycle is cycle()'s");
+    const auto rows = static_cast<py::ssize_t>(options.generations);
+    RefuseUnlessItFits(static_cast<std::uint64_t>(rows) * 32,
+                       "the measures of " + std::to_string(rows) + " generations");
+    py::array_t<std::int64_t> generation(rows), live(rows), difference(options.flip ? rows : 0);
+    py::array_t<double> density(rows), entropy(rows);
+    std::int64_t* g = generation.mutable_data();
+    std::int64_t* l = live.mutable_data();
+    std::int64_t* d = difference.mutable_data();
+    double* de = density.mutable_data();
+    double* en = entropy.mutable_data();
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        std::size_t k = 0;
+        MeasureRun(options, [&](const MeasurePoint& point) {
+            g[k] = point.generation;
+            l[k] = point.live;
+            de[k] = point.density;
+            en[k] = point.entropy;
+            if (point.difference) d[k] = *point.difference;
+            if (++k % 1024 == 0) check();
+            return true;
+        });
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
+    py::dict columns;
+    columns["generation"] = generation;
+    columns["live"] = live;
+    columns["density"] = density;
+    columns["entropy"] = entropy;
+    if (options.flip) columns["difference"] = difference;
+    return py::make_tuple(columns, SeedOf(options.firstRow));
+}
+
+// brindle-measure --cycle's answer: (transient, period) or None, and the
+// seed.
+py::tuple FindRunCycle(const std::vector<std::string>& arguments) {
+    const MeasureOptions options = ReadMeasure(arguments);
+    std::optional<Cycle> cycle;
+    {
+        py::gil_scoped_release free;
+        cycle = RunCycle(options);
+    }
+    py::object found = py::none();
+    if (cycle) found = py::make_tuple(cycle->transient, cycle->period);
+    return py::make_tuple(found, SeedOf(options.firstRow));
+}
+
+CellRow RowOf(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
+    if (cells.ndim() != 1 || cells.size() == 0) throw py::value_error("row must be a non-empty sequence of 0 and 1");
+    CellRow row(cells.data(), cells.data() + cells.size());
+    for (const std::uint8_t cell : row)
+        if (cell > 1) throw py::value_error("row must hold only 0 and 1");
+    return row;
+}
+
+Edges EdgesOf(const std::string& name) {
+    const auto edges = ParseEdges(name);
+    if (!edges) throw py::value_error("edges must be ring, dead, live, mirror or open, not '" + name + "'");
+    return *edges;
+}
+
+int RuleOf(int rule) {
+    if (rule < 0 || rule > 255)
+        throw py::value_error("RULE must be a whole number from 0 to 255, not '" + std::to_string(rule) + "'");
+    return rule;
+}
+
+Predecessors PredecessorsOf(int rule, const CellRow& row, const std::string& edgesName) {
+    const Edges edges = EdgesOf(edgesName);
+    if (edges == Edges::Open)
+        throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
+    return Predecessors(RuleOf(rule), row, edges);
+}
+
+// The number of predecessors (a Python int, exact) and the first `limit`.
+py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
+                           const std::string& edges, std::size_t limit) {
+    const CellRow row = RowOf(cells);
+    const Predecessors predecessors = PredecessorsOf(rule, row, edges);
+    const py::int_ count(
+        py::reinterpret_steal<py::object>(PyLong_FromString(predecessors.Count().ToString().c_str(), nullptr, 10)));
+    const std::vector<CellRow> first = predecessors.First(limit);
+    py::array_t<std::uint8_t> rows({static_cast<py::ssize_t>(first.size()), static_cast<py::ssize_t>(row.size())});
+    for (std::size_t k = 0; k < first.size(); ++k)
+        std::copy(first[k].begin(), first[k].end(), rows.mutable_data() + k * row.size());
+    return py::make_tuple(count, rows);
+}
+
+py::array BasinKinds(int rule, int width, const std::string& edgesName) {
+    const Edges edges = EdgesOf(edgesName);
+    if (width < 1 || width > MaxBasinWidth)
+        throw py::value_error("--width must be a whole number from 1 to 32, not '" + std::to_string(width) + "'");
+    if (edges == Edges::Open)
+        throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
+    if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
+    BasinField field;
+    {
+        py::gil_scoped_release free;
+        field = ComputeBasinField(RuleOf(rule), width, edges);
+    }
+    struct Kind {
+        std::uint64_t count, period, size, height, gardens, attractor;
+    };
+    py::list names, formats;
+    for (const char* name : {"count", "period", "size", "height", "gardens", "attractor"}) {
+        names.append(name);
+        formats.append("<u8");
+    }
+    py::dict description;
+    description["names"] = names;
+    description["formats"] = formats;
+    py::array kinds(py::dtype::from_args(description),
+                    std::vector<py::ssize_t>{static_cast<py::ssize_t>(field.kinds.size())});
+    auto* out = static_cast<Kind*>(kinds.mutable_data());
+    for (std::size_t k = 0; k < field.kinds.size(); ++k) {
+        const Basin& b = field.kinds[k].basin;
+        out[k] = {field.kinds[k].count, b.period, b.size, b.height, b.gardens, b.attractor};
+    }
+    return kinds;
+}
+
+// A recipe line's keys as a dict, those it gives only; ValueError with the
+// reader's message.
+py::dict ParseRecipeLine(const std::string& line) {
+    const auto parsed = ParseRecipe(line);
+    if (const auto* error = std::get_if<RecipeError>(&parsed)) throw py::value_error(error->message);
+    const Recipe& recipe = std::get<Recipe>(parsed);
+    py::dict keys;
+    if (recipe.Gives(RecipeKey::Rule)) keys["rule"] = recipe.rule;
+    if (recipe.Gives(RecipeKey::Width)) keys["width"] = recipe.width;
+    if (recipe.Gives(RecipeKey::Edges)) keys["edges"] = std::string(EdgesName(recipe.edges));
+    if (recipe.Gives(RecipeKey::Start)) {
+        const FirstRow& row = recipe.firstRow;
+        keys["start"] = row.mode == FirstRow::Mode::SingleCell ? std::string("single")
+                        : row.mode == FirstRow::Mode::Random   ? std::string("random")
+                                                               : row.pattern;
+    }
+    if (recipe.Gives(RecipeKey::Density)) keys["density"] = recipe.firstRow.density;
+    if (recipe.Gives(RecipeKey::Seed)) keys["seed"] = recipe.firstRow.seed;
+    if (recipe.Gives(RecipeKey::Generation)) keys["generation"] = recipe.generation;
+    if (recipe.Gives(RecipeKey::Generations)) keys["generations"] = recipe.generations;
+    if (recipe.Gives(RecipeKey::Zoom)) keys["zoom"] = recipe.zoom;
+    if (recipe.wrap > 0) keys["wrap"] = recipe.wrap;
+    if (recipe.flip) keys["flip"] = FlipText(*recipe.flip);
+    return keys;
+}
+
+// Black live cells on white, one pixel a cell, as brindle-render draws.
+py::bytes CellsPng(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
+    if (cells.ndim() != 2 || cells.shape(0) == 0 || cells.shape(1) == 0)
+        throw py::value_error("cells must be a non-empty two-dimensional array");
+    const auto rows = cells.shape(0);
+    const auto width = static_cast<int>(cells.shape(1));
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    int cause = 0;
+    {
+        const auto writer = StartBitPicture(BitPictureFormat::Png, file, width, rows, 1, cause, {});
+        std::vector<std::uint64_t> words(static_cast<std::size_t>((width + 63) / 64));
+        for (py::ssize_t y = 0; writer && cause == 0 && y < rows; ++y) {
+            std::fill(words.begin(), words.end(), 0);
+            const std::uint8_t* row = cells.data(y, 0);
+            for (int x = 0; x < width; ++x)
+                if (row[x] != 0) words[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+            cause = writer->WriteRow(words);
+        }
+        if (writer && cause == 0) cause = writer->Finish();
+    }
+    std::fclose(file);
+    py::bytes png(buffer, size);
+    std::free(buffer);
+    if (cause != 0) throw std::system_error(cause, std::generic_category(), "the picture could not be made");
+    return png;
+}
+
+}  // namespace
+}  // namespace brindle
+
+PYBIND11_MODULE(_core, module) {
+    using namespace brindle;
+    module.doc() = "Brindle's engine; use the package brindle, which gives it its Python shape.";
+    module.def("run", &Run);
+    module.def("picture", &Picture);
+    module.def("measure", &Measure);
+    module.def("cycle", &FindRunCycle);
+    module.def("predecessors", &FindPredecessors);
+    module.def("is_garden_of_eden",
+               [](int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
+                  const std::string& edges) { return PredecessorsOf(rule, RowOf(cells), edges).None(); });
+    module.def("basins", &BasinKinds);
+    module.def("parse_recipe", &ParseRecipeLine);
+    module.def("cells_png", &CellsPng);
+    module.def("pattern_filling_ring",
+               [](const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
+                   const CellRow row = RowOf(cells);
+                   return PatternFillingRing(row);
+               });
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "render/options.h"
+
+namespace brindle {
+
+// The generations a render steps and draws, for its progress: those before
+// the first drawn, and for each band of a wrapped picture its generations
+// from the first drawn on.
+std::int64_t RenderWork(const RenderOptions& options);
+
+// Writes the picture the options describe into an open file, its recipe
+// (with the seed in the options) inside it; `stepped` is told now and then
+// how much of RenderWork is done, and may throw to stop. Returns 0 or the
+// errno-style cause of a failed write. The options' seed is the one used.
+int WriteRenderPicture(const RenderOptions& options, std::FILE* file,
+                       const std::function<void(std::int64_t done)>& stepped = {});
+
+}  // namespace brindle
