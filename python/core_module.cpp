@@ -83,11 +83,13 @@ void RefuseUnlessItFits(std::uint64_t bytes, const std::string& what) {
                               " are free");
 }
 
-RenderOptions ReadRender(const std::vector<std::string>& arguments) {
-    const ParsedRender parsed = ParseRenderArguments(arguments);
-    if (const auto* error = std::get_if<RenderUsageError>(&parsed)) throw py::value_error(error->message);
-    if (std::holds_alternative<RenderRequest>(parsed)) throw py::value_error("not a run: " + arguments.front());
-    RenderOptions options = std::get<RenderOptions>(parsed);
+// The options a program's reader made of the arguments, a random row's
+// seed drawn when none was given; ValueError with the reader's message.
+template <class Options, class UsageError, class Parsed>
+Options TakeOptions(const Parsed& parsed) {
+    if (const auto* error = std::get_if<UsageError>(&parsed)) throw py::value_error(error->message);
+    if (std::holds_alternative<ProgramRequest>(parsed)) throw py::value_error("not a run");
+    Options options = std::get<Options>(parsed);
     if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
         options.firstRow.seed = FreshSeed();
         options.seedGiven = true;
@@ -95,16 +97,12 @@ RenderOptions ReadRender(const std::vector<std::string>& arguments) {
     return options;
 }
 
+RenderOptions ReadRender(const std::vector<std::string>& arguments) {
+    return TakeOptions<RenderOptions, RenderUsageError>(ParseRenderArguments(arguments));
+}
+
 MeasureOptions ReadMeasure(const std::vector<std::string>& arguments) {
-    const ParsedMeasure parsed = ParseMeasureArguments(arguments);
-    if (const auto* error = std::get_if<MeasureUsageError>(&parsed)) throw py::value_error(error->message);
-    if (std::holds_alternative<MeasureRequest>(parsed)) throw py::value_error("not a run: " + arguments.front());
-    MeasureOptions options = std::get<MeasureOptions>(parsed);
-    if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
-        options.firstRow.seed = FreshSeed();
-        options.seedGiven = true;
-    }
-    return options;
+    return TakeOptions<MeasureOptions, MeasureUsageError>(ParseMeasureArguments(arguments));
 }
 
 // Eight cells a byte of a word, one byte a cell: the 0 and 1 of each
@@ -122,12 +120,14 @@ struct ByteCells {
 
 void Unpack(const std::vector<std::uint64_t>& words, int width, std::uint8_t* out) {
     static const ByteCells cells;
-    const int whole = width / 8;
-    for (int b = 0; b < whole; ++b) {
-        const auto bits = static_cast<std::uint8_t>(words[static_cast<std::size_t>(b / 8)] >> (8 * (b % 8)));
-        std::memcpy(out + 8 * b, &cells.of[bits], 8);
+    const int whole = width / 64;
+    for (int w = 0; w < whole; ++w) {
+        const std::uint64_t bits = words[static_cast<std::size_t>(w)];
+        std::uint64_t spread[8];
+        for (int k = 0; k < 8; ++k) spread[k] = cells.of[(bits >> (8 * k)) & 0xFF];
+        std::memcpy(out + 64 * w, spread, sizeof spread);
     }
-    for (int x = 8 * whole; x < width; ++x)
+    for (int x = 64 * whole; x < width; ++x)
         out[x] = static_cast<std::uint8_t>((words[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1);
 }
 

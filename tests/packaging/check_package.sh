@@ -4,8 +4,11 @@
 # holds validate; it holds the programs (stripped), the entry, the icon,
 # the metainfo, a compressed manual page for each program, the copyright
 # and the changelog, with its dependencies computed from the programs; the
-# version is the project's everywhere.
-#   check_package.sh DEB
+# version is the project's everywhere. The Python module's package, when
+# given, is lintian-clean as well, holds the module (stripped, not
+# executable) where Debian's Python finds it, depends on numpy and its
+# Python, and imports and runs from its files alone.
+#   check_package.sh DEB [PYTHON_DEB]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 deb=$1
@@ -46,4 +49,27 @@ for package in libqt6widgets6 libpng16-16 qt6-qpa-plugins; do
   check "it depends on $package" grep -q "$package" <<<"$depends"
 done
 check "the description has no verbatim lines" bash -c "! dpkg-deb -f '$deb' Description | grep -q '^  '"
+
+if [ $# -ge 2 ]; then
+  python_deb=$2
+  python_root=$(mktemp -d)
+  trap 'rm -rf "$root" "$python_root"' EXIT
+  dpkg-deb -x "$python_deb" "$python_root"
+  report=$(lintian --allow-root --fail-on error,warning "$python_deb" 2>&1) && python_ok=1 || python_ok=0
+  [ -n "$report" ] && echo "$report"
+  check "lintian reports no error and no warning on python3-brindle" test "$python_ok" -eq 1
+  module_dir="$python_root/usr/lib/python3/dist-packages/brindle"
+  for file in __init__.py __init__.pyi py.typed; do
+    check "python3-brindle holds brindle/$file" test -f "$module_dir/$file"
+  done
+  module=$(ls "$module_dir"/_core.cpython-*.so)
+  check "the module is stripped and not executable" bash -c "file '$module' | grep -q ', stripped' && test ! -x '$module'"
+  python_depends=$(dpkg-deb -f "$python_deb" Depends)
+  for package in python3-numpy 'python3 (>= 3.' 'python3 (<< 3.'; do
+    check "python3-brindle depends on $package" grep -qF "$package" <<<"$python_depends"
+  done
+  check "the module imports and runs from the package's files alone" bash -c \
+    "cd / && env PYTHONPATH='$python_root/usr/lib/python3/dist-packages' /usr/bin/python3 -c \
+     'import brindle; assert brindle.run(30, width=9, generations=3)[2].tolist() == [0, 0, 1, 1, 0, 0, 1, 0, 0]'"
+fi
 exit "$failed"
