@@ -20,6 +20,7 @@
 
 #include "core/basin_field.h"
 #include "core/bit_ring.h"
+#include "core/cell_bytes.h"
 #include "core/first_row.h"
 #include "core/period_search.h"
 #include "core/predecessors.h"
@@ -105,32 +106,6 @@ MeasureOptions ReadMeasure(const std::vector<std::string>& arguments) {
     return TakeOptions<MeasureOptions, MeasureUsageError>(ParseMeasureArguments(arguments));
 }
 
-// Eight cells a byte of a word, one byte a cell: the 0 and 1 of each
-// pattern of eight bits, lowest bit first.
-struct ByteCells {
-    std::uint64_t of[256];
-    ByteCells() {
-        for (int bits = 0; bits < 256; ++bits) {
-            of[bits] = 0;
-            for (int k = 0; k < 8; ++k)
-                of[bits] |= std::uint64_t{static_cast<std::uint64_t>((bits >> k) & 1)} << (8 * k);
-        }
-    }
-};
-
-void Unpack(const std::vector<std::uint64_t>& words, int width, std::uint8_t* out) {
-    static const ByteCells cells;
-    const int whole = width / 64;
-    for (int w = 0; w < whole; ++w) {
-        const std::uint64_t bits = words[static_cast<std::size_t>(w)];
-        std::uint64_t spread[8];
-        for (int k = 0; k < 8; ++k) spread[k] = cells.of[(bits >> (8 * k)) & 0xFF];
-        std::memcpy(out + 64 * w, spread, sizeof spread);
-    }
-    for (int x = 64 * whole; x < width; ++x)
-        out[x] = static_cast<std::uint8_t>((words[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1);
-}
-
 // The rows brindle-render draws for the arguments, oldest first, one byte
 // a cell; and the seed of a random first row.
 py::tuple Run(const std::vector<std::string>& arguments) {
@@ -150,7 +125,7 @@ py::tuple Run(const std::vector<std::string>& arguments) {
         StepThroughPeriods(ring, options.rule, options.generation, [&](std::int64_t) { check(); });
         for (std::uint64_t row = 0; row < rows; ++row) {
             if (row > 0) ring.Step(options.rule);
-            Unpack(ring.Words(), options.width, out + row * width);
+            UnpackCells(ring.Words().data(), options.width, out + row * width);
             if (row % 64 == 0) check();
         }
     } catch (const Interrupted&) {

@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include "core/cell_bytes.h"
+
 namespace brindle {
 namespace {
 
@@ -41,6 +43,23 @@ TEST(RuleKernelsTest, EveryKernelStepsAsThePlainModel) {
 }
 
 // The plain model is the truth table: pattern 4 * left + 2 * centre + right.
+// Cells to bytes at every level the machine runs, at widths on and off 32
+// and 64; the byte after the last cell is left alone.
+TEST(RuleKernelsTest, EveryLevelUnpacksCellsAsTheirBits) {
+    std::mt19937_64 random(17);
+    for (const KernelLevel level : RunnableKernelLevels())
+        for (const int width : {1, 7, 8, 31, 32, 33, 63, 64, 65, 96, 100, 1000}) {
+            std::vector<std::uint64_t> words(static_cast<std::size_t>((width + 63) / 64));
+            for (auto& word : words) word = random();
+            std::vector<std::uint8_t> out(static_cast<std::size_t>(width) + 1, 7);
+            UnpackCells(level, words.data(), width, out.data());
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(out[static_cast<std::size_t>(x)], (words[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1)
+                    << "level " << static_cast<int>(level) << " width " << width << " cell " << x;
+            EXPECT_EQ(out.back(), 7);
+        }
+}
+
 TEST(RuleKernelsTest, ThePlainModelIsTheTruthTable) {
     for (int rule = 0; rule < 256; ++rule)
         for (int pattern = 0; pattern < 8; ++pattern) {
