@@ -373,27 +373,41 @@ public:
           height_(height),
           pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), MakeColor(255, 255, 255)) {}
 
+    // `cover` of the pixel takes the colour, in 256ths.
     void Blend(int x, int y, ColorValue color, float cover) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_ || cover <= 0) return;
-        cover = std::min(cover, 1.0f);
         ColorValue& at =
             pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-        const auto mix = [cover](std::uint8_t from, std::uint8_t to) {
-            return static_cast<std::uint8_t>(std::lround(from + (to - from) * cover));
+        const int share = static_cast<int>(cover * 256 + 0.5f);
+        if (share >= 256) {
+            at = color;
+            return;
+        }
+        const auto mix = [share](std::uint8_t from, std::uint8_t to) {
+            return static_cast<std::uint8_t>((from * (256 - share) + to * share + 128) >> 8);
         };
         at = MakeColor(mix(RedOf(at), RedOf(color)), mix(GreenOf(at), GreenOf(color)), mix(BlueOf(at), BlueOf(color)));
     }
 
-    // A disc, its edge smoothed over a pixel.
+    // A disc, its edge smoothed over a pixel: only the pixels near the edge
+    // take a distance, those well inside are filled.
     void Disc(float cx, float cy, float radius, ColorValue color) {
         const int left = static_cast<int>(std::floor(cx - radius - 1)),
                   right = static_cast<int>(std::ceil(cx + radius + 1));
         const int top = static_cast<int>(std::floor(cy - radius - 1)),
                   bottom = static_cast<int>(std::ceil(cy + radius + 1));
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x) {
-                const float distance = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
-                Blend(x, y, color, radius + 0.5f - distance);
+        const float inside = radius > 0.5f ? (radius - 0.5f) * (radius - 0.5f) : 0;
+        const float outside = (radius + 0.5f) * (radius + 0.5f);
+        for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y)
+            for (int x = std::max(left, 0); x <= std::min(right, width_ - 1); ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+                const float squared = dx * dx + dy * dy;
+                if (squared >= outside) continue;
+                if (squared <= inside)
+                    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                            static_cast<std::size_t>(x)] = color;
+                else
+                    Blend(x, y, color, radius + 0.5f - std::sqrt(squared));
             }
     }
 

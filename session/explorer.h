@@ -75,7 +75,8 @@ public:
     void SetEdges(Edges edges);
     // Asks for the ring's width (empty for the picture's), then resets.
     void AskRingWidth();
-    // A ring of `cells` (0: as wide as the picture), reset; between runs.
+    // A ring of `cells` (0 or the picture's width: as wide as the
+    // picture), reset; between runs.
     void SetRingWidth(int cells);
     // Steps a second, 0 for full speed; ChangeSpeed -1 one faster, +1 slower.
     void SetSpeed(int stepsPerSecond);
@@ -98,9 +99,8 @@ public:
     void OpenAtlas();
     void OpenMeasures();
     void OpenBasins();
-    // A row of the basins' window: the ring that wide (the picture's width
-    // followed again when it is as wide), the row its first row, reset; a
-    // run is stopped first.
+    // A row of the basins' window: the ring that wide, the row its first
+    // row, reset; a run is stopped first.
     void TakeBasinRow(int width, const std::vector<std::uint8_t>& row);
     void ShowHelp();
     void ShowAbout();

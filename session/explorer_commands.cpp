@@ -185,7 +185,7 @@ void Explorer::AskRingWidth() {
         if (!text) return;
         if (Trimmed(*text).empty()) return SetRingWidth(0);
         const auto cells = ParseRuleNumberField(*text);
-        if (cells && *cells >= 1 && *cells <= most) return SetRingWidth(*cells == most ? 0 : *cells);
+        if (cells && *cells >= 1 && *cells <= most) return SetRingWidth(*cells);
         display_.Message(Tone::Warning, RangeMessage("1", std::to_string(most)));
         typed = *text;
     }
@@ -289,10 +289,9 @@ void Explorer::PasteRecipe() {
     // The recipe's width becomes the ring's; one as wide as the picture
     // follows it again.
     const bool otherWidth = recipe.Gives(RecipeKey::Width) && recipe.width != session_.automaton().cellsWide;
-    const int cells = recipe.width == most ? 0 : recipe.width;
     Apply(
-        [recipe, otherWidth, cells](Session& s, RunUpdates&) {
-            if (otherWidth) s.SetRingWidth(cells);
+        [recipe, otherWidth](Session& s, RunUpdates&) {
+            if (otherWidth) s.SetRingWidth(recipe.width);
             s.TakeRecipe(recipe);
         },
         Shows::Controls);
@@ -306,11 +305,10 @@ void Explorer::OpenBasins() { display_.OpenBasins(ShownFields()); }
 
 void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
     StopRun();
-    const int cells = width >= session_.view().Width() ? 0 : width;
     const std::string pattern = PatternFillingRing(row);
     Apply(
-        [cells, pattern](Session& s, RunUpdates&) {
-            s.SetRingWidth(cells);
+        [width, pattern](Session& s, RunUpdates&) {
+            s.SetRingWidth(width);
             s.SetPattern(pattern);
         },
         Shows::Controls);

@@ -81,8 +81,8 @@ public:
     // colour, the offsets kept within it, the seed column set for its width.
     void Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight);
 
-    // A ring of `cells` cells, 1 to the picture's width, drawn from the
-    // picture's left with the rest blank; 0 for a ring as wide as the
+    // A ring of `cells` cells drawn from the picture's left with the rest
+    // blank; 0, or the picture's width or more, for a ring as wide as the
     // picture, which follows its size. The history goes; a difference
     // run's column stays on the seed (or within the ring). The owner
     // resets.

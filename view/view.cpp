@@ -19,7 +19,8 @@ void View::CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight) 
 }
 
 void View::SetRingWidth(int cells) {
-    ringWidthAsked_ = std::max(cells, 0);
+    // A ring as wide as the picture, or wider, follows the picture.
+    ringWidthAsked_ = cells >= pictureWidth_ ? 0 : std::max(cells, 0);
     automaton_.SetSize(RingCells(), automaton_.cellsHigh);
 }
 

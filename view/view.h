@@ -44,10 +44,10 @@ public:
     // the automaton's size (a ring as wide as the picture, or as
     // SetRingWidth asked) and fills a new surface with InitialSurfaceColor.
     void CreateView(int areaLeft, int areaTop, int areaWidth, int areaHeight);
-    // A ring of `cells` cells (at most the picture's width), drawn from the
-    // picture's left, the rest of the picture blank; 0 for a ring as wide
-    // as the picture, which it stays when the picture is resized. Sets the
-    // automaton's size; the owner reseeds it.
+    // A ring of `cells` cells, drawn from the picture's left, the rest of
+    // the picture blank; 0, or the picture's width or more, for a ring as
+    // wide as the picture, which it stays when the picture is resized. Sets
+    // the automaton's size; the owner reseeds it.
     void SetRingWidth(int cells);
     // The width asked for: 0 for the picture's.
     int RingWidthAsked() const { return ringWidthAsked_; }
