@@ -40,7 +40,7 @@ void GoToFar(benchmark::State& state) {
     for (auto _ : state) {
         session.Reset(quiet);
         session.GoTo(Far, std::stop_token{}, quiet);
-        benchmark::DoNotOptimize(session.automaton().cells.data());
+        benchmark::DoNotOptimize(session.automaton().RowWords(0));
     }
 }
 BENCHMARK(GoToFar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
@@ -56,7 +56,7 @@ void GoToThroughTheCycle(benchmark::State& state) {
         session.Reset(quiet);
         session.SetFlipAtSeed(true);
         session.GoTo(Session::MaxGeneration, std::stop_token{}, quiet);
-        benchmark::DoNotOptimize(session.automaton().cells.data());
+        benchmark::DoNotOptimize(session.automaton().RowWords(0));
     }
 }
 BENCHMARK(GoToThroughTheCycle)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
@@ -103,11 +103,21 @@ void BareStep(benchmark::State& state) {
     for (auto _ : state) automaton.ComputeNextGeneration(quiet);
 }
 BENCHMARK(BareStep)->Args({372, 297})->Args({1800, 1000});
+// The points of the steps are taken as a run's frames take them.
 void SessionStep(benchmark::State& state) {
     Session session;
     Picture(session, state);
     NullProgress quiet;
-    for (auto _ : state) session.Advance(quiet);
+    std::vector<MeasurePoint> points;
+    points.reserve(MeasureTrack::PointsAFrame);
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        session.Advance(quiet);
+        if (++steps % 4096 == 0) {
+            points.clear();
+            session.TakePointsInto(points);
+        }
+    }
 }
 BENCHMARK(SessionStep)->Args({372, 297})->Args({1800, 1000});
 // The packed row of the same width, stepped and nothing else: what a step

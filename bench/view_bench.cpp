@@ -86,7 +86,7 @@ void Transpose(benchmark::State& state) {
     Picture& p = state.range(1) == 372 ? SharedPicture() : LargePicture();
     OffscreenSurface surface;
     surface.Create(p.view.Width(), p.view.Height(), 0);
-    const CellBlock block{p.automaton.cells.data(),
+    const CellBlock block{p.automaton.GridColours(),
                           p.automaton.GridRows(),
                           surface.Row(0),
                           surface.Stride(),

@@ -7,15 +7,85 @@
 
 namespace brindle {
 
+// The colours are the cells' truth across a resize: every row is written
+// out first and packed again after, as wide as the ring now is.
 void Automaton::SetSize(int wide, int high) {
-    cellsWide = static_cast<std::uint16_t>(std::clamp(wide, 1, 0xFFFF));
-    cellsHigh = static_cast<std::uint16_t>(std::clamp(high, 1, 0xFFFF));
-    const int columns = std::max(MinGridColumns, int{cellsWide} + 1);
-    const int rows = std::max(MinGridRows, int{cellsHigh});
-    if (columns == gridColumns_ && rows == gridRows_) return;
-    gridColumns_ = columns;
-    gridRows_ = rows;
-    cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), DeadColor);
+    const auto newWide = static_cast<std::uint16_t>(std::clamp(wide, 1, 0xFFFF));
+    const auto newHigh = static_cast<std::uint16_t>(std::clamp(high, 1, 0xFFFF));
+    const int columns = std::max(MinGridColumns, int{newWide} + 1);
+    const int rows = std::max(MinGridRows, int{newHigh});
+    if (newWide == cellsWide && newHigh == cellsHigh && columns == gridColumns_ && rows == gridRows_) return;
+    if (columns == gridColumns_ && rows == gridRows_) {
+        cells_ = Colours();
+    } else {
+        gridColumns_ = columns;
+        gridRows_ = rows;
+        cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), DeadColor);
+    }
+    cellsWide = newWide;
+    cellsHigh = newHigh;
+    PackColours();
+}
+
+void Automaton::PackColours() {
+    wordsPerRow_ = (cellsWide + 63) / 64;
+    rows_.assign(static_cast<std::size_t>(gridRows_) * static_cast<std::size_t>(wordsPerRow_), 0);
+    coloured_.assign(static_cast<std::size_t>(gridRows_), 1);
+    for (int x = 0; x < cellsWide; ++x)
+        for (int y = 0; y < gridRows_; ++y)
+            if (cells_[Index(x, y)] == LiveColor) MutableRowWords(y)[x / 64] |= std::uint64_t{1} << (x % 64);
+}
+
+std::vector<ColorValue> Automaton::Colours() const {
+    std::vector<ColorValue> colours = cells_;
+    for (int y = 0; y < gridRows_; ++y) {
+        if (RowColoured(y)) continue;
+        for (int x = 0; x < cellsWide; ++x) colours[Index(x, y)] = PackedCell(RowWords(y), x) ? LiveColor : DeadColor;
+    }
+    return colours;
+}
+
+void Automaton::ColourRow(int y) {
+    if (RowColoured(y)) return;
+    const std::uint64_t* words = RowWords(y);
+    for (int x = 0; x < cellsWide; ++x) cells_[Index(x, y)] = PackedCell(words, x) ? LiveColor : DeadColor;
+    coloured_[static_cast<std::size_t>(y)] = 1;
+}
+
+void Automaton::SetCell(int x, int y, ColorValue value) {
+    if (x < cellsWide) {
+        const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+        std::uint64_t& word = MutableRowWords(y)[x / 64];
+        if (!RowColoured(y) && (value == LiveColor || value == DeadColor)) {
+            word = value == LiveColor ? word | bit : word & ~bit;
+            return;
+        }
+        ColourRow(y);
+        word = value == LiveColor ? word | bit : word & ~bit;
+    }
+    cells_[Index(x, y)] = value;
+}
+
+void Automaton::SetRow(int y, const std::uint64_t* words) {
+    std::copy_n(words, wordsPerRow_, MutableRowWords(y));
+    if (const int tail = cellsWide % 64) MutableRowWords(y)[wordsPerRow_ - 1] &= (std::uint64_t{1} << tail) - 1;
+    coloured_[static_cast<std::size_t>(y)] = 0;
+}
+
+void Automaton::KeepRow(int y, KeptRow& into) const {
+    into.words.assign(RowWords(y), RowWords(y) + wordsPerRow_);
+    into.colours.clear();
+    if (!RowColoured(y)) return;
+    into.colours.resize(cellsWide);
+    for (int x = 0; x < cellsWide; ++x) into.colours[static_cast<std::size_t>(x)] = cells_[Index(x, y)];
+}
+
+void Automaton::RestoreRow(int y, const KeptRow& kept) {
+    if (kept.words.size() != static_cast<std::size_t>(wordsPerRow_)) return;
+    SetRow(y, kept.words.data());
+    if (kept.colours.size() != static_cast<std::size_t>(cellsWide)) return;
+    for (int x = 0; x < cellsWide; ++x) cells_[Index(x, y)] = kept.colours[static_cast<std::size_t>(x)];
+    coloured_[static_cast<std::size_t>(y)] = 1;
 }
 
 ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue right) const {
@@ -23,8 +93,12 @@ ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue r
     return ruleFlags[pattern] != 0 ? LiveColor : DeadColor;
 }
 
+// Columns beyond the ring are only ever painted: dead again. The ring's
+// are its rows' packed cells.
 void Automaton::SeedGrid() {
-    std::fill(cells.begin(), cells.end(), DeadColor);
+    std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(cellsWide, 0)), cells_.end(), DeadColor);
+    std::fill(rows_.begin(), rows_.end(), 0);
+    std::fill(coloured_.begin(), coloured_.end(), 0);
     if (firstRow.mode == FirstRow::Mode::SingleCell) {
         if (InGrid(seedColumn, SeedRow)) SetCell(seedColumn, SeedRow, LiveColor);
         return;
@@ -41,73 +115,50 @@ void Automaton::ResetGrid(ProgressSink& sink) {
     SeedGrid();
 }
 
-void Automaton::ComputeNextGeneration(ProgressSink& sink, ColorValue* __restrict overwritten) {
-    if (edges == Edges::Open) return ComputeOpen(sink, overwritten);
-    const int source = WrapRow(generation);
+void Automaton::ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten) {
     const int target = WrapRow(generation + 1);
-    if (source != target) return ComputePacked(sink, overwritten);
-    if (edges != Edges::Ring) return ComputeWithEdges(sink, overwritten);
-    // With one row, source and target coincide and the row is rewritten in
-    // place from left to right: column i sees the new value of column i - 1.
-    for (int i = 0; i < cellsWide; ++i) {
-        sink.SetPosition(i);
-        const ColorValue next =
-            NextState(Cell(WrapColumn(i - 1), source), Cell(i, source), Cell(WrapColumn(i + 1), source));
-        if (overwritten != nullptr) overwritten[i] = Cell(i, target);
-        SetCell(i, target, next);
-    }
+    if (overwritten != nullptr) KeepRow(target, *overwritten);
+    if (edges == Edges::Open)
+        ComputeOpen();
+    else if (WrapRow(generation) == target)
+        ComputeInPlace();
+    else
+        ComputePacked();
+    coloured_[static_cast<std::size_t>(target)] = 0;
+    sink.SetPosition(cellsWide - 1);
     ++generation;
 }
 
-// As the ring's step, but the neighbours beyond the ends are the edges'
-// cells, read before any cell of the row is written.
-void Automaton::ComputeWithEdges(ProgressSink& sink, ColorValue* __restrict overwritten) {
-    const int source = WrapRow(generation);
-    const int target = WrapRow(generation + 1);
+// Each cell reads its left neighbour's new state and its right one's old;
+// beyond the ends a ring reads the cells as they are when it gets there
+// (the last cell reads the first one's new state), other edges the cells
+// beyond as they were before the step.
+void Automaton::ComputeInPlace() {
+    std::uint64_t* row = MutableRowWords(WrapRow(generation));
     const int last = cellsWide - 1;
-    const bool firstLive = Cell(0, source) == LiveColor;
-    const bool lastLive = Cell(last, source) == LiveColor;
-    bool before = edges == Edges::Live, after = edges == Edges::Live;
+    const auto cell = [&](int x) { return PackedCell(row, x); };
+    bool before = edges == Edges::Live, after = before;
     if (edges == Edges::Mirror) {
-        before = firstLive;
-        after = lastLive;
+        before = cell(0);
+        after = cell(last);
     }
-    const ColorValue beforeColor = before ? LiveColor : DeadColor;
-    const ColorValue afterColor = after ? LiveColor : DeadColor;
+    bool left = edges == Edges::Ring ? cell(last) : before;
     for (int i = 0; i <= last; ++i) {
-        sink.SetPosition(i);
-        const ColorValue left = i == 0 ? beforeColor : Cell(i - 1, source);
-        const ColorValue right = i == last ? afterColor : Cell(i + 1, source);
-        const ColorValue next = NextState(left, Cell(i, source), right);
-        if (overwritten != nullptr) overwritten[i] = Cell(i, target);
-        SetCell(i, target, next);
+        const bool centre = cell(i);
+        const bool right = i < last ? cell(i + 1) : (edges == Edges::Ring ? cell(0) : after);
+        const bool next = ruleFlags[4 * left + 2 * centre + right] != 0;
+        std::uint64_t& word = row[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        word = next ? word | bit : word & ~bit;
+        left = next;
     }
-    ++generation;
 }
 
-// The same next states as the cell-by-cell steps, which are left for a
-// grid of one row, rewritten in place. Each word's bits gather in a
-// register (a bit at a time into memory would make every cell wait for
-// the one before), and the colours are written without a branch: the
-// cells of a row are as good as random to the processor's predictor.
-void Automaton::ComputePacked(ProgressSink& sink, ColorValue* __restrict overwritten) {
-    const int source = WrapRow(generation);
-    const int target = WrapRow(generation + 1);
-    const std::size_t stride = static_cast<std::size_t>(gridRows_);
-    const std::size_t words = (static_cast<std::size_t>(cellsWide) + 63) / 64;
-    packed_.resize(words);
-    stepped_.resize(words);
-    const ColorValue* from = cells.data() + Index(0, source);
-    for (std::size_t w = 0; w < words; ++w) {
-        const int count = std::min(64, cellsWide - static_cast<int>(64 * w));
-        const ColorValue* column = from + 64 * w * stride;
-        std::uint64_t bits = 0;
-        for (int b = 0; b < count; ++b)
-            bits |= std::uint64_t{column[static_cast<std::size_t>(b) * stride] == LiveColor} << b;
-        packed_[w] = bits;
-    }
-    const std::uint64_t first = packed_[0] & 1;
-    const std::uint64_t last = PackedCell(packed_, cellsWide - 1) ? 1 : 0;
+// The packed row stepped 64 cells a word by the rule's kernel.
+void Automaton::ComputePacked() {
+    const std::uint64_t* from = RowWords(WrapRow(generation));
+    const bool first = PackedCell(from, 0);
+    const bool last = PackedCell(from, cellsWide - 1);
     std::uint64_t before = edges == Edges::Live ? 1 : 0, after = before;
     if (edges == Edges::Ring) {
         before = last;
@@ -116,37 +167,20 @@ void Automaton::ComputePacked(ProgressSink& sink, ColorValue* __restrict overwri
         before = first;
         after = last;
     }
-    StepPackedLine(RuleFromFlags(ruleFlags), packed_.data(), stepped_.data(), cellsWide, before, after);
-    constexpr ColorValue Flip = LiveColor ^ DeadColor;
-    ColorValue* to = cells.data() + Index(0, target);
-    for (std::size_t w = 0; w < words; ++w) {
-        const int count = std::min(64, cellsWide - static_cast<int>(64 * w));
-        std::uint64_t bits = stepped_[w];
-        for (int b = 0; b < count; ++b, bits >>= 1) {
-            const int x = static_cast<int>(64 * w) + b;
-            sink.SetPosition(x);
-            ColorValue& cell = to[static_cast<std::size_t>(x) * stride];
-            if (overwritten != nullptr) overwritten[x] = cell;
-            cell = DeadColor ^ (Flip & (ColorValue{0} - static_cast<ColorValue>(bits & 1)));
-        }
-    }
-    ++generation;
+    StepPackedLine(RuleFromFlags(ruleFlags), from, MutableRowWords(WrapRow(generation + 1)), cellsWide, before, after);
 }
 
 // The line outside keeps its own cells; the row's are taken from the grid
 // at each step, painted cells included (any colour but LiveColor is dead).
-void Automaton::ComputeOpen(ProgressSink& sink, ColorValue* __restrict overwritten) {
-    const int source = WrapRow(generation);
-    const int target = WrapRow(generation + 1);
+void Automaton::ComputeOpen() {
     if (!openLine_ || openLine_->Width() != cellsWide) openLine_.emplace(cellsWide, Edges::Open);
-    for (int x = 0; x < cellsWide; ++x) openLine_->SetCell(x, Cell(x, source) == LiveColor);
+    const std::uint64_t* from = RowWords(WrapRow(generation));
+    for (int x = 0; x < cellsWide; ++x) openLine_->SetCell(x, PackedCell(from, x));
     openLine_->Step(RuleFromFlags(ruleFlags));
-    for (int i = 0; i < cellsWide; ++i) {
-        sink.SetPosition(i);
-        if (overwritten != nullptr) overwritten[i] = Cell(i, target);
-        SetCell(i, target, openLine_->Cell(i) ? LiveColor : DeadColor);
-    }
-    ++generation;
+    std::uint64_t* to = MutableRowWords(WrapRow(generation + 1));
+    std::fill_n(to, wordsPerRow_, 0);
+    for (int x = 0; x < cellsWide; ++x)
+        if (openLine_->Cell(x)) to[x / 64] |= std::uint64_t{1} << (x % 64);
 }
 
 void Automaton::SetEdges(Edges next) {
@@ -163,18 +197,29 @@ void Automaton::FlagsFromRuleNumber() {
 }
 
 BitRing Automaton::PackedRow() const {
-    BitRing line =
-        edges == Edges::Open && openLine_ && openLine_->Width() == cellsWide ? *openLine_ : BitRing(cellsWide, edges);
-    const int row = CurrentRow();
-    for (int x = 0; x < cellsWide; ++x) line.SetCell(x, Cell(x, row) == LiveColor);
+    const std::uint64_t* words = RowWords(CurrentRow());
+    if (edges == Edges::Open) {
+        BitRing line = openLine_ && openLine_->Width() == cellsWide ? *openLine_ : BitRing(cellsWide, edges);
+        for (int x = 0; x < cellsWide; ++x) line.SetCell(x, PackedCell(words, x));
+        return line;
+    }
+    BitRing line(cellsWide, edges);
+    line.SetWords(std::vector<std::uint64_t>(words, words + wordsPerRow_));
     return line;
 }
 
 void Automaton::TakePackedRow(const BitRing& line, std::int64_t at) {
     generation = at;
     const int row = CurrentRow();
-    for (int x = 0; x < cellsWide; ++x) SetCell(x, row, line.Cell(x) ? LiveColor : DeadColor);
-    if (edges == Edges::Open) openLine_ = line;
+    if (edges == Edges::Open) {
+        std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow_));
+        for (int x = 0; x < cellsWide; ++x)
+            if (line.Cell(x)) words[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+        SetRow(row, words.data());
+        openLine_ = line;
+        return;
+    }
+    SetRow(row, line.Words().data());
 }
 
 }  // namespace brindle

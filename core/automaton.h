@@ -36,14 +36,47 @@ public:
     // dead.
     void SetSize(int wide, int high);
 
-    // The grid's size. Cell (x, y) is element x * GridRows() + y: column
-    // after column, so one cell of the ring keeps its history together.
+    // The grid's size. Cell (x, y) is element x * GridRows() + y of the
+    // colours (Colours()): column after column, so one cell of the ring
+    // keeps its history together.
     int GridColumns() const { return gridColumns_; }
     int GridRows() const { return gridRows_; }
     // The state of one cell. Callers keep x and y within the grid.
-    ColorValue Cell(int x, int y) const { return cells[Index(x, y)]; }
-    void SetCell(int x, int y, ColorValue value) { cells[Index(x, y)] = value; }
+    ColorValue Cell(int x, int y) const {
+        if (x < cellsWide && !coloured_[static_cast<std::size_t>(y)])
+            return PackedCell(RowWords(y), x) ? LiveColor : DeadColor;
+        return cells_[Index(x, y)];
+    }
+    void SetCell(int x, int y, ColorValue value);
     bool InGrid(std::int64_t x, std::int64_t y) const { return x >= 0 && x < gridColumns_ && y >= 0 && y < gridRows_; }
+
+    // Each row's ring cells are kept packed, a cell live when it is
+    // LiveColor: steps read and write only these. A row's colours are kept
+    // as well only once a cell of it is given another colour than live or
+    // dead (a paint): until then its colours are its cells'.
+    // Row y's ring cells, cell x in bit x % 64 of word x / 64, the bits
+    // past the last cell 0.
+    const std::uint64_t* RowWords(int y) const {
+        return rows_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_);
+    }
+    int WordsPerRow() const { return wordsPerRow_; }
+    // Whether row y holds colours other than live and dead, which its
+    // packed cells do not say (the grid's colours, column after column).
+    bool RowColoured(int y) const { return coloured_[static_cast<std::size_t>(y)] != 0; }
+    const ColorValue* GridColours() const { return cells_.data(); }
+    // Every cell's colour, column after column.
+    std::vector<ColorValue> Colours() const;
+    // Row y's ring cells from packed words (live and dead only).
+    void SetRow(int y, const std::uint64_t* words);
+
+    // A row's ring cells as they were, to be put back exactly: packed, and
+    // with their colours when the row had other colours.
+    struct KeptRow {
+        std::vector<std::uint64_t> words;
+        std::vector<ColorValue> colours;  // empty when the row had none
+    };
+    void KeepRow(int y, KeptRow& into) const;
+    void RestoreRow(int y, const KeptRow& kept);
 
     // LiveColor when the flag of the pattern (left, centre, right) is on.
     // Only LiveColor counts as live; every other colour is dead.
@@ -58,12 +91,11 @@ public:
     void SeedGrid();
     // generation 0, the progress range 0..2W, then SeedGrid.
     void ResetGrid(ProgressSink& sink);
-    // Writes row (generation + 1) mod H from row generation mod H, reporting
-    // the column being computed, then advances generation. Beyond the
-    // ring's ends a step reads what `edges` says. With `overwritten`, the
-    // cells of columns 0 .. cellsWide - 1 that the step overwrites are kept
-    // there as it goes, which costs far less than reading the row first.
-    void ComputeNextGeneration(ProgressSink& sink, ColorValue* overwritten = nullptr);
+    // Writes row (generation + 1) mod H from row generation mod H, then
+    // advances generation; the progress ends at the ring's last column.
+    // Beyond the ring's ends a step reads what `edges` says. With
+    // `overwritten`, the ring's cells the step overwrites are kept there.
+    void ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten = nullptr);
 
     // Other edges from the next step on; open edges then start from a line
     // that is dead outside the ring.
@@ -95,7 +127,6 @@ public:
     int seedColumn = SeedColumn;
     std::array<std::int32_t, 8> ruleFlags{};
     std::int16_t ruleNumber = 0;
-    std::vector<ColorValue> cells;
     std::uint16_t cellsWide = 1;
     std::uint16_t cellsHigh = 1;
     // 64 bits so that a long continuous run never overflows.
@@ -105,14 +136,27 @@ private:
     // Open edges: the unbounded line the ring lies in, packed as the bit
     // ring packs it; made from the current row at the first open step.
     std::optional<BitRing> openLine_;
-    // The packed step's rows, kept so that a step allocates nothing.
-    std::vector<std::uint64_t> packed_;
-    std::vector<std::uint64_t> stepped_;
-    void ComputeWithEdges(ProgressSink& sink, ColorValue* __restrict overwritten);
-    // Any edges but open, more than one row: the row packed, stepped 64
-    // cells a word, written back a column at a time.
-    void ComputePacked(ProgressSink& sink, ColorValue* __restrict overwritten);
-    void ComputeOpen(ProgressSink& sink, ColorValue* __restrict overwritten);
+    // The colours, column after column; a row's ring cells only where
+    // coloured_ says so.
+    std::vector<ColorValue> cells_;
+    // Each grid row's ring cells packed, wordsPerRow_ words a row.
+    std::vector<std::uint64_t> rows_;
+    std::vector<std::uint8_t> coloured_;
+    int wordsPerRow_ = 1;
+
+    std::uint64_t* MutableRowWords(int y) {
+        return rows_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_);
+    }
+    // Row y's colours written out from its packed cells, so that a cell of
+    // it can take another colour.
+    void ColourRow(int y);
+    // The packed rows made again from the colours, every row coloured.
+    void PackColours();
+    // With one row, the row rewritten in place from left to right: cell i
+    // sees the new value of cell i - 1.
+    void ComputeInPlace();
+    void ComputePacked();
+    void ComputeOpen();
 
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);

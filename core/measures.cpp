@@ -43,13 +43,17 @@ BRINDLE_POPCNT_CLONE PairCounts CountPairs(const std::uint64_t* words, int width
     return counts;
 }
 
+double EntropyTerm(std::int64_t n, int width) {
+    const double p = static_cast<double>(n) / width;
+    return p * std::log2(p);
+}
+
 // -sum p log2 p over the eight neighbourhoods' shares, in pattern order.
-double Entropy(const std::int64_t (&patterns)[8], int width) {
+double Entropy(const std::int64_t (&patterns)[8], int width, const EntropyTerms* terms) {
     double entropy = 0;
     for (const std::int64_t n : patterns) {
         if (n == 0) continue;
-        const double p = static_cast<double>(n) / width;
-        entropy -= p * std::log2(p);
+        entropy -= terms != nullptr ? (*terms)[n] : EntropyTerm(n, width);
     }
     return entropy;
 }
@@ -73,11 +77,17 @@ std::optional<std::int64_t> FirstRepeated(const BitRing& start, int rule, std::i
 
 }  // namespace
 
+EntropyTerms::EntropyTerms(int width) : terms_(static_cast<std::size_t>(std::max(width, 1)) + 1) {
+    for (std::size_t n = 1; n < terms_.size(); ++n) terms_[n] = EntropyTerm(static_cast<std::int64_t>(n), Width());
+}
+
 // The eight neighbourhood counts from the pair counts by inclusion and
 // exclusion: l is live in the neighbourhoods of cells 0 .. W-1 when cell
 // -1 .. W-2 is, r when cell 1 .. W is, and the c r pairs are the l c pairs
 // moved one column on.
-RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right) {
+RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right,
+                       const EntropyTerms* terms) {
+    if (terms != nullptr && terms->Width() != width) terms = nullptr;
     const PairCounts k = CountPairs(words.data(), width, left, right);
     const bool first = PackedCell(words, 0);
     const bool last = PackedCell(words, width - 1);
@@ -96,12 +106,12 @@ RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool 
     RowMeasures measures;
     measures.live = static_cast<int>(k.c);
     measures.density = static_cast<double>(k.c) / width;
-    measures.entropy = Entropy(patterns, width);
+    measures.entropy = Entropy(patterns, width, terms);
     return measures;
 }
 
-RowMeasures MeasureRow(const BitRing& ring) {
-    return MeasureRow(ring.Words(), ring.Width(), ring.LeftNeighbour(), ring.RightNeighbour());
+RowMeasures MeasureRow(const BitRing& ring, const EntropyTerms* terms) {
+    return MeasureRow(ring.Words(), ring.Width(), ring.LeftNeighbour(), ring.RightNeighbour(), terms);
 }
 
 BRINDLE_POPCNT_CLONE int CountDifferences(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {

@@ -32,12 +32,27 @@ struct MeasurePoint {
     std::optional<int> difference;
 };
 
+// The entropy's terms p log2 p, p = n / W, for every count n of a row's W
+// neighbourhoods, made once for a width: a row's entropy is then eight
+// lookups instead of eight logarithms, to the last bit the same.
+class EntropyTerms {
+public:
+    explicit EntropyTerms(int width = 1);
+    int Width() const { return static_cast<int>(terms_.size()) - 1; }
+    double operator[](std::int64_t n) const { return terms_[static_cast<std::size_t>(n)]; }
+
+private:
+    std::vector<double> terms_;
+};
+
 // The measures of a row packed as BitRing::Words packs it, `left` the cell
-// a step reads left of column 0 and `right` the one right of column W-1.
-RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right);
+// a step reads left of column 0 and `right` the one right of column W-1;
+// with `terms` for its width, its entropy from them.
+RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right,
+                       const EntropyTerms* terms = nullptr);
 // The measures of the ring's row, its neighbours beyond the ends as its
 // edges give them.
-RowMeasures MeasureRow(const BitRing& ring);
+RowMeasures MeasureRow(const BitRing& ring, const EntropyTerms* terms = nullptr);
 
 // The columns in which two rows of the same width differ.
 int CountDifferences(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b);

@@ -83,9 +83,10 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
     RunPair runs(options);
     runs.StepOn(options.generation);
     const bool difference = options.flip.has_value();
+    const EntropyTerms terms(runs.Run().Width());
     for (std::int64_t generation = 0; generation < options.generations; ++generation) {
         if (generation > 0) runs.Step();
-        const RowMeasures measures = MeasureRow(runs.Run());
+        const RowMeasures measures = MeasureRow(runs.Run(), &terms);
         MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
                            std::nullopt};
         if (difference) point.difference = runs.Difference();

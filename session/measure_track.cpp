@@ -33,34 +33,10 @@ void MeasureTrack::EmptyPoints() {
     points_.reserve(PointsAFrame);
 }
 
-void MeasureTrack::PackRow(const Automaton& automaton, int row) {
-    row_.assign(static_cast<std::size_t>(WordsFor(automaton.cellsWide)), 0);
-    for (int x = 0; x < automaton.cellsWide; ++x)
-        if (automaton.Cell(x, row) == LiveColor) row_[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
-}
-
+// The automaton keeps its rows packed as the track reads them.
 void MeasureTrack::PackCurrentRow(const Automaton& automaton) {
-    PackRow(automaton, automaton.CurrentRow());
-    if (automaton.edges == Edges::Open) return;
-    if (ring_.Width() != automaton.cellsWide || ring_.EdgesKind() != automaton.edges)
-        ring_ = BitRing(automaton.cellsWide, automaton.edges);
-    ring_.SetWords(row_);
-}
-
-// Reading a row back from the grid costs a cache line a cell, so the ring
-// steps beside the automaton instead, and open edges take the row from the
-// line the automaton steps. A grid of one row steps in place, as no ring
-// does: it is read back.
-void MeasureTrack::StepCurrentRow(const Automaton& automaton, int rule) {
-    if (automaton.cellsHigh == 1) return PackCurrentRow(automaton);
-    if (automaton.edges == Edges::Open) {
-        const auto& line = automaton.OpenLine();
-        if (!line) return PackCurrentRow(automaton);
-        row_.assign(line->Words().begin(), line->Words().end());
-        return;
-    }
-    ring_.Step(rule);
-    row_.assign(ring_.Words().begin(), ring_.Words().end());
+    const std::uint64_t* words = automaton.RowWords(automaton.CurrentRow());
+    row_.assign(words, words + automaton.WordsPerRow());
 }
 
 // The cells beyond the ends are the edges': for open edges those of the
@@ -72,13 +48,18 @@ void MeasureTrack::Measure(const Automaton& automaton, bool record) {
             left = line->LeftNeighbour();
             right = line->RightNeighbour();
         }
-    } else {
-        left = ring_.LeftNeighbour();
-        right = ring_.RightNeighbour();
+    } else if (automaton.edges == Edges::Live) {
+        left = right = true;
+    } else if (automaton.edges != Edges::Dead) {
+        const bool first = PackedCell(row_, 0);
+        const bool last = PackedCell(row_, automaton.cellsWide - 1);
+        left = automaton.edges == Edges::Ring ? last : first;
+        right = automaton.edges == Edges::Ring ? first : last;
     }
     KeepDifference(automaton);
     if (!record || points_.size() >= MaxPendingPoints) return;
-    const RowMeasures measures = MeasureRow(row_, automaton.cellsWide, left, right);
+    if (terms_.Width() != automaton.cellsWide) terms_ = EntropyTerms(automaton.cellsWide);
+    const RowMeasures measures = MeasureRow(row_, automaton.cellsWide, left, right, &terms_);
     points_.push_back({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
 }
 
@@ -109,7 +90,11 @@ void MeasureTrack::ClearDifferenceRows(const Automaton& automaton) {
 }
 
 BitRing MeasureTrack::CurrentLine(const Automaton& automaton) const {
-    if (automaton.edges != Edges::Open) return ring_;
+    if (automaton.edges != Edges::Open) {
+        BitRing ring(automaton.cellsWide, automaton.edges);
+        ring.SetWords(row_);
+        return ring;
+    }
     const auto& open = automaton.OpenLine();
     BitRing line = open && open->Width() == automaton.cellsWide ? *open : BitRing(automaton.cellsWide, Edges::Open);
     for (int x = 0; x < automaton.cellsWide; ++x) line.SetCell(x, PackedCell(row_, x));
@@ -162,6 +147,7 @@ void MeasureTrack::Restart(const Automaton& automaton) {
     difference_.reset();
     width_ = automaton.cellsWide;
     height_ = automaton.cellsHigh;
+    if (terms_.Width() != width_) terms_ = EntropyTerms(width_);
     PackCurrentRow(automaton);
     if (flip_) {
         if (rows_ != automaton.cellsHigh || wordsPerRow_ != WordsFor(automaton.cellsWide)) {
@@ -247,7 +233,7 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     const int rule = RuleFromFlags(automaton.ruleFlags);
     if (flipped_) flipped_->Step(rule);
     previous_.swap(row_);
-    StepCurrentRow(automaton, rule);
+    PackCurrentRow(automaton);
     if (FlipPending() && automaton.generation == flip_->generation) StartFlipped(CurrentLine(automaton));
     Measure(automaton);
     if (automaton.edges == Edges::Open) return;
@@ -283,7 +269,8 @@ void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t gen
     }
     if (generation >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
     if (flipped_) difference = CountDifferences(line.Words(), flipped_->Words());
-    const RowMeasures measures = MeasureRow(line);
+    if (terms_.Width() != line.Width()) terms_ = EntropyTerms(line.Width());
+    const RowMeasures measures = MeasureRow(line, &terms_);
     points_.push_back({generation, measures.live, measures.density, measures.entropy, difference});
 }
 

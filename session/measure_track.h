@@ -123,18 +123,16 @@ public:
 private:
     // No points left, and no more room than a frame's.
     void EmptyPoints();
-    // The current row into row_: from the grid after any change but a
-    // step, and stepped on after a step.
+    // The current row into row_.
     void PackCurrentRow(const Automaton& automaton);
-    void StepCurrentRow(const Automaton& automaton, int rule);
     // Keeps the current row's difference; a point too when `record`.
     void Measure(const Automaton& automaton, bool record = true);
     void BeginWatch(const Automaton& automaton);
     bool Seeking() const { return !cycle_ && watch_.Watching(); }
     bool FlipPending() const { return flip_.has_value() && !flipped_.has_value(); }
-    // The run's current row as a line to step: the ring kept beside the
-    // automaton, or with open edges the automaton's line, its row's cells
-    // as they are now (painted ones included).
+    // The run's current row as a line to step: a ring of the row, or with
+    // open edges the automaton's line, its row's cells as they are now
+    // (painted ones included).
     BitRing CurrentLine(const Automaton& automaton) const;
     // The flipped run begins at `line`, the flip's cell flipped.
     void StartFlipped(BitRing line);
@@ -142,13 +140,12 @@ private:
     // run's.
     void ClearDifferenceRows(const Automaton& automaton);
     void KeepDifference(const Automaton& automaton);
-    void PackRow(const Automaton& automaton, int row);
 
     std::optional<FlipAt> flip_;
     std::vector<MeasurePoint> points_;
     std::vector<std::uint64_t> row_;
     std::vector<std::uint64_t> previous_;  // the row before the last step
-    BitRing ring_{1};                      // the current row as a ring, unless open
+    EntropyTerms terms_;                   // for the row's width
 
     CycleWatch watch_;
     int watchedRule_ = -1;

@@ -62,7 +62,7 @@ void Session::Advance(ProgressSink& sink) {
     history_.EndStroke(automaton_);
     const StepHistory::StepSlot slot = history_.BeforeStep(automaton_);
     measures_.KeepBeforeStep(automaton_, slot.flipped);
-    automaton_.ComputeNextGeneration(sink, slot.cells);
+    automaton_.ComputeNextGeneration(sink, slot.row);
     measures_.Stepped(automaton_);
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     if (pointer_.painting) history_.BeginStroke(automaton_);

@@ -13,13 +13,11 @@ void StepHistory::Clear() {
 void StepHistory::Prepare(const Automaton& automaton) {
     Clear();
     slots_.resize(automaton.cellsHigh);
-    for (Entry& slot : slots_) slot.cells.resize(static_cast<std::size_t>(automaton.GridColumns()));
+    for (Entry& slot : slots_) slot.kept.words.reserve(static_cast<std::size_t>(automaton.WordsPerRow()));
 }
 
-void StepHistory::Describe(Entry& entry, const Automaton& automaton, int row, int columns) {
+void StepHistory::Describe(Entry& entry, const Automaton& automaton, int row) {
     entry.row = row;
-    entry.columns = columns;
-    if (entry.cells.size() < static_cast<std::size_t>(columns)) entry.cells.resize(static_cast<std::size_t>(columns));
     entry.generation = automaton.generation;
     entry.openLine = automaton.OpenLine();
 }
@@ -51,17 +49,18 @@ void StepHistory::Keep() {
 
 StepHistory::StepSlot StepHistory::BeforeStep(const Automaton& automaton) {
     Entry& entry = NextSlot(automaton.cellsHigh);
-    Describe(entry, automaton, automaton.WrapRow(automaton.generation + 1), automaton.cellsWide);
+    Describe(entry, automaton, automaton.WrapRow(automaton.generation + 1));
     entry.stroke = false;
     Keep();
-    return {entry.cells.data(), entry.flipped};
+    return {&entry.kept, entry.flipped};
 }
 
 void StepHistory::BeginStroke(const Automaton& automaton) {
     if (!stroke_) stroke_.emplace();
     const int row = automaton.CurrentRow();
-    Describe(*stroke_, automaton, row, automaton.GridColumns());
+    Describe(*stroke_, automaton, row);
     stroke_->stroke = true;
+    stroke_->cells.resize(static_cast<std::size_t>(automaton.GridColumns()));
     for (int x = 0; x < automaton.GridColumns(); ++x)
         stroke_->cells[static_cast<std::size_t>(x)] = automaton.Cell(x, row);
 }
@@ -71,7 +70,9 @@ void StepHistory::EndStroke(const Automaton& automaton) {
     const Entry& stroke = *stroke_;
     for (int x = 0; x < automaton.GridColumns(); ++x) {
         if (automaton.Cell(x, stroke.row) != stroke.cells[static_cast<std::size_t>(x)]) {
-            std::swap(NextSlot(automaton.cellsHigh), *stroke_);
+            Entry& slot = NextSlot(automaton.cellsHigh);
+            std::swap(slot, *stroke_);
+            std::swap(slot.kept, stroke_->kept);  // the slot's room for a step's row stays
             Keep();
             break;
         }
@@ -85,7 +86,12 @@ std::optional<StepHistory::Undone> StepHistory::Undo(Automaton& automaton) {
     --count_;
     const Entry& entry = slots_[(first_ + count_) % slots_.size()];
     openLineBytes_ -= OpenLineBytes(entry);
-    for (int x = 0; x < entry.columns; ++x) automaton.SetCell(x, entry.row, entry.cells[static_cast<std::size_t>(x)]);
+    if (entry.stroke) {
+        for (std::size_t x = 0; x < entry.cells.size(); ++x)
+            automaton.SetCell(static_cast<int>(x), entry.row, entry.cells[x]);
+    } else {
+        automaton.RestoreRow(entry.row, entry.kept);
+    }
     automaton.generation = entry.generation;
     automaton.RestoreOpenLine(entry.openLine);
     return Undone{entry.stroke ? nullptr : &entry.flipped};

@@ -31,10 +31,10 @@ public:
     bool Empty() const { return count_ == 0; }
     std::size_t Size() const { return count_; }
 
-    // Where a step keeps what it overwrites: the grid's cells
+    // Where a step keeps what it overwrites: the row
     // (ComputeNextGeneration's `overwritten`) and the difference run.
     struct StepSlot {
-        ColorValue* cells;
+        Automaton::KeptRow* row;
         FlippedBeforeStep& flipped;
     };
     // Before automaton steps: makes an entry for the step.
@@ -57,9 +57,9 @@ public:
 private:
     struct Entry {
         int row = 0;
-        // The row's first `columns` columns: a step's are the ring's, a
-        // stroke's every column of the grid.
-        int columns = 0;
+        // A step's row, as the step found it.
+        Automaton::KeptRow kept;
+        // A stroke's row: every column of the grid.
         std::vector<ColorValue> cells;
         std::int64_t generation = 0;
         std::optional<BitRing> openLine;
@@ -67,7 +67,7 @@ private:
         FlippedBeforeStep flipped;
     };
     // The entry's all but its cells.
-    static void Describe(Entry& entry, const Automaton& automaton, int row, int columns);
+    static void Describe(Entry& entry, const Automaton& automaton, int row);
     static std::size_t OpenLineBytes(const Entry& entry);
     // The slot a new entry goes into, the oldest given up when all H are
     // taken; kept by Keep.

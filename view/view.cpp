@@ -1,8 +1,10 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "view/cell_transpose.h"
 
@@ -93,19 +95,65 @@ bool View::DisplayedCellsInGrid() const {
            offsetY + VisibleRows() <= automaton_.GridRows();
 }
 
+namespace {
+
+// The pixels of eight cells, a byte of packed cells, live or `dead`.
+struct ByteColours {
+    std::array<std::array<ColorValue, 8>, 256> pixels;
+    explicit ByteColours(ColorValue dead) {
+        for (int byte = 0; byte < 256; ++byte)
+            for (int b = 0; b < 8; ++b) pixels[byte][b] = (byte >> b) & 1 ? LiveColor : dead;
+    }
+};
+
+// Pixels 0 .. count - 1 from packed cells first .. first + count - 1.
+void DrawPackedCells(const std::uint64_t* words, int first, int count, const ByteColours& colours, ColorValue* out) {
+    int i = 0;
+    while (i < count) {
+        const int x = first + i;
+        const int shift = x % 64;
+        std::uint64_t cells = words[x / 64] >> shift;
+        const int inWord = std::min(64 - shift, count - i);
+        int b = 0;
+        for (; b + 8 <= inWord; b += 8, cells >>= 8) std::memcpy(out + i + b, colours.pixels[cells & 0xFF].data(), 32);
+        for (; b < inWord; ++b, cells >>= 1) out[i + b] = colours.pixels[cells & 1][0];
+        i += inWord;
+    }
+}
+
+}  // namespace
+
 // At zoom 1 every pixel is a cell, so no background fill is needed. Every
-// column's position is reported before any pixel is drawn.
+// column's position is reported before any pixel is drawn. Rows of live and
+// dead cells only are drawn from their packed cells, rows with colours of
+// their own from the grid's.
 void View::DrawAtZoomOne(ProgressSink& sink) {
+    static const ByteColours plain(DeadColor);
+    static const ByteColours masked(MaskColor);
     const int width = Width();
+    const int height = Height();
     for (int i = 0; i < width; ++i) sink.SetPosition(width + i);
     const int stride = automaton_.GridRows();
     const int maskedRows = showMask ? automaton_.CurrentRow() - offsetY + 1 : 0;
     const int drawn = DrawnColumns();
-    if (drawn > 0)
-        TransposeCells({&automaton_.cells[static_cast<std::size_t>(offsetX) * stride + offsetY], stride,
-                        surface_.Row(0), surface_.Stride(), drawn, Height(), maskedRows});
+    for (int j = 0; j < height && drawn > 0;) {
+        const bool coloured = automaton_.RowColoured(offsetY + j);
+        int end = j + 1;
+        while (end < height && automaton_.RowColoured(offsetY + end) == coloured) ++end;
+        if (coloured) {
+            const ColorValue* cells =
+                automaton_.GridColours() + static_cast<std::size_t>(offsetX) * stride + offsetY + j;
+            TransposeCells(
+                {cells, stride, surface_.Row(j), surface_.Stride(), drawn, end - j, std::max(maskedRows - j, 0)});
+        } else {
+            for (int k = j; k < end; ++k)
+                DrawPackedCells(automaton_.RowWords(offsetY + k), offsetX, drawn, k < maskedRows ? masked : plain,
+                                surface_.Row(k));
+        }
+        j = end;
+    }
     if (drawn < width)
-        for (int y = 0; y < Height(); ++y) std::fill(surface_.Row(y) + drawn, surface_.Row(y) + width, BackgroundColor);
+        for (int y = 0; y < height; ++y) std::fill(surface_.Row(y) + drawn, surface_.Row(y) + width, BackgroundColor);
 }
 
 // The picture that drawing cell by cell leaves at zoom 2 and above, built a

@@ -72,8 +72,8 @@ void WritePrepared(const PreparedCatalogue& prepared, Automaton& scratch, const 
             continue;
         }
         for (int c = 0; c < TextColumns(file); ++c)
-            std::copy_n(each.values.begin() + c * TextRows(file), TextRows(file),
-                        &scratch.cells[static_cast<std::size_t>(file.x + c) * scratch.GridRows() + file.y]);
+            for (int r = 0; r < TextRows(file); ++r)
+                scratch.SetCell(file.x + c, file.y + r, each.values[static_cast<std::size_t>(c * TextRows(file) + r)]);
         ExportRegionText(scratch, {file.x, file.y, file.width, file.height, name});
     }
 }

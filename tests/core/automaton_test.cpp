@@ -116,11 +116,13 @@ TEST_F(AutomatonTest, ResetSetsTheRangeBeforeSeeding) {
     EXPECT_TRUE(recorder.positions.empty());
 }
 
-TEST_F(AutomatonTest, StepReportsEachColumnOnceInOrder) {
+// A step takes far less than a frame: it reports where it ends, the ring's
+// last column, as the progress of a step column by column would be seen.
+TEST_F(AutomatonTest, StepReportsTheRingsLastColumn) {
     RecordingSink recorder;
     Start(90, 7, 5);
     automaton.ComputeNextGeneration(recorder);
-    EXPECT_EQ(recorder.positions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(recorder.positions, (std::vector<int>{6}));
     EXPECT_TRUE(recorder.ranges.empty());
 }
 
@@ -196,6 +198,33 @@ TEST_F(AutomatonTest, OnlyExactLiveColorIsLiveForTheRule) {
     }
 }
 
+// Steps write packed cells only; a row with paint keeps its colours until
+// a step overwrites it, and a kept row puts them back exactly.
+TEST_F(AutomatonTest, PaintedRowsKeepTheirColoursUntilAStepOverwritesThem) {
+    Start(90, 190, 4);
+    automaton.SetCell(3, 1, Red);
+    automaton.SetCell(4, 1, LiveColor);
+    const std::vector<ColorValue> painted = automaton.Colours();
+    EXPECT_TRUE(automaton.RowColoured(1));
+    EXPECT_FALSE(automaton.RowColoured(2));
+    Steps(1);  // overwrites row 1
+    EXPECT_FALSE(automaton.RowColoured(1));
+    EXPECT_EQ(automaton.Cell(3, 1), DeadColor);
+    Automaton::KeptRow kept;
+    automaton.SetCell(7, 2, Red);
+    automaton.KeepRow(2, kept);
+    Steps(1);  // overwrites row 2
+    EXPECT_EQ(automaton.Cell(7, 2), DeadColor);
+    automaton.RestoreRow(2, kept);
+    EXPECT_EQ(automaton.Cell(7, 2), Red);
+    // A ring narrowed within the same grid keeps every colour, the overwritten
+    // paint of row 1 beyond it included.
+    const std::vector<ColorValue> before = automaton.Colours();
+    automaton.SetSize(3, 4);
+    EXPECT_EQ(automaton.Colours(), before);
+    EXPECT_NE(before, painted);
+}
+
 TEST_F(AutomatonTest, SingleRowIsRewrittenInPlaceFromLeftToRight) {
     // Rule 88: "011", "100" and "110" live. Column i reads the new value of column
     // i - 1, and the last column reads the new value of column 0.
@@ -231,7 +260,7 @@ TEST_F(AutomatonTest, TheGridIsSizedFromTheRing) {
     EXPECT_EQ(automaton.cellsHigh, 1000);
     EXPECT_EQ(automaton.GridColumns(), 1001);
     EXPECT_EQ(automaton.GridRows(), 1000);
-    EXPECT_EQ(automaton.cells.size(), 1001u * 1000u);
+    EXPECT_EQ(automaton.Colours().size(), 1001u * 1000u);
     automaton.SetSize(-4, 0);
     EXPECT_EQ(automaton.cellsWide, 1);
     EXPECT_EQ(automaton.cellsHigh, 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ std::string Name(int rule, int width, Edges edges) {
     return "rule " + std::to_string(rule) + ", width " + std::to_string(width) + ", " + std::string(EdgesName(edges));
 }
 
+const EntropyTerms& OtherWidthTerms() {
+    static const EntropyTerms terms(2);
+    return terms;
+}
+
 TEST(MeasuresTest, RowsWithKnownEntropy) {
     const struct {
         const char* row;
@@ -49,6 +55,26 @@ TEST(MeasuresTest, RowsWithKnownEntropy) {
         EXPECT_EQ(measures.live, c.live);
         EXPECT_DOUBLE_EQ(measures.density, static_cast<double>(c.live) / std::string(c.row).size());
         EXPECT_NEAR(measures.entropy, c.entropy, 1e-12);
+    }
+}
+
+// The entropy from a width's table of terms is the computed one to the
+// last bit, for rows of every mix of neighbourhoods; a table of another
+// width is not used.
+TEST(MeasuresTest, EntropyFromTermsIsTheComputedEntropy) {
+    std::mt19937_64 random(11);
+    for (const int width : {1, 3, 63, 64, 65, 372, 1800, 65535}) {
+        const EntropyTerms terms(width);
+        for (const int density : {0, 3, 50, 97, 100}) {
+            std::vector<std::uint8_t> cells(static_cast<std::size_t>(width));
+            for (auto& cell : cells) cell = static_cast<int>(random() % 100) < density;
+            for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Live}) {
+                const BitRing ring = Ring(cells, edges);
+                const double computed = MeasureRow(ring).entropy;
+                EXPECT_EQ(MeasureRow(ring, &terms).entropy, computed) << width << " " << density;
+                EXPECT_EQ(MeasureRow(ring, &OtherWidthTerms()).entropy, computed) << width;
+            }
+        }
     }
 }
 

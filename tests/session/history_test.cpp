@@ -32,7 +32,7 @@ protected:
     }
     Picture Now() const {
         const OffscreenSurface& surface = session.view().Surface();
-        Picture p{session.automaton().cells,
+        Picture p{session.automaton().Colours(),
                   {},
                   session.automaton().generation,
                   session.view().offsetX,
@@ -62,7 +62,7 @@ protected:
         NullProgress quiet;
         plain.ResetGrid(quiet);
         for (std::int64_t k = 0; k < steps; ++k) plain.ComputeNextGeneration(quiet);
-        return plain.cells;
+        return plain.Colours();
     }
 
     Session session;
@@ -100,7 +100,7 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
         }
         // The line outside came back too: stepping on grows what a plain run grows.
         for (int k = 0; k < 60; ++k) session.Step(progress);
-        EXPECT_EQ(session.automaton().cells, Plain(40 + 60));
+        EXPECT_EQ(session.automaton().Colours(), Plain(40 + 60));
     }
 }
 
@@ -232,9 +232,9 @@ TEST_F(HistoryTest, GoToReachesTheGenerationWithTheLastRowsInTheGrid) {
         for (std::int64_t k = 0; k < c.before; ++k) session.Advance(progress);
         session.GoTo(c.target, std::stop_token{}, progress);
         EXPECT_EQ(session.automaton().generation, c.target);
-        EXPECT_EQ(session.automaton().cells, Plain(c.target));
+        EXPECT_EQ(session.automaton().Colours(), Plain(c.target));
         session.Step(progress);  // and steps on from there as a plain run
-        EXPECT_EQ(session.automaton().cells, Plain(c.target + 1));
+        EXPECT_EQ(session.automaton().Colours(), Plain(c.target + 1));
     }
 }
 
@@ -243,13 +243,13 @@ TEST_F(HistoryTest, AStoppedGoToEndsAScreenfulPastWhereItStopped) {
     stop.request_stop();
     session.GoTo(1'000'000, stop.get_token(), progress);
     EXPECT_EQ(session.automaton().generation, H() - 1);
-    EXPECT_EQ(session.automaton().cells, Plain(H() - 1));
+    EXPECT_EQ(session.automaton().Colours(), Plain(H() - 1));
 }
 
 TEST_F(HistoryTest, BrowsingGrowsAScreenfulUnlessTurnedOff) {
     session.Browse(progress);
     EXPECT_EQ(session.automaton().generation, H() - 1);
-    EXPECT_EQ(session.automaton().cells, Plain(H() - 1));
+    EXPECT_EQ(session.automaton().Colours(), Plain(H() - 1));
     EXPECT_TRUE(session.CanStepBack());
     session.SetGrowWhenBrowsing(false);
     session.Browse(progress);

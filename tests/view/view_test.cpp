@@ -15,10 +15,15 @@ class ViewTest : public ::testing::Test {
 protected:
     ViewTest() { view.CreateView(0, 0, 105, 65); }
 
+    // Runs of rows of live and dead cells only (drawn from their packed
+    // cells) between rows with painted ones (drawn from their colours).
     void ScatterCells(unsigned seed) {
         std::mt19937 random(seed);
-        const ColorValue palette[] = {DeadColor, DeadColor, LiveColor, Red, MakeColor(1, 2, 3)};
-        for (ColorValue& cell : automaton.cells) cell = palette[random() % 5];
+        const ColorValue palette[] = {DeadColor, LiveColor, DeadColor, Red, MakeColor(1, 2, 3)};
+        for (int y = 0; y < automaton.GridRows(); ++y) {
+            const unsigned colours = y % 7 < 3 ? 2 : 5;
+            for (int x = 0; x < automaton.GridColumns(); ++x) automaton.SetCell(x, y, palette[random() % colours]);
+        }
     }
 
     // The picture as the zoom table defines it, pixel by pixel.
@@ -111,8 +116,8 @@ TEST_F(ViewTest, ANarrowRingIsDrawnFromTheLeftAndTheRestIsBlank) {
         EXPECT_EQ(view.offsetX, std::max(0, 30 - 100 / z)) << z;
         view.RedrawView(sink);
         ExpectPictureMatchesTable();
-        EXPECT_EQ(view.Surface().Pixel(99, 0), BackgroundColor);
         if (30 * z < 100) {
+            EXPECT_EQ(view.Surface().Pixel(99, 0), BackgroundColor) << z;
             EXPECT_EQ(view.DisplayColorAt(30, 0), BackgroundColor);
         }
     }

@@ -237,7 +237,7 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     dialog->Controller().IdleSession().ChooseFirstRow(FirstRow::Mode::Random);
     dialog->Controller().SetRule(110);  // grows a screenful from a fresh random row
     WaitIdle();
-    const std::vector<ColorValue> grown = dialog->Controller().IdleSession().automaton().cells;
+    const std::vector<ColorValue> grown = dialog->Controller().IdleSession().automaton().Colours();
     QTest::keyClick(dialog.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     const QString recipe = QApplication::clipboard()->text();
     EXPECT_TRUE(recipe.startsWith("rule=110 width=372 edges=ring start=random density=50 seed="))
@@ -268,7 +268,7 @@ TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
     WaitIdle();
     EXPECT_EQ(dialog->Controller().IdleSession().automaton().generation, 296);
     EXPECT_EQ(Text(IdRuleNumber), "110");
-    EXPECT_TRUE(dialog->Controller().IdleSession().automaton().cells == grown);
+    EXPECT_TRUE(dialog->Controller().IdleSession().automaton().Colours() == grown);
 }
 
 // A recipe that cannot be taken changes nothing and says why.
