@@ -1,6 +1,6 @@
 // A continuous run in an offscreen window: how many generations a second it
-// makes, against bare step runs (compute and redraw, nothing else) measured
-// in the same process, how much of a core the window's thread uses
+// makes, against the session's steps alone (nothing drawn, nothing
+// published) measured in the same process, how much of a core the window's thread uses
 // meanwhile, how long an event queued on it waits, what the picture's state
 // holds and what the run allocates.
 #include <unistd.h>
@@ -63,14 +63,16 @@ struct Size {
     int width, height;
 };
 
-double BareStepsPerSecond(Size size) {
-    Automaton automaton;
-    View view(automaton);
+// The session's own steps, rule 90 on a picture of this size, their points
+// taken as a run's frames take them: what a run is held to.
+double SessionStepsPerSecond(Size size) {
+    Session session;
     NullProgress sink;
-    view.CreateView(PictureArea.x, PictureArea.y, size.width + 5, size.height + 5);
-    automaton.ruleNumber = 90;
-    automaton.FlagsFromRuleNumber();
-    automaton.ResetGrid(sink);
+    session.Resize(PictureArea.x, PictureArea.y, size.width + 5, size.height + 5);
+    session.SetRule(90);
+    session.Reset(sink);
+    std::vector<MeasurePoint> points;
+    points.reserve(MeasureTrack::PointsAFrame);
     QElapsedTimer timer;
     timer.start();
     double best = 0;
@@ -79,8 +81,10 @@ double BareStepsPerSecond(Size size) {
         window.start();
         long steps = 0;
         while (window.elapsed() < WindowMilliseconds) {
-            for (int k = 0; k < 100; ++k) automaton.ComputeNextGeneration(sink);
-            steps += 100;
+            for (int k = 0; k < 4096; ++k) session.Advance(sink);
+            steps += 4096;
+            points.clear();
+            session.TakePointsInto(points);
         }
         best = std::max(best, steps / (window.nsecsElapsed() / 1e9));
     }
@@ -286,7 +290,7 @@ int main(int argc, char** argv) {
         // the median ratio is shown.
         std::vector<std::tuple<double, double, RunFigures>> rounds;
         for (int round = 0; round < Rounds; ++round) {
-            const double bareRate = BareStepsPerSecond(c.size);
+            const double bareRate = SessionStepsPerSecond(c.size);
             RunFigures figures = ContinuousRun(c.size);
             rounds.emplace_back(figures.stepsPerSecond / bareRate, bareRate, std::move(figures));
         }
@@ -296,11 +300,11 @@ int main(int argc, char** argv) {
         const double median = Percentile(run.waitsMs, 0.5);
         std::printf("picture of %d x %d cells\n", c.size.width, c.size.height);
         std::printf(
-            "  bare steps, nothing drawn: %10.0f generations/s (best %d ms of %.0f s; round of the median "
+            "  session's steps, nothing drawn: %10.0f generations/s (best %d ms of %.0f s; round of the median "
             "ratio of %d, ratios %.2f to %.2f)\n",
             bare, WindowMilliseconds, Seconds, Rounds, std::get<0>(rounds.front()), std::get<0>(rounds.back()));
-        std::printf("  continuous run:   %10.0f generations/s (%.2f of bare, target >= %.1f) %s\n", run.stepsPerSecond,
-                    ratio, c.ratioTarget, verdict(ratio >= c.ratioTarget));
+        std::printf("  continuous run:   %10.0f generations/s (%.2f of the session's steps, target >= %.1f) %s\n",
+                    run.stepsPerSecond, ratio, c.ratioTarget, verdict(ratio >= c.ratioTarget));
         std::printf("  window's thread:  %10.1f %% of one core during the run%s%s\n", 100 * run.windowThreadShare,
                     c.windowThreadTarget ? " (target <= 10) " : "",
                     c.windowThreadTarget ? verdict(run.windowThreadShare <= 0.10) : "");

@@ -37,11 +37,11 @@ struct FlippedBeforeStep {
 class MeasureTrack {
 public:
     static constexpr std::int64_t MeasuredJumpGenerations = 2'000'000;
-    // Room kept for the points of a display frame or a few (a full-speed
-    // run measures some ten thousand generations a frame), made when the
-    // track is; more room, made while the window's thread was late, is
+    // Room kept for the points of a display frame or two (a full-speed
+    // run measures some hundred thousand generations a frame), made when
+    // the track is; more room, made while the window's thread was late, is
     // given back once its points are taken, so that it never adds up.
-    static constexpr std::size_t PointsAFrame = 1 << 16;
+    static constexpr std::size_t PointsAFrame = 1 << 18;
 
     MeasureTrack() { points_.reserve(PointsAFrame); }
 

@@ -117,8 +117,7 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
     pacer_.Begin(Clock::now());
     while (!stop.stop_requested()) {
         ApplyCommands();
-        // One look at the clock a step: at full speed it is a good part of
-        // a step's time.
+        // One look at the clock a step, or a batch of steps at full speed.
         const Clock::time_point now = Clock::now();
         const Clock::time_point due = pacer_.NextStep(now, session.speed());
         if (now < due) {
@@ -126,8 +125,12 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
             PublishIfDue(Clock::now());
             continue;
         }
-        session.Advance(updates_);
-        pacer_.Stepped();
+        const int batch = session.speed() == 0 ? FullSpeedBatch : 1;
+        int steps = 0;
+        do {
+            session.Advance(updates_);
+            pacer_.Stepped();
+        } while (++steps < batch && !queued_.load(std::memory_order_relaxed) && !stop.stop_requested());
         updates_.SetStepReadout(session.automaton().generation);
         updates_.SetPosition(0);
         undrawn_ = true;

@@ -68,6 +68,9 @@ public:
 
     // At most this often a run publishes.
     static constexpr Clock::duration DisplayFrame = std::chrono::microseconds(16667);
+    // Steps a full-speed run makes between looks at the clock, which cost
+    // a good part of a step; a command posted cuts the batch short.
+    static constexpr int FullSpeedBatch = 32;
 
     RunEngine(FrameSink& frames, LatestRunUpdates& updates);
     RunEngine(const RunEngine&) = delete;
