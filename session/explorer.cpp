@@ -160,6 +160,7 @@ void Explorer::Tick() {
     report.progress.push_back(runUpdates_.Take());
     if (auto run = engine_.TakeReport()) AddRunReport(report, std::move(*run));
     display_.Show(report);
+    engine_.GiveBackPoints(std::move(report.points));
 }
 
 void Explorer::FinishRun() {

@@ -71,9 +71,22 @@ std::optional<RunReport> RunEngine::TakeReport() {
         published_.points.reserve(MeasureTrack::PointsAFrame);
         return taken;
     }
+    // The points go out in their own buffer and the report fills the room
+    // given back, or room made here, on the owner's thread.
+    std::vector<MeasurePoint> points = std::exchange(published_.points, std::move(spare_));
+    spare_ = {};
     RunReport taken = published_;
-    published_.points.clear();
+    taken.points = std::move(points);
+    if (published_.points.capacity() < MeasureTrack::PointsAFrame)
+        published_.points.reserve(MeasureTrack::PointsAFrame);
     return taken;
+}
+
+void RunEngine::GiveBackPoints(std::vector<MeasurePoint> points) {
+    if (points.capacity() < MeasureTrack::PointsAFrame || points.capacity() > MeasureTrack::PointsAFrame) return;
+    points.clear();
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (spare_.capacity() == 0) spare_ = std::move(points);
 }
 
 void RunEngine::Work(std::stop_token stop, RunKind kind, std::int64_t target) {

@@ -100,6 +100,10 @@ public:
 
     // The report published since the last call, if any.
     std::optional<RunReport> TakeReport();
+    // Points' room the owner is done with: the next report's points are
+    // handed over in it instead of copied out (room beyond a frame's is let
+    // go).
+    void GiveBackPoints(std::vector<MeasurePoint> points);
     std::uint64_t CommandsPosted() const { return posted_; }
 
     // When a continuous run's next step falls due as its schedule stands;
@@ -136,8 +140,9 @@ private:
     std::condition_variable_any commandPosted_;
     std::vector<Command> queue_;  // guarded by mutex_
     std::atomic<bool> queued_{false};
-    RunReport published_;  // guarded by mutex_
-    bool fresh_ = false;   // guarded by mutex_: published_ not yet taken
+    RunReport published_;              // guarded by mutex_
+    bool fresh_ = false;               // guarded by mutex_: published_ not yet taken
+    std::vector<MeasurePoint> spare_;  // guarded by mutex_: room given back
 
     // The worker's own, or the owner's between runs.
     RunPacer pacer_;
