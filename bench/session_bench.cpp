@@ -156,12 +156,10 @@ BENCHMARK(AtlasBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return brindle::RunWithRatios(argc, argv,
                                   {{"GoToFar/iterations:1/repeats:3", "BareBitRing/iterations:1/repeats:3", 3.0},
-                                   // A continuous run is to make 0.8 of the bare steps' rate
-                                   // at least: the session's step may take 1 / 0.8 of theirs.
-                                   {"SessionStep/372/297", "BareStep/372/297", 1.25},
-                                   {"SessionStep/1800/1000", "BareStep/1800/1000", 1.25},
-                                   // A step of the picture packs its row and steps it 64
-                                   // cells a word: within 3 times the packed row's step.
+                                   // The session's step, its measures and the history's row
+                                   // included: within 3 times the packed row's step. (A
+                                   // continuous run is held to the session's step in the
+                                   // window's benchmark.)
                                    {"SessionStep/372/297", "PackedStep/372/297", 3.0},
                                    {"SessionStep/1800/1000", "PackedStep/1800/1000", 3.0},
                                    {"AtlasFigures", "AtlasBudget/manual_time", 0.5},

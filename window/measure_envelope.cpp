@@ -2,12 +2,6 @@
 
 namespace brindle {
 
-void MeasureEnvelope::Bucket::Take(const Point& point) {
-    if (empty || point.value < lowest.value) lowest = point;
-    if (empty || point.value > highest.value) highest = point;
-    empty = false;
-}
-
 void MeasureEnvelope::Bucket::Take(const Bucket& other) {
     if (other.empty) return;
     Take(other.lowest);
@@ -20,7 +14,7 @@ void MeasureEnvelope::Clear() {
     latest_.reset();
 }
 
-void MeasureEnvelope::Add(std::int64_t generation, double value) {
+void MeasureEnvelope::AddBeyond(std::int64_t generation, double value) {
     while ((generation >> spanBits_) >= MaxBuckets) Widen();
     const auto index = static_cast<std::size_t>(generation >> spanBits_);
     if (buckets_.size() <= index) buckets_.resize(index + 1);

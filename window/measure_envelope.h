@@ -26,8 +26,15 @@ public:
     };
 
     void Clear();
-    // A generation's value; generations come in increasing order.
-    void Add(std::int64_t generation, double value);
+    // A generation's value; generations come in increasing order. Inline
+    // while the generation falls in a bucket there is: a full-speed run adds
+    // millions a second.
+    void Add(std::int64_t generation, double value) {
+        const auto index = static_cast<std::size_t>(generation >> spanBits_);
+        if (index >= buckets_.size()) return AddBeyond(generation, value);
+        latest_ = Point{generation, value};
+        buckets_[index].Take(*latest_);
+    }
     // Forgets the generations from `generation` on (the run went back).
     // Their bucket keeps those of its extremes that came before.
     void ForgetFrom(std::int64_t generation);
@@ -49,9 +56,15 @@ private:
         Point lowest;
         Point highest;
         bool empty = true;
-        void Take(const Point& point);
+        void Take(const Point& point) {
+            if (empty || point.value < lowest.value) lowest = point;
+            if (empty || point.value > highest.value) highest = point;
+            empty = false;
+        }
         void Take(const Bucket& other);
     };
+    // Add for a generation past the last bucket.
+    void AddBeyond(std::int64_t generation, double value);
     void Widen();
 
     int spanBits_ = 0;  // a bucket spans 2^spanBits_ generations
