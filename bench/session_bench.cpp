@@ -120,6 +120,22 @@ void SessionStep(benchmark::State& state) {
     }
 }
 BENCHMARK(SessionStep)->Args({372, 297})->Args({1800, 1000});
+// 50,000 steps of rule 90 from one cell on open edges at the start-up size:
+// the line outside grows a cell each side a step, as the picture's history
+// keeps it.
+void SessionStepsOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        Session session;
+        StartUp(session, 90);
+        session.SetEdges(Edges::Open);
+        NullProgress quiet;
+        session.Reset(quiet);
+        for (int k = 0; k < 50'000; ++k) session.Advance(quiet);
+        benchmark::DoNotOptimize(session.automaton().RowWords(0));
+    }
+}
+BENCHMARK(SessionStepsOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 // The packed row of the same width, stepped and nothing else: what a step
 // of the picture is held to.
 void PackedStep(benchmark::State& state) {

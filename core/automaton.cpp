@@ -174,13 +174,9 @@ void Automaton::ComputePacked() {
 // at each step, painted cells included (any colour but LiveColor is dead).
 void Automaton::ComputeOpen() {
     if (!openLine_ || openLine_->Width() != cellsWide) openLine_.emplace(cellsWide, Edges::Open);
-    const std::uint64_t* from = RowWords(WrapRow(generation));
-    for (int x = 0; x < cellsWide; ++x) openLine_->SetCell(x, PackedCell(from, x));
+    openLine_->SetRowWords(RowWords(WrapRow(generation)));
     openLine_->Step(RuleFromFlags(ruleFlags));
-    std::uint64_t* to = MutableRowWords(WrapRow(generation + 1));
-    std::fill_n(to, wordsPerRow_, 0);
-    for (int x = 0; x < cellsWide; ++x)
-        if (openLine_->Cell(x)) to[x / 64] |= std::uint64_t{1} << (x % 64);
+    SetRow(WrapRow(generation + 1), openLine_->Words().data());
 }
 
 void Automaton::SetEdges(Edges next) {
@@ -200,7 +196,7 @@ BitRing Automaton::PackedRow() const {
     const std::uint64_t* words = RowWords(CurrentRow());
     if (edges == Edges::Open) {
         BitRing line = openLine_ && openLine_->Width() == cellsWide ? *openLine_ : BitRing(cellsWide, edges);
-        for (int x = 0; x < cellsWide; ++x) line.SetCell(x, PackedCell(words, x));
+        line.SetRowWords(words);
         return line;
     }
     BitRing line(cellsWide, edges);
@@ -211,15 +207,8 @@ BitRing Automaton::PackedRow() const {
 void Automaton::TakePackedRow(const BitRing& line, std::int64_t at) {
     generation = at;
     const int row = CurrentRow();
-    if (edges == Edges::Open) {
-        std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow_));
-        for (int x = 0; x < cellsWide; ++x)
-            if (line.Cell(x)) words[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
-        SetRow(row, words.data());
-        openLine_ = line;
-        return;
-    }
     SetRow(row, line.Words().data());
+    if (edges == Edges::Open) openLine_ = line;
 }
 
 }  // namespace brindle

@@ -16,6 +16,28 @@ std::size_t WordsFor(int bits) { return (static_cast<std::size_t>(bits) + 63) / 
 BitRing::BitRing(int width, Edges edges)
     : width_(width < 1 ? 1 : width), edges_(edges), words_(WordsFor(width_), 0), next_(words_.size(), 0) {}
 
+BitRing::BitRing(const BitRing& other)
+    : width_(other.width_),
+      edges_(other.edges_),
+      words_(other.words_),
+      left_(other.left_),
+      right_(other.right_),
+      background_(other.background_),
+      stepsLeft_(other.stepsLeft_) {}
+
+BitRing& BitRing::operator=(const BitRing& other) {
+    if (this == &other) return *this;
+    if (words_.capacity() < other.words_.size()) words_.reserve(other.words_.size() + other.words_.size() / 2);
+    words_.assign(other.words_.begin(), other.words_.end());
+    width_ = other.width_;
+    edges_ = other.edges_;
+    left_ = other.left_;
+    right_ = other.right_;
+    background_ = other.background_;
+    stepsLeft_ = other.stepsLeft_;
+    return *this;
+}
+
 void BitRing::SetBit(int bit, bool live) {
     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
     std::uint64_t& word = words_[static_cast<std::size_t>(bit) / 64];
@@ -56,6 +78,24 @@ void BitRing::SetWords(const std::vector<std::uint64_t>& words) {
     words_.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(WordsFor(width_)));
     const int lastBits = (width_ - 1) % 64 + 1;
     if (lastBits < 64) words_.back() &= (std::uint64_t{1} << lastBits) - 1;
+}
+
+// Each word of the row lands at bit left_ on: its low bits in one word of
+// the line, with open edges its high ones in the next.
+void BitRing::SetRowWords(const std::uint64_t* row) {
+    const std::size_t first = static_cast<std::size_t>(left_) / 64;
+    const int shift = left_ % 64;
+    const std::size_t count = WordsFor(width_);
+    for (std::size_t w = 0; w < count; ++w) {
+        const int bits = std::min(64, width_ - static_cast<int>(64 * w));
+        const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        const std::uint64_t value = row[w] & mask;
+        std::uint64_t& low = words_[first + w];
+        low = (low & ~(mask << shift)) | (value << shift);
+        if (shift == 0 || (mask >> (64 - shift)) == 0) continue;
+        std::uint64_t& high = words_[first + w + 1];
+        high = (high & ~(mask >> (64 - shift))) | (value >> (64 - shift));
+    }
 }
 
 // Open edges: a kept outside cell when there is one, else the background

@@ -25,6 +25,13 @@ inline bool PackedCell(const std::vector<std::uint64_t>& words, int x) { return 
 class BitRing {
 public:
     explicit BitRing(int width, Edges edges = Edges::Ring);
+    // Copies take the line's cells, not the room its steps work in; a copy
+    // into a line of less room makes some to spare, as lines kept of a
+    // growing open line grow again at the next copy.
+    BitRing(const BitRing& other);
+    BitRing& operator=(const BitRing& other);
+    BitRing(BitRing&&) noexcept = default;
+    BitRing& operator=(BitRing&&) noexcept = default;
 
     int Width() const { return width_; }
     bool Cell(int x) const { return PackedCell(words_, left_ + x); }
@@ -39,6 +46,9 @@ public:
     // words as the row needs (bits past the last cell ignored); with open
     // edges the line outside is dead again.
     void SetWords(const std::vector<std::uint64_t>& words);
+    // The row's cells from cells packed as Words() packs them (bits past
+    // the last cell ignored); with open edges the line outside stays.
+    void SetRowWords(const std::uint64_t* row);
     Edges EdgesKind() const { return edges_; }
     // The cells the next step reads left of column 0 and right of column
     // W-1, as the edges give them. With open edges, those of the unbounded

@@ -97,7 +97,7 @@ BitRing MeasureTrack::CurrentLine(const Automaton& automaton) const {
     }
     const auto& open = automaton.OpenLine();
     BitRing line = open && open->Width() == automaton.cellsWide ? *open : BitRing(automaton.cellsWide, Edges::Open);
-    for (int x = 0; x < automaton.cellsWide; ++x) line.SetCell(x, PackedCell(row_, x));
+    line.SetRowWords(row_.data());
     return line;
 }
 

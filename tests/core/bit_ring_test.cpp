@@ -35,6 +35,35 @@ TEST(BitRingTest, StepsAsTheAutomatonForEveryRuleAndWidth) {
     }
 }
 
+// A row put into an open line a word at a time lands as it does a cell at
+// a time, wherever the line's outside has grown to, and the outside stays;
+// a copy steps on as its original does.
+TEST(BitRingTest, RowWordsLandInAnOpenLineAsCellsDo) {
+    for (const int width : {1, 63, 64, 65, 130}) {
+        for (const int grown : {0, 1, 5, 63, 64, 70}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", grown " + std::to_string(grown));
+            BitRing line(width, Edges::Open);
+            line.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, 7, ""}, width));
+            for (int k = 0; k < grown; ++k) line.Step(150);
+            const std::vector<std::uint8_t> row = FirstRowCells({FirstRow::Mode::Random, 50, 9, ""}, width);
+            BitRing byCells = line;
+            for (int x = 0; x < width; ++x) byCells.SetCell(x, row[static_cast<std::size_t>(x)] != 0);
+            BitRing packed(width);
+            packed.SetCells(row);
+            std::vector<std::uint64_t> words = packed.Words();
+            words.back() |= ~std::uint64_t{0} << 1 << ((width - 1) % 64);  // bits past the row are ignored
+            line.SetRowWords(words.data());
+            for (int k = 0; k < 12; ++k) {
+                ASSERT_EQ(line.Words(), byCells.Words()) << "step " << k;
+                ASSERT_EQ(line.LeftNeighbour(), byCells.LeftNeighbour()) << "step " << k;
+                ASSERT_EQ(line.RightNeighbour(), byCells.RightNeighbour()) << "step " << k;
+                line.Step(30);
+                byCells.Step(30);
+            }
+        }
+    }
+}
+
 TEST(BitRingTest, CellsPastTheRingStayDead) {
     BitRing ring(70);
     ring.SetCells(std::vector<std::uint8_t>(70, 0));
