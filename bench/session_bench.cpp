@@ -61,6 +61,35 @@ void GoToThroughTheCycle(benchmark::State& state) {
 }
 BENCHMARK(GoToThroughTheCycle)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// "Go to generation" 400,000 on open edges, rule 30 from one cell at the
+// start-up size: the line outside grows a cell each side a generation.
+void GoToOpen(benchmark::State& state) {
+    Session session;
+    StartUp(session, 30);
+    session.SetEdges(Edges::Open);
+    NullProgress quiet;
+    for (auto _ : state) {
+        session.Reset(quiet);
+        session.GoTo(400'000, std::stop_token{}, quiet);
+        benchmark::DoNotOptimize(session.automaton().RowWords(0));
+    }
+}
+BENCHMARK(GoToOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The same run as brindle-render --edges open --generation 400000 makes
+// it: a line that keeps only the cells that can still reach the row in the
+// 297 generations it draws.
+void RenderOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        BitRing line(WindowWidth, Edges::Open);
+        line.SetCell(SeedColumn, true);
+        line.LookAhead(400'000 + 296);
+        for (int g = 0; g < 400'000 + 296; ++g) line.Step(30);
+        benchmark::DoNotOptimize(line.Words().data());
+    }
+}
+BENCHMARK(RenderOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 // A second, for what is to take at most one.
 void OneSecond(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(1.0);
@@ -179,5 +208,9 @@ int main(int argc, char** argv) {
                                    {"SessionStep/372/297", "PackedStep/372/297", 3.0},
                                    {"SessionStep/1800/1000", "PackedStep/1800/1000", 3.0},
                                    {"AtlasFigures", "AtlasBudget/manual_time", 0.5},
+                                   // The window keeps the whole line, exact for the steps
+                                   // after the jump: twice the cells of a line that may
+                                   // forget what cannot reach the picture.
+                                   {"GoToOpen/iterations:1/repeats:3", "RenderOpen/iterations:1/repeats:3", 1.5},
                                    {"GoToThroughTheCycle/iterations:1/repeats:3", "OneSecond/manual_time", 1.0}});
 }

@@ -25,20 +25,30 @@ struct PairCounts {
 
 // A word at a time: a word's left neighbours are its bits moved up one, its
 // right neighbours its bits moved down one, as BitRing::Step reads them.
-// The bits past the last cell are 0, so no product counts beyond it.
+// The bits past the last cell are 0, so no product counts beyond it. The
+// first and the last word take the edges' cells; the words between read
+// their neighbours' without a branch.
 BRINDLE_POPCNT_CLONE PairCounts CountPairs(const std::uint64_t* words, int width, bool left, bool right) {
     const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
     const int lastBits = (width - 1) % 64 + 1;
     PairCounts counts;
-    for (std::size_t w = 0; w < count; ++w) {
-        const std::uint64_t c = words[w];
-        const std::uint64_t l = (c << 1) | (w > 0 ? words[w - 1] >> 63 : std::uint64_t{left});
-        const std::uint64_t r =
-            (c >> 1) | (w + 1 < count ? words[w + 1] << 63 : std::uint64_t{right} << (lastBits - 1));
+    const auto take = [&counts](std::uint64_t l, std::uint64_t c, std::uint64_t r) {
         counts.c += std::popcount(c);
         counts.lc += std::popcount(l & c);
         counts.lr += std::popcount(l & r);
         counts.lcr += std::popcount(l & c & r);
+    };
+    const auto rightOf = [&](std::size_t w) {
+        return w + 1 < count ? words[w + 1] << 63 : std::uint64_t{right} << (lastBits - 1);
+    };
+    take((words[0] << 1) | std::uint64_t{left}, words[0], (words[0] >> 1) | rightOf(0));
+    for (std::size_t w = 1; w + 1 < count; ++w) {
+        const std::uint64_t c = words[w];
+        take((c << 1) | (words[w - 1] >> 63), c, (c >> 1) | (words[w + 1] << 63));
+    }
+    if (count > 1) {
+        const std::uint64_t c = words[count - 1];
+        take((c << 1) | (words[count - 2] >> 63), c, (c >> 1) | rightOf(count - 1));
     }
     return counts;
 }

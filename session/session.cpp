@@ -57,12 +57,18 @@ void Session::Reset(ProgressSink& sink) {
     sink.SetPosition(0);
 }
 
+void Session::Advance(ProgressSink& sink) { AdvanceKeeping(sink, true); }
+
 // A stroke held across steps is kept as a stroke of each row it painted.
-void Session::Advance(ProgressSink& sink) {
+void Session::AdvanceKeeping(ProgressSink& sink, bool keep) {
     history_.EndStroke(automaton_);
-    const StepHistory::StepSlot slot = history_.BeforeStep(automaton_);
-    measures_.KeepBeforeStep(automaton_, slot.flipped);
-    automaton_.ComputeNextGeneration(sink, slot.row);
+    if (keep) {
+        const StepHistory::StepSlot slot = history_.BeforeStep(automaton_);
+        measures_.KeepBeforeStep(automaton_, slot.flipped);
+        automaton_.ComputeNextGeneration(sink, slot.row);
+    } else {
+        automaton_.ComputeNextGeneration(sink);
+    }
     measures_.Stepped(automaton_);
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     if (pointer_.painting) history_.BeginStroke(automaton_);
@@ -150,9 +156,12 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
         const std::int64_t reached = JumpPacked(target - (rows - 1), stop, sink, total);
         if (reached < target - (rows - 1)) target = reached + rows - 1;
     }
+    // After a far jump nothing before its end is kept for Step back: its
+    // last steps keep nothing either.
+    const bool far = total >= rows;
     sink.SetRange(0, 2 * automaton_.cellsWide);
-    while (automaton_.generation < target) Advance(sink);
-    if (total >= rows) history_.Clear();
+    while (automaton_.generation < target) AdvanceKeeping(sink, !far);
+    if (far) history_.Clear();
     Redraw(sink);
     sink.SetPosition(0);
 }

@@ -234,6 +234,8 @@ private:
     void ShowDifference(bool on);
     void DrawFreshSeed();
     SteppedBack StepBackToPredecessor();
+    // Advance, keeping what the step overwrites for Step back or not.
+    void AdvanceKeeping(ProgressSink& sink, bool keep);
     // The grid from generation `from` onwards stepped as packed rows up to
     // `to` (or a stop); returns the generation reached.
     std::int64_t JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total);
