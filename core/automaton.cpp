@@ -24,6 +24,7 @@ void Automaton::SetSize(int wide, int high) {
     }
     cellsWide = newWide;
     cellsHigh = newHigh;
+    rowGeneration_ = -1;
     PackColours();
 }
 
@@ -116,17 +117,19 @@ void Automaton::ResetGrid(ProgressSink& sink) {
 }
 
 void Automaton::ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten) {
-    const int target = WrapRow(generation + 1);
+    const int target = NextRow();
     if (overwritten != nullptr) KeepRow(target, *overwritten);
     if (edges == Edges::Open)
         ComputeOpen();
-    else if (WrapRow(generation) == target)
+    else if (CurrentRow() == target)
         ComputeInPlace();
     else
         ComputePacked();
     coloured_[static_cast<std::size_t>(target)] = 0;
     sink.SetPosition(cellsWide - 1);
     ++generation;
+    rowGeneration_ = generation;
+    currentRow_ = target;
 }
 
 // Each cell reads its left neighbour's new state and its right one's old;
@@ -134,7 +137,7 @@ void Automaton::ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten) 
 // (the last cell reads the first one's new state), other edges the cells
 // beyond as they were before the step.
 void Automaton::ComputeInPlace() {
-    std::uint64_t* row = MutableRowWords(WrapRow(generation));
+    std::uint64_t* row = MutableRowWords(CurrentRow());
     const int last = cellsWide - 1;
     const auto cell = [&](int x) { return PackedCell(row, x); };
     bool before = edges == Edges::Live, after = before;
@@ -156,7 +159,7 @@ void Automaton::ComputeInPlace() {
 
 // The packed row stepped 64 cells a word by the rule's kernel.
 void Automaton::ComputePacked() {
-    const std::uint64_t* from = RowWords(WrapRow(generation));
+    const std::uint64_t* from = RowWords(CurrentRow());
     const bool first = PackedCell(from, 0);
     const bool last = PackedCell(from, cellsWide - 1);
     std::uint64_t before = edges == Edges::Live ? 1 : 0, after = before;
@@ -167,16 +170,16 @@ void Automaton::ComputePacked() {
         before = first;
         after = last;
     }
-    StepPackedLine(RuleFromFlags(ruleFlags), from, MutableRowWords(WrapRow(generation + 1)), cellsWide, before, after);
+    StepPackedLine(RuleFromFlags(ruleFlags), from, MutableRowWords(NextRow()), cellsWide, before, after);
 }
 
 // The line outside keeps its own cells; the row's are taken from the grid
 // at each step, painted cells included (any colour but LiveColor is dead).
 void Automaton::ComputeOpen() {
     if (!openLine_ || openLine_->Width() != cellsWide) openLine_.emplace(cellsWide, Edges::Open);
-    openLine_->SetRowWords(RowWords(WrapRow(generation)));
+    openLine_->SetRowWords(RowWords(CurrentRow()));
     openLine_->Step(RuleFromFlags(ruleFlags));
-    SetRow(WrapRow(generation + 1), openLine_->Words().data());
+    SetRow(NextRow(), openLine_->Words().data());
 }
 
 void Automaton::SetEdges(Edges next) {

@@ -105,8 +105,20 @@ public:
     // Bits 0..7 of ruleNumber: 300 gives rule 44, -1 rule 255.
     void FlagsFromRuleNumber();
 
-    // The row of the current generation.
-    int CurrentRow() const { return WrapRow(generation); }
+    // The row of the current generation, remembered from the last call (a
+    // division at every call adds up over a step's several).
+    int CurrentRow() const {
+        if (generation != rowGeneration_) {
+            rowGeneration_ = generation;
+            currentRow_ = WrapRow(generation);
+        }
+        return currentRow_;
+    }
+    // The row the next step writes.
+    int NextRow() const {
+        const int row = CurrentRow() + 1;
+        return row == cellsHigh ? 0 : row;
+    }
 
     // Open edges: the unbounded line as the last step left it, none before
     // the first open step; restored exactly when a step is undone.
@@ -161,6 +173,8 @@ private:
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);
     }
+    mutable std::int64_t rowGeneration_ = -1;
+    mutable int currentRow_ = 0;
     int gridColumns_ = 0;
     int gridRows_ = 0;
     static int Wrap(std::int64_t v, int size) {

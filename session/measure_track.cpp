@@ -200,14 +200,14 @@ void MeasureTrack::BeginWatch(const Automaton& automaton) {
 void MeasureTrack::KeepBeforeStep(const Automaton& automaton, FlippedBeforeStep& kept) const {
     kept.flipped = flipped_;
     if (!flip_ || rows_ != automaton.cellsHigh) return;
-    const auto at = static_cast<std::ptrdiff_t>(automaton.WrapRow(automaton.generation + 1)) * wordsPerRow_;
+    const auto at = static_cast<std::ptrdiff_t>(automaton.NextRow()) * wordsPerRow_;
     kept.overwrittenDifference.assign(differenceRows_.begin() + at, differenceRows_.begin() + at + wordsPerRow_);
 }
 
 void MeasureTrack::SteppedBack(const Automaton& automaton, const FlippedBeforeStep& kept) {
     if (flip_ && rows_ == automaton.cellsHigh &&
         kept.overwrittenDifference.size() == static_cast<std::size_t>(wordsPerRow_)) {
-        const auto at = static_cast<std::ptrdiff_t>(automaton.WrapRow(automaton.generation + 1)) * wordsPerRow_;
+        const auto at = static_cast<std::ptrdiff_t>(automaton.NextRow()) * wordsPerRow_;
         std::copy(kept.overwrittenDifference.begin(), kept.overwrittenDifference.end(), differenceRows_.begin() + at);
     }
     if (flip_)

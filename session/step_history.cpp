@@ -49,7 +49,7 @@ void StepHistory::Keep() {
 
 StepHistory::StepSlot StepHistory::BeforeStep(const Automaton& automaton) {
     Entry& entry = NextSlot(automaton.cellsHigh);
-    Describe(entry, automaton, automaton.WrapRow(automaton.generation + 1));
+    Describe(entry, automaton, automaton.NextRow());
     entry.stroke = false;
     Keep();
     return {&entry.kept, entry.flipped};
