@@ -55,14 +55,9 @@ void Automaton::ColourRow(int y) {
 
 void Automaton::SetCell(int x, int y, ColorValue value) {
     if (x < cellsWide) {
-        const std::uint64_t bit = std::uint64_t{1} << (x % 64);
-        std::uint64_t& word = MutableRowWords(y)[x / 64];
-        if (!RowColoured(y) && (value == LiveColor || value == DeadColor)) {
-            word = value == LiveColor ? word | bit : word & ~bit;
-            return;
-        }
-        ColourRow(y);
-        word = value == LiveColor ? word | bit : word & ~bit;
+        if (value != LiveColor && value != DeadColor) ColourRow(y);
+        SetPackedCell(MutableRowWords(y), x, value == LiveColor);
+        if (!RowColoured(y)) return;
     }
     cells_[Index(x, y)] = value;
 }
@@ -140,19 +135,13 @@ void Automaton::ComputeInPlace() {
     std::uint64_t* row = MutableRowWords(CurrentRow());
     const int last = cellsWide - 1;
     const auto cell = [&](int x) { return PackedCell(row, x); };
-    bool before = edges == Edges::Live, after = before;
-    if (edges == Edges::Mirror) {
-        before = cell(0);
-        after = cell(last);
-    }
-    bool left = edges == Edges::Ring ? cell(last) : before;
+    const CellsBeyond beyond = CellsBeyondEnds(edges, cell(0), cell(last));
+    bool left = beyond.left;
     for (int i = 0; i <= last; ++i) {
         const bool centre = cell(i);
-        const bool right = i < last ? cell(i + 1) : (edges == Edges::Ring ? cell(0) : after);
+        const bool right = i < last ? cell(i + 1) : (edges == Edges::Ring ? cell(0) : beyond.right);
         const bool next = ruleFlags[4 * left + 2 * centre + right] != 0;
-        std::uint64_t& word = row[i / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        word = next ? word | bit : word & ~bit;
+        SetPackedCell(row, i, next);
         left = next;
     }
 }
@@ -160,17 +149,8 @@ void Automaton::ComputeInPlace() {
 // The packed row stepped 64 cells a word by the rule's kernel.
 void Automaton::ComputePacked() {
     const std::uint64_t* from = RowWords(CurrentRow());
-    const bool first = PackedCell(from, 0);
-    const bool last = PackedCell(from, cellsWide - 1);
-    std::uint64_t before = edges == Edges::Live ? 1 : 0, after = before;
-    if (edges == Edges::Ring) {
-        before = last;
-        after = first;
-    } else if (edges == Edges::Mirror) {
-        before = first;
-        after = last;
-    }
-    StepPackedLine(RuleFromFlags(ruleFlags), from, MutableRowWords(NextRow()), cellsWide, before, after);
+    const CellsBeyond beyond = CellsBeyondEnds(edges, PackedCell(from, 0), PackedCell(from, cellsWide - 1));
+    StepPackedLine(RuleFromFlags(ruleFlags), from, MutableRowWords(NextRow()), cellsWide, beyond.left, beyond.right);
 }
 
 // The line outside keeps its own cells; the row's are taken from the grid

@@ -38,11 +38,7 @@ BitRing& BitRing::operator=(const BitRing& other) {
     return *this;
 }
 
-void BitRing::SetBit(int bit, bool live) {
-    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-    std::uint64_t& word = words_[static_cast<std::size_t>(bit) / 64];
-    word = live ? word | mask : word & ~mask;
-}
+void BitRing::SetBit(int bit, bool live) { SetPackedCell(words_.data(), bit, live); }
 
 void BitRing::SetCell(int x, bool live) { SetBit(left_ + x, live); }
 
@@ -101,50 +97,19 @@ void BitRing::SetRowWords(const std::uint64_t* row) {
 // Open edges: a kept outside cell when there is one, else the background
 // every cell beyond the kept ones shares.
 bool BitRing::LeftNeighbour() const {
-    switch (edges_) {
-        case Edges::Ring:
-            return Cell(width_ - 1);
-        case Edges::Dead:
-            return false;
-        case Edges::Live:
-            return true;
-        case Edges::Mirror:
-            return Cell(0);
-        case Edges::Open:
-            return left_ > 0 ? PackedCell(words_, left_ - 1) : background_;
-    }
-    return false;
+    if (edges_ == Edges::Open) return left_ > 0 ? PackedCell(words_, left_ - 1) : background_;
+    return CellsBeyondEnds(edges_, Cell(0), Cell(width_ - 1)).left;
 }
 
 bool BitRing::RightNeighbour() const {
-    switch (edges_) {
-        case Edges::Ring:
-            return Cell(0);
-        case Edges::Dead:
-            return false;
-        case Edges::Live:
-            return true;
-        case Edges::Mirror:
-            return Cell(width_ - 1);
-        case Edges::Open:
-            return right_ > 0 ? PackedCell(words_, left_ + width_) : background_;
-    }
-    return false;
+    if (edges_ == Edges::Open) return right_ > 0 ? PackedCell(words_, left_ + width_) : background_;
+    return CellsBeyondEnds(edges_, Cell(0), Cell(width_ - 1)).right;
 }
 
 void BitRing::Step(int rule) {
-    switch (edges_) {
-        case Edges::Ring:
-            return StepLine(rule, width_, Cell(width_ - 1), Cell(0));
-        case Edges::Dead:
-            return StepLine(rule, width_, 0, 0);
-        case Edges::Live:
-            return StepLine(rule, width_, 1, 1);
-        case Edges::Mirror:
-            return StepLine(rule, width_, Cell(0), Cell(width_ - 1));
-        case Edges::Open:
-            return StepOpen(rule);
-    }
+    if (edges_ == Edges::Open) return StepOpen(rule);
+    const CellsBeyond beyond = CellsBeyondEnds(edges_, Cell(0), Cell(width_ - 1));
+    StepLine(rule, width_, beyond.left, beyond.right);
 }
 
 void BitRing::StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after) {

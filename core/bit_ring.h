@@ -12,6 +12,11 @@ inline bool PackedCell(const std::uint64_t* words, int x) {
     return (words[static_cast<std::size_t>(x) / 64] >> (x % 64)) & 1u;
 }
 inline bool PackedCell(const std::vector<std::uint64_t>& words, int x) { return PackedCell(words.data(), x); }
+inline void SetPackedCell(std::uint64_t* words, int x, bool live) {
+    const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+    std::uint64_t& word = words[static_cast<std::size_t>(x) / 64];
+    word = live ? word | bit : word & ~bit;
+}
 
 // A row of live and dead cells packed 64 to a machine word, stepped a word
 // at a time: the fast engine for everything that needs only live or dead

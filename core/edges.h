@@ -22,6 +22,28 @@ constexpr std::string_view EdgesName(Edges edges) {
     return names[static_cast<int>(edges)];
 }
 
+// The cells a step reads left of column 0 and right of column W-1, from
+// the row's first and last cells, for any edges but open (whose cells
+// beyond are the line's own).
+struct CellsBeyond {
+    bool left = false;
+    bool right = false;
+};
+constexpr CellsBeyond CellsBeyondEnds(Edges edges, bool first, bool last) {
+    switch (edges) {
+        case Edges::Ring:
+            return {last, first};
+        case Edges::Live:
+            return {true, true};
+        case Edges::Mirror:
+            return {first, last};
+        case Edges::Dead:
+        case Edges::Open:
+            break;
+    }
+    return {};
+}
+
 constexpr std::optional<Edges> ParseEdges(std::string_view name) {
     for (const Edges edges : AllEdges)
         if (EdgesName(edges) == name) return edges;

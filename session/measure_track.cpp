@@ -48,13 +48,11 @@ void MeasureTrack::Measure(const Automaton& automaton, bool record) {
             left = line->LeftNeighbour();
             right = line->RightNeighbour();
         }
-    } else if (automaton.edges == Edges::Live) {
-        left = right = true;
-    } else if (automaton.edges != Edges::Dead) {
-        const bool first = PackedCell(row_, 0);
-        const bool last = PackedCell(row_, automaton.cellsWide - 1);
-        left = automaton.edges == Edges::Ring ? last : first;
-        right = automaton.edges == Edges::Ring ? first : last;
+    } else {
+        const CellsBeyond beyond =
+            CellsBeyondEnds(automaton.edges, PackedCell(row_, 0), PackedCell(row_, automaton.cellsWide - 1));
+        left = beyond.left;
+        right = beyond.right;
     }
     KeepDifference(automaton);
     if (!record || points_.size() >= MaxPendingPoints) return;
