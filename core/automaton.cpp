@@ -114,12 +114,13 @@ void Automaton::ResetGrid(ProgressSink& sink) {
 void Automaton::ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten) {
     const int target = NextRow();
     if (overwritten != nullptr) KeepRow(target, *overwritten);
+    stepRule_ = RuleFromFlags(ruleFlags);
     if (edges == Edges::Open)
-        ComputeOpen();
+        ComputeOpen(stepRule_);
     else if (CurrentRow() == target)
         ComputeInPlace();
     else
-        ComputePacked();
+        ComputePacked(stepRule_);
     coloured_[static_cast<std::size_t>(target)] = 0;
     sink.SetPosition(cellsWide - 1);
     ++generation;
@@ -147,18 +148,18 @@ void Automaton::ComputeInPlace() {
 }
 
 // The packed row stepped 64 cells a word by the rule's kernel.
-void Automaton::ComputePacked() {
+void Automaton::ComputePacked(int rule) {
     const std::uint64_t* from = RowWords(CurrentRow());
     const CellsBeyond beyond = CellsBeyondEnds(edges, PackedCell(from, 0), PackedCell(from, cellsWide - 1));
-    StepPackedLine(RuleFromFlags(ruleFlags), from, MutableRowWords(NextRow()), cellsWide, beyond.left, beyond.right);
+    StepPackedLine(rule, from, MutableRowWords(NextRow()), cellsWide, beyond.left, beyond.right);
 }
 
 // The line outside keeps its own cells; the row's are taken from the grid
 // at each step, painted cells included (any colour but LiveColor is dead).
-void Automaton::ComputeOpen() {
+void Automaton::ComputeOpen(int rule) {
     if (!openLine_ || openLine_->Width() != cellsWide) openLine_.emplace(cellsWide, Edges::Open);
     openLine_->SetRowWords(RowWords(CurrentRow()));
-    openLine_->Step(RuleFromFlags(ruleFlags));
+    openLine_->Step(rule);
     SetRow(NextRow(), openLine_->Words().data());
 }
 

@@ -96,6 +96,9 @@ public:
     // Beyond the ring's ends a step reads what `edges` says. With
     // `overwritten`, the ring's cells the step overwrites are kept there.
     void ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten = nullptr);
+    // The rule the last step used, as its flags then made it (-1 before
+    // the first step).
+    int StepRule() const { return stepRule_; }
 
     // Other edges from the next step on; open edges then start from a line
     // that is dead outside the ring.
@@ -167,12 +170,13 @@ private:
     // With one row, the row rewritten in place from left to right: cell i
     // sees the new value of cell i - 1.
     void ComputeInPlace();
-    void ComputePacked();
-    void ComputeOpen();
+    void ComputePacked(int rule);
+    void ComputeOpen(int rule);
 
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);
     }
+    int stepRule_ = -1;
     mutable std::int64_t rowGeneration_ = -1;
     mutable int currentRow_ = 0;
     int gridColumns_ = 0;

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "core/pair_counts.h"
+
 // A popcnt clone beside the plain one, picked when the program loads. The
 // sanitizers' runtimes start after such a choice is made, so builds with
 // them keep the plain one.
@@ -17,54 +19,22 @@ namespace brindle {
 
 namespace {
 
-// Over a row's W neighbourhoods (l, c, r): how many have c live, l and c
-// live, l and r live, and all three live.
-struct PairCounts {
-    std::int64_t c = 0, lc = 0, lr = 0, lcr = 0;
-};
-
-// A word at a time: a word's left neighbours are its bits moved up one, its
-// right neighbours its bits moved down one, as BitRing::Step reads them.
-// The bits past the last cell are 0, so no product counts beyond it. The
-// first and the last word take the edges' cells; the words between read
-// their neighbours' without a branch.
-BRINDLE_POPCNT_CLONE PairCounts CountPairs(const std::uint64_t* words, int width, bool left, bool right) {
-    const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
-    const int lastBits = (width - 1) % 64 + 1;
-    PairCounts counts;
-    const auto take = [&counts](std::uint64_t l, std::uint64_t c, std::uint64_t r) {
-        counts.c += std::popcount(c);
-        counts.lc += std::popcount(l & c);
-        counts.lr += std::popcount(l & r);
-        counts.lcr += std::popcount(l & c & r);
-    };
-    const auto rightOf = [&](std::size_t w) {
-        return w + 1 < count ? words[w + 1] << 63 : std::uint64_t{right} << (lastBits - 1);
-    };
-    take((words[0] << 1) | std::uint64_t{left}, words[0], (words[0] >> 1) | rightOf(0));
-    for (std::size_t w = 1; w + 1 < count; ++w) {
-        const std::uint64_t c = words[w];
-        take((c << 1) | (words[w - 1] >> 63), c, (c >> 1) | (words[w + 1] << 63));
-    }
-    if (count > 1) {
-        const std::uint64_t c = words[count - 1];
-        take((c << 1) | (words[count - 2] >> 63), c, (c >> 1) | rightOf(count - 1));
-    }
-    return counts;
-}
-
 double EntropyTerm(std::int64_t n, int width) {
     const double p = static_cast<double>(n) / width;
     return p * std::log2(p);
 }
 
-// -sum p log2 p over the eight neighbourhoods' shares, in pattern order.
+// -sum p log2 p over the eight neighbourhoods' shares, in pattern order. A
+// count of 0 adds nothing: the table's term for it is 0, which leaves the
+// sum as it is, so the table's sum takes no branch.
 double Entropy(const std::int64_t (&patterns)[8], int width, const EntropyTerms* terms) {
     double entropy = 0;
-    for (const std::int64_t n : patterns) {
-        if (n == 0) continue;
-        entropy -= terms != nullptr ? (*terms)[n] : EntropyTerm(n, width);
+    if (terms != nullptr) {
+        for (const std::int64_t n : patterns) entropy -= (*terms)[n];
+        return entropy;
     }
+    for (const std::int64_t n : patterns)
+        if (n != 0) entropy -= EntropyTerm(n, width);
     return entropy;
 }
 
@@ -220,10 +190,7 @@ std::optional<std::int64_t> CycleWatch::MatchOrKeep(const std::vector<std::uint6
     return std::nullopt;
 }
 
-std::optional<Cycle> CycleWatch::See(const std::vector<std::uint64_t>& row) {
-    if (!watching_ || found_) return found_;
-    ++period_;
-    ++seen_;
+std::optional<Cycle> CycleWatch::SeeFurther(const std::vector<std::uint64_t>& row) {
     if (const auto earlier = MatchOrKeep(row)) {
         found_ = Cycle{generation_ + *earlier, seen_ - *earlier};
         return found_;
@@ -253,7 +220,5 @@ void CycleWatch::End() {
     watching_ = false;
     found_.reset();
 }
-
-bool CycleWatch::Watching() const { return watching_; }
 
 }  // namespace brindle

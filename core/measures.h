@@ -92,10 +92,18 @@ public:
     // The row of the next generation; the cycle once found, its transient
     // counted as a generation of the run (from the row Begin was given, the
     // rows before found by stepping from it again).
-    std::optional<Cycle> See(const std::vector<std::uint64_t>& row);
+    std::optional<Cycle> See(const std::vector<std::uint64_t>& row) {
+        if (!watching_ || found_) return found_;
+        ++period_;
+        ++seen_;
+        // Most rows, once the fingerprints are all taken: neither the
+        // tortoise's row nor the end of a stage.
+        if (fingerprinted_ >= FingerprintedRows && period_ != power_ && row != tortoise_) return std::nullopt;
+        return SeeFurther(row);
+    }
     // Stops watching until the next Begin (a painted cell, a rule changed).
     void End();
-    bool Watching() const;
+    bool Watching() const { return watching_; }
 
 private:
     // Brent's search as FindCycle runs it, one hare step a row: the
@@ -118,6 +126,8 @@ private:
         std::uint64_t key = 0;
         std::int64_t seen = 0;
     };
+    // See's row when it may close the cycle or end a stage.
+    std::optional<Cycle> SeeFurther(const std::vector<std::uint64_t>& row);
     void ClearFingerprints();
     // The place of an earlier row equal to `row`, now that `row` is the
     // seen_-th; kept otherwise, while there is room.

@@ -228,7 +228,7 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
         (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.edges)))
         return Restart(automaton);
     lastGeneration_ = automaton.generation;
-    const int rule = RuleFromFlags(automaton.ruleFlags);
+    const int rule = automaton.StepRule();
     if (flipped_) flipped_->Step(rule);
     previous_.swap(row_);
     PackCurrentRow(automaton);

@@ -26,7 +26,7 @@ std::size_t StepHistory::OpenLineBytes(const Entry& entry) { return entry.openLi
 
 void StepHistory::DropOldest() {
     openLineBytes_ -= OpenLineBytes(slots_[first_]);
-    first_ = (first_ + 1) % slots_.size();
+    first_ = SlotAt(1);
     --count_;
 }
 
@@ -37,12 +37,11 @@ StepHistory::Entry& StepHistory::NextSlot(std::size_t limit) {
         slots_.resize(limit);
     }
     if (count_ == slots_.size()) DropOldest();
-    Entry& slot = slots_[(first_ + count_) % slots_.size()];
-    return slot;
+    return slots_[SlotAt(count_)];
 }
 
 void StepHistory::Keep() {
-    openLineBytes_ += OpenLineBytes(slots_[(first_ + count_) % slots_.size()]);
+    openLineBytes_ += OpenLineBytes(slots_[SlotAt(count_)]);
     ++count_;
     while (openLineBytes_ > MaxOpenLineBytes && count_ > 1) DropOldest();
 }
@@ -84,7 +83,7 @@ std::optional<StepHistory::Undone> StepHistory::Undo(Automaton& automaton) {
     stroke_.reset();
     if (count_ == 0) return std::nullopt;
     --count_;
-    const Entry& entry = slots_[(first_ + count_) % slots_.size()];
+    const Entry& entry = slots_[SlotAt(count_)];
     openLineBytes_ -= OpenLineBytes(entry);
     if (entry.stroke) {
         for (std::size_t x = 0; x < entry.cells.size(); ++x)

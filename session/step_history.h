@@ -74,6 +74,12 @@ private:
     Entry& NextSlot(std::size_t limit);
     void Keep();
     void DropOldest();
+    // The slot `k` places after the oldest, k <= H: a step's several
+    // lookups without a division each.
+    std::size_t SlotAt(std::size_t k) const {
+        const std::size_t at = first_ + k;
+        return at >= slots_.size() ? at - slots_.size() : at;
+    }
 
     // A ring of H slots, the entries from first_ on, oldest first; the
     // slots' rows are reused, so that a run allocates nothing a step.

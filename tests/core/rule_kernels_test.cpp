@@ -1,5 +1,6 @@
 // Every rule's kernel, at every instruction-set level this processor runs,
-// steps the inner words of a line as the plain truth table does.
+// steps the inner words of a line as the plain truth table does; the
+// other kernels read cells as the plain model does.
 #include "core/rule_kernels.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <random>
 
 #include "core/cell_bytes.h"
+#include "core/pair_counts.h"
 
 namespace brindle {
 namespace {
@@ -57,6 +59,42 @@ TEST(RuleKernelsTest, EveryLevelUnpacksCellsAsTheirBits) {
                 ASSERT_EQ(out[static_cast<std::size_t>(x)], (words[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1)
                     << "level " << static_cast<int>(level) << " width " << width << " cell " << x;
             EXPECT_EQ(out.back(), 7);
+        }
+}
+
+// The pair counts at every level, against neighbourhoods read a cell at a
+// time: rows of one word, of exactly two and of fewer and more inner words
+// than a vector holds, each with bits past its last cell left 0 as rows
+// keep them, every pair of edge cells.
+TEST(RuleKernelsTest, EveryLevelCountsPairsAsTheCells) {
+    std::mt19937_64 random(5);
+    for (const int width : {1, 2, 63, 64, 65, 128, 372, 577, 639, 640, 641, 1800})
+        for (const double density : {0.0, 0.5, 1.0}) {
+            const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
+            std::vector<std::uint64_t> words(count, 0);
+            for (int x = 0; x < width; ++x)
+                if (std::uniform_real_distribution<>(0, 1)(random) < density)
+                    words[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+            for (const bool left : {false, true})
+                for (const bool right : {false, true}) {
+                    const auto cell = [&](int x) {
+                        if (x < 0) return left;
+                        if (x >= width) return right;
+                        return ((words[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1) != 0;
+                    };
+                    PairCounts expected;
+                    for (int x = 0; x < width; ++x) {
+                        const bool l = cell(x - 1), c = cell(x), r = cell(x + 1);
+                        expected.c += c;
+                        expected.lc += l && c;
+                        expected.lr += l && r;
+                        expected.lcr += l && c && r;
+                    }
+                    for (const KernelLevel level : RunnableKernelLevels())
+                        ASSERT_EQ(CountPairs(level, words.data(), width, left, right), expected)
+                            << "level " << static_cast<int>(level) << " width " << width << " density " << density
+                            << " edges " << left << right;
+                }
         }
 }
 
