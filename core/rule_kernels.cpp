@@ -67,12 +67,37 @@ inline void StepGrowing(const std::uint64_t* in, std::uint64_t* out, std::size_t
     }
 }
 
+// A whole line: the inner words by the kernel's loop, the first and the
+// last word with the cells beyond the ends. Word w's left neighbours are
+// its bits moved up one, the lowest from the cell before it (`before` for
+// word 0); its right neighbours its bits moved down one, the highest from
+// the cell after it (`after` for the last bit, whose higher bits are 0).
+template <int Rule>
+inline void StepWholeLine(const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
+                          std::uint64_t after) {
+    const std::size_t count = (static_cast<std::size_t>(bits) + 63) / 64;
+    const int lastBits = (bits - 1) % 64 + 1;  // bits in the last word
+    const std::uint64_t beyondLast = after << (lastBits - 1);
+    StepInner<Rule>(in, out, count);
+    const std::uint64_t first = in[0];
+    const std::uint64_t firstRight = count > 1 ? in[1] << 63 : beyondLast;
+    out[0] = Next<Rule>((first << 1) | before, first, (first >> 1) | firstRight);
+    if (count > 1) {
+        const std::uint64_t last = in[count - 1];
+        out[count - 1] = Next<Rule>((last << 1) | (in[count - 2] >> 63), last, (last >> 1) | beyondLast);
+    }
+    if (lastBits < 64) out[count - 1] &= (std::uint64_t{1} << lastBits) - 1;
+}
+
 // One kernel per rule, kind and level: the same loops, built for each
 // instruction set.
 template <int Rule>
 struct Plain {
     static void Step(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
         StepInner<Rule>(in, out, count);
+    }
+    static void Line(const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before, std::uint64_t after) {
+        StepWholeLine<Rule>(in, out, bits, before, after);
     }
     static void Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
         StepGrowing<Rule>(in, out, count);
@@ -85,6 +110,10 @@ struct Avx2 {
     __attribute__((target("avx2"))) static void Step(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
         StepInner<Rule>(in, out, count);
     }
+    __attribute__((target("avx2"))) static void Line(const std::uint64_t* in, std::uint64_t* out, int bits,
+                                                     std::uint64_t before, std::uint64_t after) {
+        StepWholeLine<Rule>(in, out, bits, before, after);
+    }
     __attribute__((target("avx2"))) static void Grow(const std::uint64_t* in, std::uint64_t* out, std::size_t count) {
         StepGrowing<Rule>(in, out, count);
     }
@@ -96,6 +125,10 @@ struct Avx512 {
                                                         std::size_t count) {
         StepInner<Rule>(in, out, count);
     }
+    __attribute__((target("avx512f"))) static void Line(const std::uint64_t* in, std::uint64_t* out, int bits,
+                                                        std::uint64_t before, std::uint64_t after) {
+        StepWholeLine<Rule>(in, out, bits, before, after);
+    }
     __attribute__((target("avx512f"))) static void Grow(const std::uint64_t* in, std::uint64_t* out,
                                                         std::size_t count) {
         StepGrowing<Rule>(in, out, count);
@@ -103,15 +136,18 @@ struct Avx512 {
 };
 #endif
 
-// A level's kernels of both kinds, for every rule.
+// A level's kernels of every kind, for every rule.
 struct LevelKernels {
     std::array<LineKernel, 256> step;
     std::array<GrowKernel, 256> grow;
+    std::array<LineStepper, 256> line;
 };
 
 template <template <int> class Level, std::size_t... Rule>
 constexpr LevelKernels KernelsOf(std::index_sequence<Rule...>) {
-    return {{&Level<static_cast<int>(Rule)>::Step...}, {&Level<static_cast<int>(Rule)>::Grow...}};
+    return {{&Level<static_cast<int>(Rule)>::Step...},
+            {&Level<static_cast<int>(Rule)>::Grow...},
+            {&Level<static_cast<int>(Rule)>::Line...}};
 }
 
 constexpr LevelKernels PlainKernels = KernelsOf<Plain>(std::make_index_sequence<256>{});
@@ -158,25 +194,6 @@ std::uint64_t ApplyRule(int rule, std::uint64_t left, std::uint64_t centre, std:
     return next;
 }
 
-// Word w's left neighbours are its bits moved up one, the lowest from the
-// cell before it (`before` for word 0); its right neighbours its bits moved
-// down one, the highest from the cell after it (`after` for the last bit).
-void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
-                    std::uint64_t after) {
-    const std::size_t count = (static_cast<std::size_t>(bits) + 63) / 64;
-    const int lastBits = (bits - 1) % 64 + 1;  // bits in the last word
-    const auto endWord = [&](std::size_t w) {
-        const std::uint64_t centre = in[w];
-        const std::uint64_t left = (centre << 1) | (w > 0 ? in[w - 1] >> 63 : before);
-        const std::uint64_t right = (centre >> 1) | (w + 1 < count ? in[w + 1] << 63 : after << (lastBits - 1));
-        out[w] = ApplyRule(rule, left, centre, right);
-    };
-    KernelFor(rule)(in, out, count);
-    endWord(0);
-    if (count > 1) endWord(count - 1);
-    if (lastBits < 64) out[count - 1] &= (std::uint64_t{1} << lastBits) - 1;
-}
-
 std::vector<KernelLevel> RunnableKernelLevels() {
     std::vector<KernelLevel> levels;
     for (const KernelLevel level : {KernelLevel::Plain, KernelLevel::Avx2, KernelLevel::Avx512})
@@ -202,5 +219,16 @@ GrowKernel GrowKernelFor(int rule, KernelLevel level) {
 }
 
 GrowKernel GrowKernelFor(int rule) { return GrowKernelFor(rule, Widest()); }
+
+void StepPackedLine(KernelLevel level, int rule, const std::uint64_t* in, std::uint64_t* out, int bits,
+                    std::uint64_t before, std::uint64_t after) {
+    KernelsAt(level).line[static_cast<std::size_t>(rule & 0xFF)](in, out, bits, before, after);
+}
+
+void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
+                    std::uint64_t after) {
+    static const LevelKernels& widest = KernelsAt(Widest());
+    widest.line[static_cast<std::size_t>(rule & 0xFF)](in, out, bits, before, after);
+}
 
 }  // namespace brindle

@@ -17,13 +17,6 @@ std::uint64_t ApplyRule(int rule, std::uint64_t left, std::uint64_t centre, std:
 // only it knows what lies beyond them.
 using LineKernel = void (*)(const std::uint64_t* in, std::uint64_t* out, std::size_t count);
 
-// Steps a whole line of `bits` cells packed 64 a word from `in` into
-// `out` (another buffer), with `before` and `after` (0 or 1) the cells
-// beyond its first and its last; the bits past the last cell are 0 in
-// `out`. The inner words are the rule's kernel's.
-void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
-                    std::uint64_t after);
-
 // Steps an open line one cell wider each side: out[w] for 1 <= w < count,
 // new cell i from old cells i - 2, i - 1 and i (in[w - 1] and in[w]). The
 // first word is the caller's.
@@ -31,6 +24,19 @@ using GrowKernel = void (*)(const std::uint64_t* in, std::uint64_t* out, std::si
 
 // The instruction sets a kernel can be built for, plainest first.
 enum class KernelLevel { Plain, Avx2, Avx512 };
+
+// Steps a whole line of `bits` cells packed 64 a word from `in` into
+// `out` (another buffer), with `before` and `after` (0 or 1) the cells
+// beyond its first and its last; the bits past the last cell are 0 in
+// `out`. The rule's own kernel, the ends' words included.
+using LineStepper = void (*)(const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
+                             std::uint64_t after);
+// At the widest level this processor runs, chosen once.
+void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int bits, std::uint64_t before,
+                    std::uint64_t after);
+// At a level this processor runs.
+void StepPackedLine(KernelLevel level, int rule, const std::uint64_t* in, std::uint64_t* out, int bits,
+                    std::uint64_t before, std::uint64_t after);
 
 // The levels this processor runs.
 std::vector<KernelLevel> RunnableKernelLevels();

@@ -44,6 +44,38 @@ TEST(RuleKernelsTest, EveryKernelStepsAsThePlainModel) {
     }
 }
 
+// Whole lines, the end words with the cells beyond them: every rule at
+// every level against the truth table a cell at a time, at widths of one
+// word, of two, on and off 64, with every pair of cells beyond the ends.
+TEST(RuleKernelsTest, EveryLevelStepsWholeLinesAsTheCells) {
+    std::mt19937_64 random(9);
+    for (const int width : {1, 2, 63, 64, 65, 127, 128, 130, 372})
+        for (int rule = 0; rule < 256; ++rule) {
+            const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
+            std::vector<std::uint64_t> in(count);
+            for (std::uint64_t& word : in) word = random();
+            if (width % 64 != 0) in.back() &= (std::uint64_t{1} << (width % 64)) - 1;
+            for (const std::uint64_t before : {0u, 1u})
+                for (const std::uint64_t after : {0u, 1u}) {
+                    const auto cell = [&](int x) -> std::uint64_t {
+                        if (x < 0) return before;
+                        if (x >= width) return after;
+                        return (in[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1;
+                    };
+                    std::vector<std::uint64_t> expected(count, 0);
+                    for (int x = 0; x < width; ++x)
+                        expected[static_cast<std::size_t>(x / 64)] |=
+                            (ApplyRule(rule, cell(x - 1), cell(x), cell(x + 1)) & 1) << (x % 64);
+                    for (const KernelLevel level : RunnableKernelLevels()) {
+                        std::vector<std::uint64_t> out(count, ~std::uint64_t{0});
+                        StepPackedLine(level, rule, in.data(), out.data(), width, before, after);
+                        ASSERT_EQ(out, expected) << "level " << static_cast<int>(level) << " rule " << rule << " width "
+                                                 << width << " beyond " << before << after;
+                    }
+                }
+        }
+}
+
 // The plain model is the truth table: pattern 4 * left + 2 * centre + right.
 // Cells to bytes at every level the machine runs, at widths on and off 32
 // and 64; the byte after the last cell is left alone.
