@@ -52,8 +52,7 @@ void BitRing::SetCells(const std::vector<std::uint8_t>& cells) {
 
 // With open edges the row's cells are copied out from between the line's
 // outer cells, a word at a time.
-const std::vector<std::uint64_t>& BitRing::Words() const {
-    if (left_ == 0 && right_ == 0) return words_;
+const std::vector<std::uint64_t>& BitRing::RowOfOpenLine() const {
     const std::size_t count = WordsFor(width_);
     const std::size_t first = static_cast<std::size_t>(left_) / 64;
     const int shift = left_ % 64;
@@ -106,14 +105,16 @@ bool BitRing::RightNeighbour() const {
     return CellsBeyondEnds(edges_, Cell(0), Cell(width_ - 1)).right;
 }
 
+// Only open edges keep cells outside the row, so the row's first cell is
+// the words' first.
 void BitRing::Step(int rule) {
     if (edges_ == Edges::Open) return StepOpen(rule);
-    const CellsBeyond beyond = CellsBeyondEnds(edges_, Cell(0), Cell(width_ - 1));
+    const CellsBeyond beyond = CellsBeyondEnds(edges_, PackedCell(words_, 0), PackedCell(words_, width_ - 1));
     StepLine(rule, width_, beyond.left, beyond.right);
 }
 
 void BitRing::StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after) {
-    next_.resize(words_.size());
+    if (next_.size() != words_.size()) next_.resize(words_.size());
     StepPackedLine(rule, words_.data(), next_.data(), bits, before, after);
     words_.swap(next_);
 }

@@ -46,7 +46,7 @@ public:
     void SetCells(const std::vector<std::uint8_t>& cells);
     // The row's cells, cell x in bit x % 64 of word x / 64; the bits past
     // the last cell are 0.
-    const std::vector<std::uint64_t>& Words() const;
+    const std::vector<std::uint64_t>& Words() const { return left_ == 0 && right_ == 0 ? words_ : RowOfOpenLine(); }
     // The row from cells packed as Words() packs them, at least as many
     // words as the row needs (bits past the last cell ignored); with open
     // edges the line outside is dead again.
@@ -79,6 +79,8 @@ private:
     // the first and the last.
     void StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after);
     void StepOpen(int rule);
+    // Open edges with cells kept outside the row: the row's own, in shown_.
+    const std::vector<std::uint64_t>& RowOfOpenLine() const;
 
     int width_;
     Edges edges_;

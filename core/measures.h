@@ -98,7 +98,7 @@ public:
         ++seen_;
         // Most rows, once the fingerprints are all taken: neither the
         // tortoise's row nor the end of a stage.
-        if (fingerprinted_ >= FingerprintedRows && period_ != power_ && row != tortoise_) return std::nullopt;
+        if (fingerprinted_ >= FingerprintedRows && period_ != power_ && !SameRow(row, tortoise_)) return std::nullopt;
         return SeeFurther(row);
     }
     // Stops watching until the next Begin (a painted cell, a rule changed).
@@ -126,6 +126,11 @@ private:
         std::uint64_t key = 0;
         std::int64_t seen = 0;
     };
+    // Two rows of a run almost always differ in their first word: looked
+    // at before the rest.
+    static bool SameRow(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+        return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
+    }
     // See's row when it may close the cycle or end a stage.
     std::optional<Cycle> SeeFurther(const std::vector<std::uint64_t>& row);
     void ClearFingerprints();
