@@ -50,6 +50,19 @@ void MeasureHistory::Add(const MeasurePoint& point) {
     records_[size_++] = {point.live, point.difference.value_or(NoDifference), point.entropy};
 }
 
+void MeasureHistory::Add(const std::vector<MeasurePoint>& points) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (size_ == Capacity) {
+            const std::int64_t latest = LatestGeneration();
+            const std::size_t from = k;
+            while (k < points.size() && points[k].generation > latest) ++k;
+            if (k > from) overflowed_ = true;
+            if (k == points.size()) return;
+        }
+        Add(points[k]);
+    }
+}
+
 // Keeps the generations before `generation` only. What was left out for
 // want of room came after all of them, so the history is whole again.
 void MeasureHistory::ForgetFrom(std::int64_t generation) {

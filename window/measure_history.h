@@ -26,6 +26,10 @@ public:
     // one held replaces the history from there on (the run went back); a
     // generation further on than the next starts a new stretch after a gap.
     void Add(const MeasurePoint& point);
+    // A frame's generations in order, each as Add takes it; once the
+    // history is full, those that follow the latest one held are passed
+    // over together.
+    void Add(const std::vector<MeasurePoint>& points);
 
     int Width() const { return width_; }
     std::size_t Size() const { return size_; }

@@ -159,16 +159,18 @@ void MeasuresPanel::Clear(int width) {
 // RedrawInterval.
 void MeasuresPanel::Append(const std::vector<MeasurePoint>& points) {
     if (points.empty()) return;
+    std::int64_t latest = anyPoint_ ? latest_.generation : -1;
     for (const MeasurePoint& point : points) {
-        if (anyPoint_ && point.generation <= latest_.generation)
+        if (point.generation <= latest)
             for (MeasureEnvelope& envelope : envelopes_) envelope.ForgetFrom(point.generation);
-        history_.Add(point);
         envelopes_[Density].Add(point.generation, point.density);
         envelopes_[Entropy].Add(point.generation, point.entropy);
         if (point.difference) envelopes_[Difference].Add(point.generation, *point.difference);
-        latest_ = point;
-        anyPoint_ = true;
+        latest = point.generation;
     }
+    history_.Add(points);
+    latest_ = points.back();
+    anyPoint_ = true;
     export_->setEnabled(true);
     stale_ = true;
     if (!isVisible() || redrawLater_.isActive()) return;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tests/support/file_size_limit.h"
@@ -146,6 +147,41 @@ TEST_F(MeasuresPanelTest, ChartStaysBoundedKeepsEveryExtremeAndSpansTheRun) {
     EXPECT_EQ(icons[0], QMessageBox::Warning);
     EXPECT_TRUE(messages[0].contains("2,000,000")) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains("brindle-measure")) << messages[0].toStdString();
+}
+
+// A frame's points added together are held as they would be one by one:
+// past the history's capacity they are passed over, and one that goes back
+// makes room again, within the same frame; a gap after it starts a new
+// stretch.
+TEST(MeasureHistoryTest, AFramesPointsAreHeldAsOneByOne) {
+    constexpr auto Full = static_cast<std::int64_t>(MeasureHistory::Capacity);
+    const std::vector<std::vector<std::int64_t>> frames = {
+        {Full, Full + 1, Full + 2}, {Full, Full + 1, 10, 11, 12}, {Full + 5, 20, 22, 23}, {Full - 1, Full, Full + 1}};
+    const auto points = [](const std::vector<std::int64_t>& generations) {
+        std::vector<MeasurePoint> made;
+        for (const std::int64_t g : generations) made.push_back(Point(g, static_cast<int>(g % Width), 1, g % 7));
+        return made;
+    };
+    std::vector<std::int64_t> filling(MeasureHistory::Capacity);
+    for (std::int64_t g = 0; g < Full; ++g) filling[static_cast<std::size_t>(g)] = g;
+    const std::vector<MeasurePoint> full = points(filling);
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame[1]);
+        MeasureHistory oneByOne, together;
+        oneByOne.Clear(Width);
+        together.Clear(Width);
+        oneByOne.Add(full);
+        together.Add(full);
+        for (const MeasurePoint& point : points(frame)) oneByOne.Add(point);
+        together.Add(points(frame));
+        EXPECT_EQ(together.Size(), oneByOne.Size());
+        EXPECT_EQ(together.Overflowed(), oneByOne.Overflowed());
+        EXPECT_EQ(together.LatestGeneration(), oneByOne.LatestGeneration());
+        std::vector<std::pair<std::int64_t, int>> held, expected;
+        together.ForEach([&](const MeasurePoint& p) { held.emplace_back(p.generation, p.live); });
+        oneByOne.ForEach([&](const MeasurePoint& p) { expected.emplace_back(p.generation, p.live); });
+        EXPECT_TRUE(held == expected);
+    }
 }
 
 TEST_F(MeasuresPanelTest, ClearForgetsTheRunAndTakesTheNewWidth) {
