@@ -1,7 +1,6 @@
 #include "session/measure_track.h"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 #include <utility>
 
@@ -72,13 +71,11 @@ void MeasureTrack::KeepDifference(const Automaton& automaton) {
         return;
     }
     const std::vector<std::uint64_t>& other = flipped_->Words();
-    int count = 0;
-    for (int k = 0; k < wordsPerRow_; ++k) {
-        const std::uint64_t differs = row_[static_cast<std::size_t>(k)] ^ other[static_cast<std::size_t>(k)];
-        differenceRows_[at + static_cast<std::size_t>(k)] = differs;
-        count += std::popcount(differs);
-    }
-    difference_ = count;
+    for (int k = 0; k < wordsPerRow_; ++k)
+        differenceRows_[at + static_cast<std::size_t>(k)] =
+            row_[static_cast<std::size_t>(k)] ^ other[static_cast<std::size_t>(k)];
+    // Counted apart, with the processor's population count.
+    difference_ = CountDifferences(row_, other);
 }
 
 void MeasureTrack::ClearDifferenceRows(const Automaton& automaton) {
