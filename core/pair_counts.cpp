@@ -54,20 +54,23 @@ BRINDLE_INLINE void TakeEnds(Tally& tally, const std::uint64_t* words, int width
 
 BRINDLE_INLINE PairCounts Counts(const Tally& tally) { return {tally.c, tally.lc, tally.lr, tally.lcr}; }
 
-PairCounts CountPlain(const std::uint64_t* words, int width, bool left, bool right) {
+// Every word, one at a time: the plain and the popcnt level's count, and
+// the AVX-512 level's for short rows.
+BRINDLE_INLINE PairCounts CountWordByWord(const std::uint64_t* words, int width, bool left, bool right) {
     Tally tally;
     TakeEnds(tally, words, width, left, right);
     TakeInner(tally, words, 1, (static_cast<std::size_t>(width) + 63) / 64);
     return Counts(tally);
 }
 
+PairCounts CountPlain(const std::uint64_t* words, int width, bool left, bool right) {
+    return CountWordByWord(words, width, left, right);
+}
+
 #if defined(BRINDLE_X86_PAIRS)
 // The same, with the processor's population count.
 __attribute__((target("popcnt"))) PairCounts CountPopcnt(const std::uint64_t* words, int width, bool left, bool right) {
-    Tally tally;
-    TakeEnds(tally, words, width, left, right);
-    TakeInner(tally, words, 1, (static_cast<std::size_t>(width) + 63) / 64);
-    return Counts(tally);
+    return CountWordByWord(words, width, left, right);
 }
 
 // Eight words, one a lane; shifts, ands and adds act lane by lane.
@@ -89,12 +92,9 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) BRINDLE_INLINE Lanes Popcount
 __attribute__((target("avx512f,avx512vpopcntdq,popcnt"))) PairCounts CountAvx512(const std::uint64_t* words, int width,
                                                                                  bool left, bool right) {
     const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
+    if (count < 2 + 8) return CountWordByWord(words, width, left, right);
     Tally tally;
     TakeEnds(tally, words, width, left, right);
-    if (count < 2 + 8) {
-        TakeInner(tally, words, 1, count);
-        return Counts(tally);
-    }
     Lanes c{}, lc{}, lr{}, lcr{};
     for (std::size_t w = 1; w + 1 < count; w += 8) {
         const std::size_t lanes = count - 1 - w < 8 ? count - 1 - w : 8;

@@ -212,8 +212,6 @@ KernelLevel Widest() {
 }
 }  // namespace
 
-LineKernel KernelFor(int rule) { return KernelFor(rule, Widest()); }
-
 GrowKernel GrowKernelFor(int rule, KernelLevel level) {
     return KernelsAt(level).grow[static_cast<std::size_t>(rule & 0xFF)];
 }

@@ -42,10 +42,9 @@ void StepPackedLine(KernelLevel level, int rule, const std::uint64_t* in, std::u
 std::vector<KernelLevel> RunnableKernelLevels();
 // The rule's kernel at a level this processor runs.
 LineKernel KernelFor(int rule, KernelLevel level);
-// The rule's kernel at the widest level this processor runs, chosen once.
-LineKernel KernelFor(int rule);
 // As KernelFor, for an open line's growing step.
 GrowKernel GrowKernelFor(int rule, KernelLevel level);
+// At the widest level this processor runs, chosen once.
 GrowKernel GrowKernelFor(int rule);
 
 }  // namespace brindle
