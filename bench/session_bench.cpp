@@ -63,6 +63,8 @@ BENCHMARK(GoToThroughTheCycle)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
 
 // "Go to generation" 400,000 on open edges, rule 30 from one cell at the
 // start-up size: the line outside grows a cell each side a generation.
+// With 1, the step after it too, which makes the line outside that the
+// jump left out: what a run on from the jump pays in all.
 void GoToOpen(benchmark::State& state) {
     Session session;
     StartUp(session, 30);
@@ -71,10 +73,11 @@ void GoToOpen(benchmark::State& state) {
     for (auto _ : state) {
         session.Reset(quiet);
         session.GoTo(400'000, std::stop_token{}, quiet);
+        for (std::int64_t k = 0; k < state.range(0); ++k) session.Step(quiet);
         benchmark::DoNotOptimize(session.automaton().RowWords(0));
     }
 }
-BENCHMARK(GoToOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(GoToOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The same run as brindle-render --edges open --generation 400000 makes
 // it: a line that keeps only the cells that can still reach the row in the
@@ -208,9 +211,10 @@ int main(int argc, char** argv) {
                                    {"SessionStep/372/297", "PackedStep/372/297", 3.0},
                                    {"SessionStep/1800/1000", "PackedStep/1800/1000", 3.0},
                                    {"AtlasFigures", "AtlasBudget/manual_time", 0.5},
-                                   // The window keeps the whole line, exact for the steps
-                                   // after the jump: twice the cells of a line that may
-                                   // forget what cannot reach the picture.
-                                   {"GoToOpen/iterations:1/repeats:3", "RenderOpen/iterations:1/repeats:3", 1.5},
+                                   // The jump makes only what can reach the picture, as
+                                   // brindle-render does; the step after it makes the rest
+                                   // of the line, about as much again.
+                                   {"GoToOpen/0/iterations:1/repeats:3", "RenderOpen/iterations:1/repeats:3", 1.5},
+                                   {"GoToOpen/1/iterations:1/repeats:3", "RenderOpen/iterations:1/repeats:3", 2.5},
                                    {"GoToThroughTheCycle/iterations:1/repeats:3", "OneSecond/manual_time", 1.0}});
 }

@@ -23,7 +23,8 @@ BitRing::BitRing(const BitRing& other)
       left_(other.left_),
       right_(other.right_),
       background_(other.background_),
-      stepsLeft_(other.stepsLeft_) {}
+      stepsLeft_(other.stepsLeft_),
+      owed_(other.owed_) {}
 
 BitRing& BitRing::operator=(const BitRing& other) {
     if (this == &other) return *this;
@@ -35,6 +36,7 @@ BitRing& BitRing::operator=(const BitRing& other) {
     right_ = other.right_;
     background_ = other.background_;
     stepsLeft_ = other.stepsLeft_;
+    owed_ = other.owed_;
     return *this;
 }
 
@@ -45,6 +47,7 @@ void BitRing::SetCell(int x, bool live) { SetBit(left_ + x, live); }
 void BitRing::SetCells(const std::vector<std::uint8_t>& cells) {
     left_ = right_ = 0;
     background_ = false;
+    if (owed_) owed_.emplace(OutsideCells{}, OutsideCells{}, false);
     words_.assign(WordsFor(width_), 0);
     for (int x = 0; x < width_ && x < static_cast<int>(cells.size()); ++x)
         if (cells[static_cast<std::size_t>(x)] != 0) SetCell(x, true);
@@ -70,6 +73,7 @@ const std::vector<std::uint64_t>& BitRing::RowOfOpenLine() const {
 void BitRing::SetWords(const std::vector<std::uint64_t>& words) {
     left_ = right_ = 0;
     background_ = false;
+    if (owed_) owed_.emplace(OutsideCells{}, OutsideCells{}, false);
     words_.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(WordsFor(width_)));
     const int lastBits = (width_ - 1) % 64 + 1;
     if (lastBits < 64) words_.back() &= (std::uint64_t{1} << lastBits) - 1;
@@ -119,13 +123,79 @@ void BitRing::StepLine(int rule, int bits, std::uint64_t before, std::uint64_t a
     words_.swap(next_);
 }
 
+bool BitRing::OpenCell(std::int64_t x) const {
+    const std::int64_t bit = left_ + x;
+    return bit >= 0 && bit < left_ + width_ + right_ ? PackedCell(words_, static_cast<int>(bit)) : background_;
+}
+
+std::int64_t BitRing::Reach() const {
+    if (stepsLeft_ < 0) return INT32_MAX;
+    return std::min<std::int64_t>(stepsLeft_ + (owed_ ? 1 : 0), INT32_MAX);
+}
+
+void BitRing::LookAhead(std::int64_t steps) {
+    Settle();
+    stepsLeft_ = steps;
+}
+
+// The cells beyond the reach start the bands owed, nearest first.
+void BitRing::DeferOutside(std::int64_t steps) {
+    Settle();
+    stepsLeft_ = steps;
+    if (edges_ != Edges::Open || steps < 0) return;
+    owed_.emplace(OutsideCells{}, OutsideCells{}, background_);
+    const std::int64_t reach = Reach();
+    const auto band = [&](std::int64_t count, auto bitOf) {
+        OutsideCells cells;
+        if (count <= 0) return cells;
+        cells.count = static_cast<int>(count);
+        cells.words.assign(WordsFor(cells.count), 0);
+        for (int j = 0; j < cells.count; ++j) SetPackedCell(cells.words.data(), j, PackedCell(words_, bitOf(j)));
+        return cells;
+    };
+    OutsideCells left = band(left_ - reach, [&](int j) { return static_cast<int>(left_ - reach - 1 - j); });
+    OutsideCells right = band(right_ - reach, [&](int j) { return static_cast<int>(left_ + width_ + reach + j); });
+    owed_.emplace(std::move(left), std::move(right), background_);
+}
+
+// The line from the left band (mirrored back), the kept cells within the
+// reach, and the right band. A band that is empty leaves the kept cells
+// as they end, the background beyond.
+void BitRing::Settle() {
+    if (!owed_) return;
+    const std::int64_t reach = Reach();
+    const auto [leftBand, rightBand] = owed_->Bands();
+    owed_.reset();
+    stepsLeft_ = -1;
+    const int outLeft = leftBand.count > 0 ? static_cast<int>(reach) + leftBand.count
+                                           : static_cast<int>(std::min<std::int64_t>(left_, reach));
+    const int outRight = rightBand.count > 0 ? static_cast<int>(reach) + rightBand.count
+                                             : static_cast<int>(std::min<std::int64_t>(right_, reach));
+    std::vector<std::uint64_t> line(WordsFor(outLeft + width_ + outRight), 0);
+    std::uint64_t* out = line.data();
+    int at = 0;
+    for (int j = leftBand.count - 1; j >= 0; --j) SetPackedCell(out, at++, PackedCell(leftBand.words, j));
+    for (int x = leftBand.count - outLeft; x < width_ + outRight - rightBand.count; ++x)
+        SetPackedCell(out, at++, OpenCell(x));
+    for (int j = 0; j < rightBand.count; ++j) SetPackedCell(out, at++, PackedCell(rightBand.words, j));
+    words_.swap(line);
+    left_ = outLeft;
+    right_ = outRight;
+    TrimEnds();
+}
+
 // The line grows by a cell at each end, as the background's cells next to
 // it may change: new cell i is old cell i - 1, computed from old cells
-// i - 2, i - 1 and i, those past the line's ends the background. Then the
-// cells at its ends that are the background again go, and those farther
-// out than the steps still to be looked at: on the right one at a time, on
-// the left a whole word of them.
+// i - 2, i - 1 and i, those past the line's ends the background. A line
+// that defers its outside notes first what the cells beyond its reach
+// need from this step, or makes them when the step goes past its reach.
 void BitRing::StepOpen(int rule) {
+    if (owed_ && stepsLeft_ == 0) Settle();
+    if (owed_) {
+        const std::int64_t reach = Reach();
+        owed_->Note(
+            rule, {OpenCell(1 - reach), OpenCell(-reach), OpenCell(width_ + reach - 2), OpenCell(width_ + reach - 1)});
+    }
     const int bits = left_ + width_ + right_;
     const std::uint64_t fill = background_ ? ~std::uint64_t{0} : 0;
     const std::size_t oldCount = words_.size();
@@ -140,7 +210,14 @@ void BitRing::StepOpen(int rule) {
     ++right_;
     background_ = ((rule >> (background_ ? 7 : 0)) & 1) != 0;
     if (stepsLeft_ > 0) --stepsLeft_;
-    const int reach = stepsLeft_ < 0 ? INT32_MAX : static_cast<int>(std::min<std::int64_t>(stepsLeft_, INT32_MAX));
+    TrimEnds();
+}
+
+// The cells at the ends that are the background again go, and those
+// farther out than the reach: on the right one at a time, on the left a
+// whole word of them.
+void BitRing::TrimEnds() {
+    const auto reach = static_cast<int>(Reach());
     while (right_ > reach || (right_ > 0 && PackedCell(words_, left_ + width_ + right_ - 1) == background_)) --right_;
     const std::uint64_t farFill = background_ ? ~std::uint64_t{0} : 0;
     while (left_ >= 64 && (words_[0] == farFill || left_ - 64 >= reach)) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/edges.h"
+#include "core/owed_outside.h"
 
 namespace brindle {
 
@@ -66,11 +68,19 @@ public:
     void Step(int rule);
     // How many more steps anyone will look at. Open edges then keep only
     // the outside cells near enough to reach the row within them: a
-    // picture of N generations computes less of the unbounded line.
-    void LookAhead(std::int64_t steps) { stepsLeft_ = steps; }
+    // picture of N generations computes less of the unbounded line, and
+    // the line is not the unbounded one's after them. -1: every step.
+    void LookAhead(std::int64_t steps);
+    // How many more steps are likely to be looked at, the line staying
+    // exact whatever follows. Open edges then make only the cells that
+    // can reach the row and its neighbours within them, noting what each
+    // step needs to make the others later; a step past them makes those
+    // first (as many steps of the line outside as were deferred).
+    void DeferOutside(std::int64_t steps);
     // The memory the line's cells take.
     std::size_t Bytes() const {
-        return (words_.capacity() + next_.capacity() + shown_.capacity()) * sizeof(std::uint64_t);
+        return (words_.capacity() + next_.capacity() + shown_.capacity()) * sizeof(std::uint64_t) +
+               (owed_ ? owed_->Bytes() : 0);
     }
 
 private:
@@ -79,6 +89,15 @@ private:
     // the first and the last.
     void StepLine(int rule, int bits, std::uint64_t before, std::uint64_t after);
     void StepOpen(int rule);
+    // Open edges: cell x of the unbounded line, x < 0 left of the row and
+    // x >= W right of it, as far as the line keeps it.
+    bool OpenCell(std::int64_t x) const;
+    // How many cells the look-ahead keeps on each side of the row: those
+    // that can reach it (and, deferring, its neighbours) in the steps left.
+    std::int64_t Reach() const;
+    // The deferred cells made and put back in the line.
+    void Settle();
+    void TrimEnds();
     // Open edges with cells kept outside the row: the row's own, in shown_.
     const std::vector<std::uint64_t>& RowOfOpenLine() const;
 
@@ -92,6 +111,8 @@ private:
     int right_ = 0;
     bool background_ = false;
     std::int64_t stepsLeft_ = -1;  // none: every step may be looked at
+    // With DeferOutside: what the cells beyond the reach need.
+    std::optional<OwedOutside> owed_;
     mutable std::vector<std::uint64_t> shown_;
 };
 

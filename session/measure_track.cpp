@@ -242,8 +242,9 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
 }
 
-void MeasureTrack::JumpStarts(const BitRing& line, int rule, std::int64_t generation) {
+void MeasureTrack::JumpStarts(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps) {
     seekingFlippedPeriod_ = flipped_.has_value();
+    if (flipped_) flipped_->DeferOutside(steps);
     if (flipped_) flippedPeriod_.Begin(flipped_->Words());
     if (line.EdgesKind() == Edges::Open || (rule == watchedRule_ && watch_.Watching())) return;
     cycle_.reset();

@@ -70,9 +70,10 @@ public:
     // point replaces those from it on), the cycle sought from it.
     void SteppedBack(const Automaton& automaton, const FlippedBeforeStep& kept);
     // Before a far jump steps on from `line`, generation `generation`,
-    // under `rule`: the cycle's search goes on through the jump, begun at
-    // the line when it watches another rule.
-    void JumpStarts(const BitRing& line, int rule, std::int64_t generation);
+    // under `rule`, to land `steps` later: the cycle's search goes on
+    // through the jump, begun at the line when it watches another rule;
+    // an open flipped run defers its outside as the line does.
+    void JumpStarts(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps);
     // Whether a far jump at `generation` has to tell of each generation it
     // steps: its points are still measured, the flipped run has to keep
     // pace or start, or the cycle is still sought.

@@ -173,9 +173,12 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     constexpr int Thousandths = 1000;
     sink.SetRange(0, Thousandths);
     BitRing line = automaton_.PackedRow();
+    // Only the row is looked at until the jump lands: an open line makes
+    // the cells beyond what can reach it when a step after needs them.
+    line.DeferOutside(total);
     const int rule = Rule();
     const std::int64_t from = automaton_.generation;
-    measures_.JumpStarts(line, rule, from);
+    measures_.JumpStarts(line, rule, from, total);
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
         // Once the run repeats, whole periods are crossed at once: the

@@ -64,6 +64,53 @@ TEST(BitRingTest, RowWordsLandInAnOpenLineAsCellsDo) {
     }
 }
 
+// An open line that defers its outside for n steps steps on as the whole
+// line does, through those steps and past them: with cells already beyond
+// the reach when it starts, a row painted, the rule changed and the line
+// copied partway, or its start made again.
+TEST(BitRingTest, ALineThatDefersItsOutsideStepsAsTheWholeLine) {
+    for (const int width : {1, 3, 64, 70}) {
+        for (int rule = 0; rule < 256; ++rule) {
+            for (const int start : {0, 1, 2}) {
+                for (const int deferred : {0, 1, 2, 5, 37}) {
+                    SCOPED_TRACE("width " + std::to_string(width) + ", rule " + std::to_string(rule) + ", start " +
+                                 std::to_string(start) + ", deferred " + std::to_string(deferred));
+                    BitRing whole(width, Edges::Open);
+                    whole.SetCells(FirstRowCells({start == 0 ? FirstRow::Mode::SingleCell : FirstRow::Mode::Random, 50,
+                                                  static_cast<std::uint64_t>(rule), ""},
+                                                 width));
+                    // Start 2: an outside grown wider than the reach.
+                    if (start == 2)
+                        for (int k = 0; k < 60; ++k) whole.Step(rule ^ 0x5A);
+                    BitRing line = whole;
+                    line.DeferOutside(deferred);
+                    const int steps = 3 * deferred + 60;
+                    const int laterRule = (rule * 7 + 3) % 256;
+                    for (int k = 0; k < steps; ++k) {
+                        ASSERT_EQ(line.Words(), whole.Words()) << "step " << k;
+                        ASSERT_EQ(line.LeftNeighbour(), whole.LeftNeighbour()) << "step " << k;
+                        ASSERT_EQ(line.RightNeighbour(), whole.RightNeighbour()) << "step " << k;
+                        if (k == deferred / 2) {
+                            const int x = (k * 5) % width;
+                            line.SetCell(x, !line.Cell(x));
+                            whole.SetCell(x, !whole.Cell(x));
+                        }
+                        if (k == deferred / 3 + 1) line = BitRing(line);
+                        if (k == deferred + 20 && deferred == 5) {
+                            line.SetCells(std::vector<std::uint8_t>(static_cast<std::size_t>(width), 1));
+                            whole.SetCells(std::vector<std::uint8_t>(static_cast<std::size_t>(width), 1));
+                            line.DeferOutside(deferred);
+                        }
+                        const int stepRule = k < deferred / 3 ? rule : laterRule;
+                        line.Step(stepRule);
+                        whole.Step(stepRule);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(BitRingTest, CellsPastTheRingStayDead) {
     BitRing ring(70);
     ring.SetCells(std::vector<std::uint8_t>(70, 0));

@@ -233,8 +233,9 @@ TEST_F(HistoryTest, GoToReachesTheGenerationWithTheLastRowsInTheGrid) {
         session.GoTo(c.target, std::stop_token{}, progress);
         EXPECT_EQ(session.automaton().generation, c.target);
         EXPECT_EQ(session.automaton().Colours(), Plain(c.target));
-        session.Step(progress);  // and steps on from there as a plain run
-        EXPECT_EQ(session.automaton().Colours(), Plain(c.target + 1));
+        // and steps on from there as a plain run, open edges' outside too
+        for (int k = 0; k < 40; ++k) session.Step(progress);
+        EXPECT_EQ(session.automaton().Colours(), Plain(c.target + 40));
     }
 }
 

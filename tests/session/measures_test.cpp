@@ -169,26 +169,33 @@ TEST_F(MeasuresTest, OpenEdgesSeekNoCycle) {
 // A far jump measures the generations it steps as packed rows too, and
 // steps the flipped run beside them: every generation is measured once,
 // the same as a plain run's, and the picture's newest rows differ where the
-// plain runs do.
+// plain runs do. Open edges make the line outside the jump left out when
+// the steps after it need it: those go on as the plain runs do.
 TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
-    Start(70, 30, Edges::Ring);
-    session.SetFlip(9);
-    session.TakePoints();
-    session.GoTo(1000, std::stop_token{}, progress);
-    const std::vector<MeasurePoint> points = session.TakePoints();
-    ASSERT_EQ(points.size(), 1000u);
-    BitRing run = FirstRing(), flipped = FirstRing(9);
-    for (std::int64_t g = 1; g <= 1000; ++g) {
-        run.Step(30);
-        flipped.Step(30);
-        const MeasurePoint& p = points[static_cast<std::size_t>(g - 1)];
-        ASSERT_EQ(p.generation, g);
-        EXPECT_EQ(p.live, MeasureRow(run).live) << g;
-        EXPECT_EQ(p.difference, CountDifferences(run.Words(), flipped.Words())) << g;
+    for (const Edges edges : {Edges::Ring, Edges::Open}) {
+        SCOPED_TRACE(EdgesName(edges));
+        Start(70, 30, edges);
+        session.SetFlip(9);
+        session.TakePoints();
+        session.GoTo(1000, std::stop_token{}, progress);
+        for (int k = 0; k < 400; ++k) session.Advance(progress);
+        const std::vector<MeasurePoint> points = session.TakePoints();
+        ASSERT_EQ(points.size(), 1400u);
+        BitRing run = FirstRing(), flipped = FirstRing(9);
+        for (std::int64_t g = 1; g <= 1400; ++g) {
+            run.Step(30);
+            flipped.Step(30);
+            const MeasurePoint& p = points[static_cast<std::size_t>(g - 1)];
+            ASSERT_EQ(p.generation, g);
+            EXPECT_EQ(p.live, MeasureRow(run).live) << g;
+            EXPECT_DOUBLE_EQ(p.entropy, MeasureRow(run).entropy) << g;
+            EXPECT_EQ(p.difference, CountDifferences(run.Words(), flipped.Words())) << g;
+        }
+        EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
+        const int row = session.automaton().CurrentRow();
+        for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures().Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
+        session.SetFlip(std::nullopt);
     }
-    EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
-    const int row = session.automaton().CurrentRow();
-    for (int x = 0; x < 70; ++x) EXPECT_EQ(session.measures().Differs(x, row), run.Cell(x) != flipped.Cell(x)) << x;
 }
 
 // A jump past the generations it measures leaves a gap, and the screenful

@@ -1,0 +1,86 @@
+#include "core/owed_outside.h"
+
+#include "core/rule_facts.h"
+#include "core/rule_kernels.h"
+
+namespace brindle {
+
+namespace {
+
+std::size_t WordsFor(int bits) { return (static_cast<std::size_t>(bits) + 63) / 64; }
+
+bool NextBackground(int rule, bool background) { return ((rule >> (background ? 7 : 0)) & 1) != 0; }
+
+// One step of a band whose inner end moves a cell inwards and whose outer
+// end a cell outwards: new cell i from old cells i - 2, i - 1 and i, where
+// old cells -2 and -1 are `inside` (bits 0 and 1) and those past the band
+// the background. Cells at the band's far end that are the background
+// again go.
+void StepBand(OutsideCells& band, std::vector<std::uint64_t>& spare, int rule, unsigned inside, bool background) {
+    const bool after = NextBackground(rule, background);
+    const std::uint64_t fill = background ? ~std::uint64_t{0} : 0;
+    // Nothing but the background reaches the band: it stays empty.
+    if (band.count == 0 && inside == (fill & 3)) return;
+    std::vector<std::uint64_t>& words = band.words;
+    if (band.count % 64 != 0) words.back() |= fill & ~((std::uint64_t{1} << (band.count % 64)) - 1);
+    const std::size_t count = WordsFor(band.count + 2);
+    words.resize(count, fill);
+    spare.resize(count);
+    const std::uint64_t first = words[0];
+    spare[0] = ApplyRule(rule, (first << 2) | inside, (first << 1) | (inside >> 1), first);
+    GrowKernelFor(rule)(words.data(), spare.data(), count);
+    words.swap(spare);
+    int kept = band.count + 2;
+    while (kept > 0 && (((words[static_cast<std::size_t>(kept - 1) / 64] >> ((kept - 1) % 64)) & 1) != 0) == after)
+        --kept;
+    band.count = kept;
+    words.resize(WordsFor(kept));
+    if (kept % 64 != 0) words.back() &= (std::uint64_t{1} << (kept % 64)) - 1;
+}
+
+}  // namespace
+
+OwedOutside::OwedOutside(OutsideCells left, OutsideCells right, bool background)
+    : left_(std::move(left)), right_(std::move(right)), background_(background) {}
+
+void OwedOutside::Note(int rule, Inside inside) {
+    // Until something other than the background reaches a boundary, the
+    // bands stay empty: nothing to note but the background.
+    const bool quiet = inside.leftFar == background_ && inside.leftNear == background_ &&
+                       inside.rightFar == background_ && inside.rightNear == background_;
+    if (quiet && insides_.empty() && left_.count == 0 && right_.count == 0) {
+        background_ = NextBackground(rule, background_);
+        return;
+    }
+    if (rules_.empty() || rules_.back().second != rule) rules_.emplace_back(insides_.size(), rule);
+    insides_.push_back(static_cast<std::uint8_t>(inside.rightFar | inside.rightNear << 1 | inside.leftFar << 2 |
+                                                 inside.leftNear << 3));
+}
+
+std::pair<OutsideCells, OutsideCells> OwedOutside::Bands() const {
+    OutsideCells left = left_;
+    OutsideCells right = right_;
+    bool background = background_;
+    std::vector<std::uint64_t> spare;
+    int rule = 0;
+    int mirrored = 0;
+    std::size_t nextRule = 0;
+    for (std::size_t step = 0; step < insides_.size(); ++step) {
+        if (nextRule < rules_.size() && rules_[nextRule].first == step) {
+            rule = rules_[nextRule++].second;
+            mirrored = MirrorRule(rule);
+        }
+        const unsigned inside = insides_[step];
+        StepBand(right, spare, rule, inside & 3u, background);
+        StepBand(left, spare, mirrored, inside >> 2, background);
+        background = NextBackground(rule, background);
+    }
+    return {std::move(left), std::move(right)};
+}
+
+std::size_t OwedOutside::Bytes() const {
+    return (left_.words.capacity() + right_.words.capacity()) * sizeof(std::uint64_t) + insides_.capacity() +
+           rules_.capacity() * sizeof(rules_.front());
+}
+
+}  // namespace brindle
