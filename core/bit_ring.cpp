@@ -11,6 +11,13 @@ namespace {
 
 std::size_t WordsFor(int bits) { return (static_cast<std::size_t>(bits) + 63) / 64; }
 
+// The cells kept each side of the row with `stepsLeft` steps to be looked
+// at; one more while deferring, for the row's neighbours.
+std::int64_t ReachOf(std::int64_t stepsLeft, bool deferring) {
+    if (stepsLeft < 0) return INT32_MAX;
+    return std::min<std::int64_t>(stepsLeft + (deferring ? 1 : 0), INT32_MAX);
+}
+
 }  // namespace
 
 BitRing::BitRing(int width, Edges edges)
@@ -128,10 +135,7 @@ bool BitRing::OpenCell(std::int64_t x) const {
     return bit >= 0 && bit < left_ + width_ + right_ ? PackedCell(words_, static_cast<int>(bit)) : background_;
 }
 
-std::int64_t BitRing::Reach() const {
-    if (stepsLeft_ < 0) return INT32_MAX;
-    return std::min<std::int64_t>(stepsLeft_ + (owed_ ? 1 : 0), INT32_MAX);
-}
+std::int64_t BitRing::Reach() const { return ReachOf(stepsLeft_, owed_.has_value()); }
 
 void BitRing::LookAhead(std::int64_t steps) {
     Settle();
@@ -143,8 +147,7 @@ void BitRing::DeferOutside(std::int64_t steps) {
     Settle();
     stepsLeft_ = steps;
     if (edges_ != Edges::Open || steps < 0) return;
-    owed_.emplace(OutsideCells{}, OutsideCells{}, background_);
-    const std::int64_t reach = Reach();
+    const std::int64_t reach = ReachOf(steps, true);
     const auto band = [&](std::int64_t count, auto bitOf) {
         OutsideCells cells;
         if (count <= 0) return cells;
@@ -196,16 +199,7 @@ void BitRing::StepOpen(int rule) {
         owed_->Note(
             rule, {OpenCell(1 - reach), OpenCell(-reach), OpenCell(width_ + reach - 2), OpenCell(width_ + reach - 1)});
     }
-    const int bits = left_ + width_ + right_;
-    const std::uint64_t fill = background_ ? ~std::uint64_t{0} : 0;
-    const std::size_t oldCount = words_.size();
-    if (bits % 64 != 0) words_[oldCount - 1] |= fill & ~((std::uint64_t{1} << (bits % 64)) - 1);
-    const std::size_t count = WordsFor(bits + 2);
-    words_.resize(count, fill);
-    next_.resize(count);
-    next_[0] = ApplyRule(rule, (words_[0] << 2) | (fill >> 62), (words_[0] << 1) | (fill >> 63), words_[0]);
-    GrowKernelFor(rule)(words_.data(), next_.data(), count);
-    words_.swap(next_);
+    GrowPackedLine(rule, words_, next_, left_ + width_ + right_, background_ ? 3u : 0u, background_);
     ++left_;
     ++right_;
     background_ = ((rule >> (background_ ? 7 : 0)) & 1) != 0;

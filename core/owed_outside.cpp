@@ -18,18 +18,10 @@ bool NextBackground(int rule, bool background) { return ((rule >> (background ? 
 // again go.
 void StepBand(OutsideCells& band, std::vector<std::uint64_t>& spare, int rule, unsigned inside, bool background) {
     const bool after = NextBackground(rule, background);
-    const std::uint64_t fill = background ? ~std::uint64_t{0} : 0;
     // Nothing but the background reaches the band: it stays empty.
-    if (band.count == 0 && inside == (fill & 3)) return;
+    if (band.count == 0 && inside == (background ? 3u : 0u)) return;
+    GrowPackedLine(rule, band.words, spare, band.count, inside, background);
     std::vector<std::uint64_t>& words = band.words;
-    if (band.count % 64 != 0) words.back() |= fill & ~((std::uint64_t{1} << (band.count % 64)) - 1);
-    const std::size_t count = WordsFor(band.count + 2);
-    words.resize(count, fill);
-    spare.resize(count);
-    const std::uint64_t first = words[0];
-    spare[0] = ApplyRule(rule, (first << 2) | inside, (first << 1) | (inside >> 1), first);
-    GrowKernelFor(rule)(words.data(), spare.data(), count);
-    words.swap(spare);
     int kept = band.count + 2;
     while (kept > 0 && (((words[static_cast<std::size_t>(kept - 1) / 64] >> ((kept - 1) % 64)) & 1) != 0) == after)
         --kept;

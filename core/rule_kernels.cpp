@@ -229,4 +229,17 @@ void StepPackedLine(int rule, const std::uint64_t* in, std::uint64_t* out, int b
     widest.line[static_cast<std::size_t>(rule & 0xFF)](in, out, bits, before, after);
 }
 
+void GrowPackedLine(int rule, std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& spare, int bits,
+                    unsigned before, bool background) {
+    const std::uint64_t fill = background ? ~std::uint64_t{0} : 0;
+    if (bits % 64 != 0) words.back() |= fill & ~((std::uint64_t{1} << (bits % 64)) - 1);
+    const std::size_t count = (static_cast<std::size_t>(bits) + 2 + 63) / 64;
+    words.resize(count, fill);
+    spare.resize(count);
+    const std::uint64_t first = words[0];
+    spare[0] = ApplyRule(rule, (first << 2) | before, (first << 1) | (before >> 1), first);
+    GrowKernelFor(rule)(words.data(), spare.data(), count);
+    words.swap(spare);
+}
+
 }  // namespace brindle

@@ -47,4 +47,13 @@ GrowKernel GrowKernelFor(int rule, KernelLevel level);
 // At the widest level this processor runs, chosen once.
 GrowKernel GrowKernelFor(int rule);
 
+// Steps an open line of `bits` cells, packed 64 a word in exactly as many
+// words as they need, one cell wider each side: new cell i from old cells
+// i - 2, i - 1 and i, where old cells -2 and -1 are bits 0 and 1 of
+// `before` and those past the last are `background`. The line is then
+// bits + 2 cells in `words`, the bits past them unset or not; `spare` is
+// working room.
+void GrowPackedLine(int rule, std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& spare, int bits,
+                    unsigned before, bool background);
+
 }  // namespace brindle

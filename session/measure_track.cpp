@@ -244,8 +244,10 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
 
 void MeasureTrack::JumpStarts(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps) {
     seekingFlippedPeriod_ = flipped_.has_value();
-    if (flipped_) flipped_->DeferOutside(steps);
-    if (flipped_) flippedPeriod_.Begin(flipped_->Words());
+    if (flipped_) {
+        flipped_->DeferOutside(steps);
+        flippedPeriod_.Begin(flipped_->Words());
+    }
     if (line.EdgesKind() == Edges::Open || (rule == watchedRule_ && watch_.Watching())) return;
     cycle_.reset();
     watchedRule_ = rule;
