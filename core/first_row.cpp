@@ -1,5 +1,7 @@
 #include "core/first_row.h"
 
+#include <algorithm>
+
 namespace brindle {
 
 namespace {
@@ -13,22 +15,17 @@ std::uint64_t LiveBelow(int percent) {
 
 int SeedColumnFor(int width) { return width == WindowWidth ? SeedColumn : width / 2; }
 
-// With `before` characters ahead of the cells and `after` behind them, the
-// pattern's first character lands on column middle - (length - 1) / 2,
-// which must be -before; a pattern one longer moves it by a half, so one
-// of the two lengths fits.
-std::string PatternFillingRing(const std::vector<std::uint8_t>& cells) {
-    const auto width = static_cast<std::int64_t>(cells.size());
-    const std::int64_t middle = SeedColumnFor(static_cast<int>(width));
-    for (std::int64_t after = 0;; ++after) {
-        // -before = middle - (before + width + after - 1) / 2
-        for (std::int64_t before = 0; before <= width + after; ++before) {
-            if (before != (before + width + after - 1) / 2 - middle) continue;
-            std::string pattern(static_cast<std::size_t>(before), '0');
-            for (const std::uint8_t cell : cells) pattern += cell != 0 ? '1' : '0';
-            return pattern + std::string(static_cast<std::size_t>(after), '0');
-        }
-    }
+std::string PatternOfRow(const std::vector<std::uint8_t>& cells) {
+    std::string pattern;
+    pattern.reserve(cells.size());
+    for (const std::uint8_t cell : cells) pattern += cell != 0 ? '1' : '0';
+    return pattern;
+}
+
+std::optional<std::string> PatternWidthProblem(const FirstRow& row, int width) {
+    if (row.mode != FirstRow::Mode::Pattern || row.pattern.size() <= static_cast<std::size_t>(std::max(width, 0)))
+        return std::nullopt;
+    return "the pattern is " + std::to_string(row.pattern.size()) + " cells wide, the ring " + std::to_string(width);
 }
 
 std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width) {
@@ -45,8 +42,8 @@ std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width) {
             break;
         }
         case FirstRow::Mode::Pattern: {
-            const std::int64_t first =
-                std::int64_t{SeedColumnFor(width)} - (static_cast<std::int64_t>(row.pattern.size()) - 1) / 2;
+            const auto length = static_cast<std::int64_t>(row.pattern.size());
+            const std::int64_t first = length == width ? 0 : std::int64_t{SeedColumnFor(width)} - (length - 1) / 2;
             for (std::size_t k = 0; k < row.pattern.size(); ++k) {
                 const std::int64_t x = first + static_cast<std::int64_t>(k);
                 if (x >= 0 && x < width) cells[static_cast<std::size_t>(x)] = row.pattern[k] == '1' ? 1 : 0;

@@ -50,15 +50,21 @@ int SeedColumnFor(int width);
 // - SingleCell: one live cell on SeedColumnFor(width);
 // - Random: column x (0 .. width-1, in order) is live when the (x+1)-th
 //   output of SplitMix64 from `seed` is below floor(density/100 * 2^64);
-// - Pattern: its middle character (the left of the two middle ones for an
-//   even length) on SeedColumnFor(width); characters that fall beyond either
-//   edge of the ring are left out.
+// - Pattern: one exactly as wide as the ring is that row, cell for cell,
+//   its first character on column 0; a shorter one has its middle character
+//   (the left of the two middle ones for an even length) on
+//   SeedColumnFor(width). Callers refuse a pattern wider than the ring
+//   (PatternWidthProblem); here its characters beyond either edge are left
+//   out.
 std::vector<std::uint8_t> FirstRowCells(const FirstRow& row, int width);
 
-// A pattern that lays `cells` on a ring of exactly their width cell for
-// cell (FirstRowCells gives them back), padded with dead cells that fall
-// beyond the ring where the middle character's place asks for it.
-std::string PatternFillingRing(const std::vector<std::uint8_t>& cells);
+// Why `row` cannot be laid on a ring `width` cells wide, naming both widths
+// ("the pattern is 13 cells wide, the ring 12"); none when it fits.
+std::optional<std::string> PatternWidthProblem(const FirstRow& row, int width);
+
+// The pattern of a whole row: its cells as 0 and 1, column 0 first, which
+// FirstRowCells lays back cell for cell on a ring of its width.
+std::string PatternOfRow(const std::vector<std::uint8_t>& cells);
 
 // The pattern typed by a user, if it holds only '0' and '1' and at least
 // one of them; spaces around it are dropped.

@@ -145,9 +145,10 @@ std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, in
     return "the recipe's flip must be " + FlipRange(width) + ", not '" + FlipText(*flip) + "'";
 }
 
-std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given) {
-    if (firstRow.mode == FirstRow::Mode::Random || (!given.density && !given.seed)) return std::nullopt;
-    return std::string(given.density ? "--density" : "--seed") + " needs --start random";
+std::optional<std::string> FirstRowCheck(const FirstRow& firstRow, const GivenRunOptions& given, int width) {
+    if (firstRow.mode != FirstRow::Mode::Random && (given.density || given.seed))
+        return std::string(given.density ? "--density" : "--seed") + " needs --start random";
+    return PatternWidthProblem(firstRow, width);
 }
 
 }  // namespace brindle

@@ -83,7 +83,8 @@ void ApplyRecipeToRun(const Recipe& recipe, RunFields run);
 // options set.
 std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, int width);
 
-// The message when --density or --seed was given without a random row.
-std::optional<std::string> RandomRowCheck(const FirstRow& firstRow, const GivenRunOptions& given);
+// The message when --density or --seed was given without a random row, or
+// when a pattern is wider than the ring of `width` cells.
+std::optional<std::string> FirstRowCheck(const FirstRow& firstRow, const GivenRunOptions& given, int width);
 
 }  // namespace brindle

@@ -122,7 +122,7 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
     } else if (auto error = RecipeFlipCheck(options.flip, options.width)) {
         return error;
     }
-    if (auto error = RandomRowCheck(options.firstRow, given)) return error;
+    if (auto error = FirstRowCheck(options.firstRow, given, options.width)) return error;
     if (options.cycle && options.edges == Edges::Open)
         return "--cycle cannot be used with --edges open: an unbounded line need never repeat";
     if (options.cycle && later.flip) return "--cycle cannot be used with --flip: a cycle is sought in one run";

@@ -364,9 +364,9 @@ PYBIND11_MODULE(_core, module) {
     module.def("basins", &BasinKinds);
     module.def("parse_recipe", &ParseRecipeLine);
     module.def("cells_png", &CellsPng);
-    module.def("pattern_filling_ring",
+    module.def("pattern_of_row",
                [](const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
                    const CellRow row = RowOf(cells);
-                   return PatternFillingRing(row);
+                   return PatternOfRow(row);
                });
 }

@@ -124,7 +124,7 @@ std::optional<std::string> ApplyPositional(const std::vector<std::string>& posit
 
 // What cannot be drawn as the options ask, all read.
 std::optional<std::string> CheckTogether(const RenderOptions& options, const GivenRunOptions& given) {
-    if (auto error = RandomRowCheck(options.firstRow, given)) return error;
+    if (auto error = FirstRowCheck(options.firstRow, given, options.width)) return error;
     if (options.grid && options.format != BitPictureFormat::Svg) return "--grid needs an .svg OUTPUT";
     if (options.wrap > 0 && options.generations > options.wrap)
         return "the recipe's wrap=" + std::to_string(options.wrap) + " shows at most " + std::to_string(options.wrap) +

@@ -2,6 +2,7 @@
 // posted to the run, and says what it shows.
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <variant>
@@ -20,6 +21,11 @@ namespace {
 using Tone = ExplorerDisplay::Tone;
 
 constexpr const char* PatternMessage = "A pattern holds only the digits 0 and 1, at least one of them.";
+
+std::string PatternWidthMessage(std::string problem) {
+    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+    return problem + ": shorten the pattern, or widen the ring.";
+}
 
 constexpr std::string_view Blanks = " \t\n\v\f\r";
 
@@ -133,6 +139,9 @@ void Explorer::AskPattern() {
         AddFields(report, ShownFields(), false);
         return display_.Show(report);
     }
+    const FirstRow asked{FirstRow::Mode::Pattern, fields.firstRow.density, fields.firstRow.seed, *pattern};
+    if (const auto problem = PatternWidthProblem(asked, fields.ringWidth))
+        return display_.Message(Tone::Warning, PatternWidthMessage(*problem));
     Apply([pattern = *pattern](Session& s, RunUpdates&) { s.SetPattern(pattern); }, Shows::Status);
     ResetIfIdle();
 }
@@ -183,10 +192,17 @@ void Explorer::AskRingWidth() {
             "Ring width",
             "Cells in the ring, 1 to " + std::to_string(most) + "; empty for as wide as the picture:", typed);
         if (!text) return;
-        if (Trimmed(*text).empty()) return SetRingWidth(0);
-        const auto cells = ParseRuleNumberField(*text);
-        if (cells && *cells >= 1 && *cells <= most) return SetRingWidth(*cells);
-        display_.Message(Tone::Warning, RangeMessage("1", std::to_string(most)));
+        const bool followPicture = Trimmed(*text).empty();
+        std::optional<int> cells = 0;
+        if (!followPicture) cells = ParseRuleNumberField(*text);
+        if (!cells || (!followPicture && (*cells < 1 || *cells > most))) {
+            display_.Message(Tone::Warning, RangeMessage("1", std::to_string(most)));
+        } else if (const auto problem =
+                       PatternWidthProblem(session_.automaton().firstRow, followPicture ? most : *cells)) {
+            display_.Message(Tone::Warning, PatternWidthMessage(*problem));
+        } else {
+            return SetRingWidth(*cells);
+        }
         typed = *text;
     }
 }
@@ -284,6 +300,9 @@ void Explorer::PasteRecipe() {
                                                    " cells wide, this window's picture " + std::to_string(most) +
                                                    ": widen the window, or change the recipe's width.");
     }
+    const int width = recipe.Gives(RecipeKey::Width) ? recipe.width : session_.automaton().cellsWide;
+    if (const auto problem = PatternWidthProblem(recipe.firstRow, width))
+        return display_.Message(Tone::Warning, "The recipe's row does not fit: " + *problem + ".");
     std::int64_t target = recipe.generation;
     if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
     // The recipe's width becomes the ring's; one as wide as the picture
@@ -305,7 +324,7 @@ void Explorer::OpenBasins() { display_.OpenBasins(ShownFields()); }
 
 void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
     StopRun();
-    const std::string pattern = PatternFillingRing(row);
+    const std::string pattern = PatternOfRow(row);
     Apply(
         [width, pattern](Session& s, RunUpdates&) {
             s.SetRingWidth(width);

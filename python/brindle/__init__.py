@@ -154,7 +154,7 @@ def _arguments(rule, output, recipe, width=None, generations=None, start=None, d
             width = len(cells)
         elif int(width) != len(cells):
             raise ValueError(f"start has {len(cells)} cells and width is {width}: give one of them, or both alike")
-        start = _core.pattern_filling_ring(cells)
+        start = _core.pattern_of_row(cells)
     for name, value in (("width", width), ("generations", generations), ("density", density), ("seed", seed),
                         ("generation", generation)):
         if value is not None:

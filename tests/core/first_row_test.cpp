@@ -81,6 +81,9 @@ TEST(FirstRowTest, PatternsSitWithTheirMiddleOnTheSeedColumn) {
         {"111", 9, "000111000"},        // odd: the middle character on column 4
         {"1101", 9, "000110100"},       // even: the left of the two middle ones
         {"1", 1, "1"},                  //
+        {"00000011", 8, "00000011"},    // as wide as the ring: that row, cell for cell
+        {"111111111111", 12, "111111111111"},
+        {"1100000", 8, "01100000"},     // one short of the ring: centred again
         {"10000000001", 5, "00000"},    // longer than the ring: the edges are left out
         {"1110000000111", 5, "00000"},  //
         {"1011101", 5, "01110"},        //
@@ -102,9 +105,18 @@ TEST(FirstRowTest, APatternFillingTheRingGivesItsCellsBack) {
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(width));
         for (auto& cell : cells) cell = random() & 1;
         cells.front() = cells.back() = 1;  // the ends are where a shifted pattern shows
-        const std::string pattern = PatternFillingRing(cells);
+        const std::string pattern = PatternOfRow(cells);
+        EXPECT_EQ(pattern.size(), cells.size());
         EXPECT_EQ(FirstRowCells(FirstRow{FirstRow::Mode::Pattern, 50, 0, pattern}, width), cells) << width;
     }
+}
+
+TEST(FirstRowTest, OnlyAPatternWiderThanTheRingIsAProblem) {
+    const FirstRow pattern{FirstRow::Mode::Pattern, 50, 0, "1010101010101"};
+    EXPECT_EQ(PatternWidthProblem(pattern, 12), "the pattern is 13 cells wide, the ring 12");
+    EXPECT_FALSE(PatternWidthProblem(pattern, 13));
+    EXPECT_FALSE(PatternWidthProblem(pattern, 372));
+    EXPECT_FALSE(PatternWidthProblem(FirstRow{FirstRow::Mode::Random, 50, 0, pattern.pattern}, 12));
 }
 
 TEST(FirstRowTest, PatternsHoldOnlyZerosAndOnes) {

@@ -93,6 +93,9 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--density", "20"}, "--density needs --start random"},
         {{"30", "a.png", "--seed=7", "--start", "101"}, "--seed needs --start random"},
         {{"30", "a.png", "--start", "random", "--seed", "7", "--start", "single"}, "--seed needs --start random"},
+        {{"30", "a.png", "--width", "12", "--start", "1010101010101"}, "the pattern is 13 cells wide, the ring 12"},
+        {{"30", "a.png", "--recipe", "width=12 start=1010101010101"}, "the pattern is 13 cells wide, the ring 12"},
+        {{"30", "a.png", "--start", "1010101010101", "--width", "12"}, "the pattern is 13 cells wide, the ring 12"},
         {{"30", "a.png", "--width"}, "--width needs a value"},
         {{"30", "a.png", "--colour", "red"}, "unknown option --colour"},
         {{"30", "a.png", "--edges", "wrap"}, "--edges must be ring, dead, live, mirror or open, not 'wrap'"},
@@ -308,6 +311,30 @@ TEST(RenderTest, AWrappedPictureShowsGenerationGOnRowGModH) {
             ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
             EXPECT_EQ(ReadBack(folder.File(name), Width, name == "w.txt" ? 1 : 2), expected);
         }
+    }
+}
+
+// A pattern as wide as the ring is that row, column 0 first, whatever the
+// width's parity; rule 184's all-live row, given back, stays a fixed point.
+TEST(RenderTest, APatternAsWideAsTheRingIsThatRowCellForCell) {
+    test::TempFolder folder;
+    const struct {
+        int rule, width;
+        std::string pattern, nextRow;
+    } cases[] = {
+        {30, 8, "00000011", "10000110"},
+        {184, 12, "111111111111", "111111111111"},
+        {204, 7, "1000001", "1000001"},
+        {204, 200, "1" + std::string(198, '0') + "1", "1" + std::string(198, '0') + "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const std::string file = folder.File("row.txt");
+        const Outcome run = Render(std::to_string(c.rule) + " '" + file + "' --width " + std::to_string(c.width) +
+                                       " --generations 2 --start " + c.pattern,
+                                   folder);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(test::ReadBytes(file), c.pattern + "\r\n" + c.nextRow + "\r\n");
     }
 }
 

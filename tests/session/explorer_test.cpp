@@ -290,6 +290,32 @@ TEST_F(ExplorerTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
     EXPECT_EQ(FirstRowText(186, 194), "000010000");
 }
 
+// A pattern as wide as the ring is that row from column 0; a wider one is
+// refused with both widths wherever it would land (the prompt, a narrower
+// ring, a pasted recipe), and nothing changes.
+TEST_F(ExplorerTest, ARingWidePatternIsThatRowAndAWiderOneIsRefused) {
+    const std::string row = "1" + std::string(370, '0') + "1";
+    display.answers = {row};
+    explorer.AskPattern();
+    WaitIdle();
+    EXPECT_EQ(FirstRowText(0, 371), row);
+
+    display.answers = {row + "1"};
+    explorer.AskPattern();
+    display.answers = {"100", std::nullopt};
+    explorer.AskRingWidth();
+    display.clipboard = "rule=30 width=12 start=1010101010101";
+    explorer.PasteRecipe();
+    EXPECT_EQ(display.messages,
+              (std::vector<std::string>{
+                  "The pattern is 373 cells wide, the ring 372: shorten the pattern, or widen the ring.",
+                  "The pattern is 372 cells wide, the ring 100: shorten the pattern, or widen the ring.",
+                  "The recipe's row does not fit: the pattern is 13 cells wide, the ring 12."}));
+    EXPECT_EQ(display.fields.firstRow.pattern, row);
+    EXPECT_EQ(explorer.IdleSession().automaton().cellsWide, 372);
+    EXPECT_EQ(FirstRowText(0, 371), row);
+}
+
 // A generation that cannot be gone to is asked for again as typed; the
 // jump runs as Auto runs and ends by itself.
 TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
