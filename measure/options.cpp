@@ -24,8 +24,8 @@ const char* const MeasureUsage =
     "  --generations N  generations, 1 to 16777216 (default 297); with --cycle\n"
     "                   1 to 1099511627776 (default 1000000)\n"
     "  --generation G   the generation the table (or the cycle's search) starts\n"
-    "                   at, 0 to 1099511627776 (default 0): those before it are\n"
-    "                   stepped, not written\n"
+    "                   at, 0 to 1099511627776 or 2^N up to 2^40 (default 0):\n"
+    "                   those before it are stepped, not written\n"
     "  --start single   one live cell: column 190 at width 372, else the middle\n"
     "  --start random   random cells, --density percent of them live (1 to 99,\n"
     "                   default 50) from SplitMix64 --seed S (default: a fresh\n"
@@ -155,7 +155,7 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
         } else if (name == "--flip") {
             later.flip = value;
         } else if (name == "--generation") {
-            const auto generation = ParseWholeNumber<std::int64_t>(value, 0, MaxStartGeneration);
+            const auto generation = ParseGeneration(value, 0, MaxStartGeneration);
             if (!generation)
                 return MeasureUsageError{OutOfRangeMessage(name, "0 to " + std::to_string(MaxStartGeneration), value)};
             options.generation = *generation;

@@ -26,7 +26,8 @@ const char* const RenderUsage =
     "  --width N        cells in the ring, 1 to 1048576 (default 372)\n"
     "  --generations N  rows, 1 to 16777216 (default 297)\n"
     "  --generation G   the generation the picture starts at, 0 to 1099511627776\n"
-    "                   (default 0): those before it are computed, not drawn\n"
+    "                   or 2^N up to 2^40 (default 0): those before it are\n"
+    "                   computed, not drawn\n"
     "  --zoom Z         pixels a cell in pictures, 1 to 1024 (default 1)\n"
     "  --start single   one live cell: column 190 at width 372, else the middle\n"
     "  --start random   random cells, --density percent of them live (1 to 99,\n"
@@ -92,7 +93,7 @@ std::optional<std::string> ApplyOption(const std::string& name, const std::strin
         if (!generations) return OutOfRangeMessage(name, "1 to 16777216", value);
         options.generations = *generations;
     } else if (name == "--generation") {
-        const auto generation = ParseWholeNumber<std::int64_t>(value, 0, MaxStartGeneration);
+        const auto generation = ParseGeneration(value, 0, MaxStartGeneration);
         if (!generation) return OutOfRangeMessage(name, "0 to " + std::to_string(MaxStartGeneration), value);
         options.generation = *generation;
     } else {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "core/whole_number.h"
+
 namespace brindle {
 
 namespace {
@@ -95,11 +97,15 @@ std::optional<std::int64_t> ParseGoToGeneration(std::string_view text, std::int6
         sign = text.front() == '+' ? 1 : -1;
         text.remove_prefix(1);
     }
-    const auto digits = UngroupedDigits(text);
-    if (!digits) return std::nullopt;
     std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
-    if (error != std::errc() || end != digits->data() + digits->size()) return std::nullopt;
+    if (const auto power = ParsePowerOfTwo(text)) {
+        value = *power;
+    } else {
+        const auto digits = UngroupedDigits(text);
+        if (!digits) return std::nullopt;
+        const auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
+        if (error != std::errc() || end != digits->data() + digits->size()) return std::nullopt;
+    }
     if (sign != 0) {
         if (value > last) return std::nullopt;
         value = current + sign * value;

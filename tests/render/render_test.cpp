@@ -48,6 +48,8 @@ TEST(RenderOptionsTest, DefaultsAndEveryOption) {
     EXPECT_TRUE(all.seedGiven);
     EXPECT_EQ(defaults.edges, Edges::Ring);
     EXPECT_EQ(std::get<RenderOptions>(ParseRenderArguments({"30", "a.png", "--edges=open"})).edges, Edges::Open);
+    EXPECT_EQ(std::get<RenderOptions>(ParseRenderArguments({"30", "a.png", "--generation", "2^40"})).generation,
+              std::int64_t{1} << 40);
 
     EXPECT_EQ(std::get<RenderRequest>(ParseRenderArguments({"-h"})), RenderRequest::Help);
     EXPECT_EQ(std::get<RenderRequest>(ParseRenderArguments({"30", "--version"})), RenderRequest::Version);
@@ -93,6 +95,8 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--density", "20"}, "--density needs --start random"},
         {{"30", "a.png", "--seed=7", "--start", "101"}, "--seed needs --start random"},
         {{"30", "a.png", "--start", "random", "--seed", "7", "--start", "single"}, "--seed needs --start random"},
+        {{"30", "a.png", "--generation", "2^63"},
+         "--generation must be a whole number from 0 to 1099511627776, not '2^63'"},
         {{"30", "a.png", "--width", "12", "--start", "1010101010101"}, "the pattern is 13 cells wide, the ring 12"},
         {{"30", "a.png", "--recipe", "width=12 start=1010101010101"}, "the pattern is 13 cells wide, the ring 12"},
         {{"30", "a.png", "--start", "1010101010101", "--width", "12"}, "the pattern is 13 cells wide, the ring 12"},

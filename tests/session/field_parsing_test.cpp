@@ -89,6 +89,16 @@ TEST(GoToGeneration, ReadsGroupedDigitsAndStepsFromHere) {
         {"--5", {}},
         {"+", {}},
         {"99999999999999999999", {}},
+        {"2^40", Last},
+        {"2^0", 1},
+        {"+2^3", 1008},
+        {"-2^3", 992},
+        {"2^41", {}},
+        {"2^", {}},
+        {"2^-1", {}},
+        {"3^2", {}},
+        {"2^ 4", {}},
+        {"2^99", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseGoToGeneration(c.text, 1000, Last), c.value) << '"' << c.text << '"';
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
@@ -80,17 +81,28 @@ TEST_F(DialogTest, EveryTextFitsItsControl) {
     }
 }
 
-// The step count keeps every digit, up to a year of the fastest full-speed
-// run (about 10^13 steps): short counts in the dialog's font, long ones in
-// a smaller one.
-TEST_F(DialogTest, TheStepReadoutShowsEveryDigitOfAnyCount) {
+// The step count is never cut: short counts in the dialog's font, longer
+// ones in a smaller one no less than three quarters of it, and counts still
+// too long as a mantissa and a power of ten, their leading digits exact.
+TEST_F(DialogTest, TheStepReadoutShowsEveryCountWholeAndReadable) {
     auto* readout = static_cast<QLabel*>(dialog->Control(IdStepReadout));
-    EXPECT_EQ(ReadoutLabel::FittedFont(readout->font(), "1234567", readout->width()), readout->font());
+    const int room = readout->contentsRect().width();
+    EXPECT_EQ(ReadoutLabel::Fit(readout->font(), "1234567", room).font, readout->font());
+    const int least = QFontInfo(readout->font()).pixelSize() * 3 / 4;
     for (const std::int64_t count : {std::int64_t{110924}, std::int64_t{1} << 40, std::int64_t{10000000000000}}) {
         const QString text = QString::number(count);
-        const QFont fitted = ReadoutLabel::FittedFont(readout->font(), text, readout->contentsRect().width());
-        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(text), readout->contentsRect().width()) << count;
-        EXPECT_GE(fitted.pixelSize(), 5) << count;
+        const auto fitted = ReadoutLabel::Fit(readout->font(), text, room);
+        const QFontMetrics metrics(fitted.font);
+        EXPECT_LE(std::max(metrics.horizontalAdvance(fitted.text), metrics.boundingRect(fitted.text).right() + 1),
+                  room)
+            << count;
+        EXPECT_GE(QFontInfo(fitted.font).pixelSize(), least) << count;
+        if (fitted.text != text) {
+            const QString exponent = fitted.text.section(QString::fromUtf8("×10"), 1);
+            EXPECT_EQ(exponent.size(), QString::number(text.size() - 1).size()) << count;
+            const QString mantissa = fitted.text.section(QString::fromUtf8("×10"), 0, 0).remove('.');
+            EXPECT_TRUE(text.startsWith(mantissa)) << fitted.text.toStdString();
+        }
     }
     EXPECT_LE(readout->geometry().right(), dialog->Canvas()->width() - 1);
 }
