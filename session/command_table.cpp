@@ -127,11 +127,12 @@ std::vector<Command> MakeCommands() {
 
         Idle(Available(Item(edit, "Step &back", "Ctrl+Z",
                             "Undo the last step or paint stroke, as far back as the picture's height; the view stays. "
-                            "Past them, on edges other than open, step back to the predecessor closest to the row.",
+                            "Past them, go back to the run's own previous generation, computed again; a row no "
+                            "recipe explains steps, on edges other than open, to its closest predecessor.",
                             [](Explorer& e, bool) { e.StepBack(); }),
                        [](const Session& s) { return s.CanStepBack(); })),
         Idle(Item(edit, "&Go to generation...", "Ctrl+G",
-                  "Run to a generation (1,000,000 or +N and -N from here), far ahead at full speed; clear Auto or "
+                  "Run to a generation (1,000,000, 2^40, or +N and -N from here), far ahead at full speed; clear Auto or "
                   "press Esc to stop.",
                   [](Explorer& e, bool) { e.AskGoTo(); })),
         Idle(Apart(Item(edit, "&Copy recipe", "Ctrl+Shift+C",

@@ -173,6 +173,10 @@ void Explorer::FinishRun() {
     if (auto run = engine_.TakeReport())
         AddMeasures(report, std::move(run->points), run->cycle, run->difference, run->garden);
     report.progress.push_back(runUpdates_.Take());
+    if (const auto target = std::exchange(steppingBackTo_, std::nullopt)) {
+        stepBackNote_ = SteppedBackNote(*target, session_.automaton().generation);
+        pendingShows_ = std::max(pendingShows_, Shows::Status);
+    }
     AddSession(report, std::exchange(pendingShows_, Shows::Nothing));
     lastFields_ = session_.Fields();
     display_.Show(report);

@@ -202,6 +202,9 @@ private:
     std::optional<int> shownDifference_;
     bool shownGarden_ = false;
     std::string stepBackNote_;
+    // The generation a Step back past the history computes again on the
+    // worker, while it does.
+    std::optional<std::int64_t> steppingBackTo_;
     // The picture's place, set between runs.
     Rect viewRect_;
     int cellsWide_ = 0;

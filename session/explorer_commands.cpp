@@ -249,8 +249,16 @@ void Explorer::DifferAt(int x, int y) {
         Shows::Status);
 }
 
+// Past the kept history, the run's own previous generation is computed
+// again on the worker, as a jump, when the run explains its current row.
 void Explorer::StepBack() {
     if (RunStillActive()) return;
+    if (session_.StepsBackByRecomputing()) {
+        const std::int64_t previous = session_.automaton().generation - 1;
+        Launch(RunEngine::RunKind::GoTo, Activity::Jumping, previous);
+        if (activity_ == Activity::Jumping) steppingBackTo_ = previous;
+        return;
+    }
     Apply(
         [this](Session& s, RunUpdates& updates) {
             const Session::SteppedBack done = s.StepBack(updates);

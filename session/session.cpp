@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/first_row.h"
 #include "core/predecessors.h"
 #include "core/rule_facts.h"
 #include "export/catalogue.h"
@@ -25,6 +26,7 @@ Session::Session() {
 void Session::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     view_.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
     history_.Prepare(automaton_);
+    Unexplained(0);  // a grid of another size keeps no run's rows
     view_.ClampOffsets();
     automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
     redrawn_ = true;
@@ -34,6 +36,7 @@ void Session::SetRingWidth(int cells) {
     const int oldSeed = automaton_.seedColumn;
     view_.SetRingWidth(cells);
     history_.Prepare(automaton_);
+    Unexplained(0);
     view_.ClampOffsets();
     automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
     if (const auto flip = measures_.Flip()) {
@@ -50,11 +53,39 @@ void Session::DrawFreshSeed() {
 
 void Session::Reset(ProgressSink& sink) {
     DrawFreshSeed();
-    history_.Clear();
-    automaton_.ResetGrid(sink);
-    measures_.Reset(automaton_);
+    StartRun(automaton_.firstRow, sink);
     view_.RedrawView(sink);
     sink.SetPosition(0);
+}
+
+void Session::StartRun(FirstRow row, ProgressSink& sink) {
+    history_.Clear();
+    const FirstRow next = std::exchange(automaton_.firstRow, row);
+    automaton_.ResetGrid(sink);
+    automaton_.firstRow = next;
+    measures_.Reset(automaton_);
+    runFirstRow_ = std::move(row);
+    runRule_ = -1;
+    unexplainedFrom_.reset();
+}
+
+void Session::Unexplained(std::int64_t from) { unexplainedFrom_ = std::min(unexplainedFrom_.value_or(from), from); }
+
+void Session::CheckStepExplained(int rule, std::int64_t reached) {
+    // Rows left past the current one by Step back are stepped anew.
+    if (unexplainedFrom_ && *unexplainedFrom_ >= reached) unexplainedFrom_.reset();
+    if (reached == 1) {
+        runRule_ = rule;
+        runEdges_ = automaton_.edges;
+    } else if (rule != runRule_ || automaton_.edges != runEdges_) {
+        Unexplained(reached);
+    }
+}
+
+bool Session::StepsBackByRecomputing() const {
+    const std::int64_t generation = automaton_.generation;
+    return history_.Empty() && generation > 0 && (!unexplainedFrom_ || generation < *unexplainedFrom_) &&
+           Rule() == runRule_ && automaton_.edges == runEdges_;
 }
 
 void Session::Advance(ProgressSink& sink) { AdvanceKeeping(sink, true); }
@@ -69,6 +100,7 @@ void Session::AdvanceKeeping(ProgressSink& sink, bool keep) {
     } else {
         automaton_.ComputeNextGeneration(sink);
     }
+    CheckStepExplained(automaton_.StepRule(), automaton_.generation);
     measures_.Stepped(automaton_);
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     if (pointer_.painting) history_.BeginStroke(automaton_);
@@ -99,7 +131,7 @@ Session::SteppedBack Session::StepBack(ProgressSink& sink) {
         else
             measures_.Edited(automaton_);
     } else {
-        done = StepBackToPredecessor();
+        done = StepBackToPredecessor(sink);
         if (done.kind != SteppedBack::Kind::Predecessor) return done;
     }
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
@@ -108,31 +140,28 @@ Session::SteppedBack Session::StepBack(ProgressSink& sink) {
     return done;
 }
 
-Session::SteppedBack Session::StepBackToPredecessor() {
+Session::SteppedBack Session::StepBackToPredecessor(ProgressSink& sink) {
     if (automaton_.edges == Edges::Open) return {};
     const int width = automaton_.cellsWide;
     const int current = automaton_.CurrentRow();
     CellRow cells(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) cells[static_cast<std::size_t>(x)] = automaton_.Cell(x, current) == LiveColor;
+    std::vector<ColorValue> colours(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        colours[static_cast<std::size_t>(x)] = automaton_.Cell(x, current);
+        cells[static_cast<std::size_t>(x)] = colours[static_cast<std::size_t>(x)] == LiveColor;
+    }
     const auto closest = Predecessors(Rule(), cells, automaton_.edges).Closest();
     if (!closest) return {SteppedBack::Kind::GardenOfEden};
-    int row = current;
-    if (automaton_.generation == 0) {
-        const int next = automaton_.WrapRow(1);
-        for (int x = 0; x < width; ++x) automaton_.SetCell(x, next, automaton_.Cell(x, current));
-    } else {
-        --automaton_.generation;
-        row = automaton_.CurrentRow();
-    }
     SteppedBack done{SteppedBack::Kind::Predecessor};
-    for (int x = 0; x < width; ++x) {
-        const std::uint8_t cell = (*closest)[static_cast<std::size_t>(x)];
-        done.cellsChanged += cell != cells[static_cast<std::size_t>(x)];
-        automaton_.SetCell(x, row, cell ? LiveColor : DeadColor);
-    }
-    // A run of its own from here: the measures, the cycle's search and the
-    // difference start again from the predecessor.
-    measures_.Reset(automaton_);
+    for (int x = 0; x < width; ++x) done.cellsChanged += (*closest)[static_cast<std::size_t>(x)] != cells[static_cast<std::size_t>(x)];
+    // A run of its own from here, which its recipe draws: the measures,
+    // the cycle's search and the difference start again from the
+    // predecessor, the first row a reset seeds now.
+    automaton_.firstRow.mode = FirstRow::Mode::Pattern;
+    automaton_.firstRow.pattern = PatternOfRow(*closest);
+    StartRun(automaton_.firstRow, sink);
+    if (automaton_.cellsHigh > 1)
+        for (int x = 0; x < width; ++x) automaton_.SetCell(x, automaton_.NextRow(), colours[static_cast<std::size_t>(x)]);
     return done;
 }
 
@@ -145,23 +174,26 @@ bool Session::CurrentRowIsGarden() const {
 
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
     target = std::clamp<std::int64_t>(target, 0, MaxGeneration);
-    if (target < automaton_.generation) {
-        history_.Clear();
-        automaton_.ResetGrid(sink);
-        measures_.Reset(automaton_);
-    }
+    if (target < automaton_.generation) StartRun(runFirstRow_, sink);
+    // Step back undoes the last H-1 steps of a far jump, as after a run:
+    // the packed rows land 2(H-1) short of the target, the first H-1 steps
+    // after fill the picture with the run's rows, and the last H-1 keep
+    // the rows they overwrite.
+    const std::int64_t kept = automaton_.cellsHigh - 1;
     const std::int64_t total = target - automaton_.generation;
-    const std::int64_t rows = automaton_.cellsHigh;
-    if (total >= rows) {
-        const std::int64_t reached = JumpPacked(target - (rows - 1), stop, sink, total);
-        if (reached < target - (rows - 1)) target = reached + rows - 1;
+    const bool far = total >= automaton_.cellsHigh;
+    if (far) {
+        const std::int64_t landing = std::max(automaton_.generation, target - 2 * kept);
+        if (landing > automaton_.generation) {
+            const std::int64_t reached = JumpPacked(landing, stop, sink, total);
+            if (reached < landing) target = reached + 2 * kept;
+        }
+        sink.SetRange(0, 2 * automaton_.cellsWide);
+        while (automaton_.generation < target - kept) AdvanceKeeping(sink, false);
+        history_.Clear();
     }
-    // After a far jump nothing before its end is kept for Step back: its
-    // last steps keep nothing either.
-    const bool far = total >= rows;
     sink.SetRange(0, 2 * automaton_.cellsWide);
-    while (automaton_.generation < target) AdvanceKeeping(sink, !far);
-    if (far) history_.Clear();
+    while (automaton_.generation < target) AdvanceKeeping(sink, true);
     Redraw(sink);
     sink.SetPosition(0);
 }
@@ -178,6 +210,7 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     line.DeferOutside(total);
     const int rule = Rule();
     const std::int64_t from = automaton_.generation;
+    CheckStepExplained(rule, from + 1);
     measures_.JumpStarts(line, rule, from, total);
     std::int64_t generation = from;
     while (generation < to && !stop.stop_requested()) {
@@ -316,7 +349,10 @@ ColorValue Session::PaintValue() const { return MakeColor(paintColor_.red, paint
 void Session::MovePointer(int x, int y) {
     const bool painting = pointer_.painting;
     pointerReadout_ = pointer_.UpdatePointerReadout(view_, x, y, PaintValue());
-    if (painting) measures_.Edited(automaton_);
+    if (painting) {
+        measures_.Edited(automaton_);
+        Unexplained(automaton_.generation);
+    }
 }
 
 void Session::PressLeft(int x, int y) {
@@ -324,6 +360,7 @@ void Session::PressLeft(int x, int y) {
     history_.BeginStroke(automaton_);
     pointer_.StartPainting(view_, x, y, PaintValue());
     measures_.Edited(automaton_);
+    Unexplained(automaton_.generation);
 }
 
 void Session::ReleaseLeft() {
@@ -348,6 +385,10 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     while (automaton_.generation < stage.automaton.generation) automaton_.ComputeNextGeneration(quiet);
     automaton_.firstRow = users;
     automaton_.SetEdges(usersEdges);
+    runFirstRow_ = FirstRow{};
+    runRule_ = Rule();
+    runEdges_ = Edges::Ring;
+    unexplainedFrom_.reset();
     view_.zoom = stage.view.zoom;
     // A grown window has its seed further right.
     view_.offsetX = stage.view.offsetX + automaton_.seedColumn - stage.automaton.seedColumn;
@@ -357,11 +398,14 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
 }
 
 Recipe Session::PictureRecipe() const {
+    // The rule and edges of the run's steps, once it has any; before, those
+    // its first step will use.
+    const bool stepped = automaton_.generation > 0 && runRule_ >= 0;
     Recipe recipe;
-    recipe.rule = Rule();
+    recipe.rule = stepped ? runRule_ : Rule();
     recipe.width = automaton_.cellsWide;
-    recipe.edges = automaton_.edges;
-    recipe.firstRow = automaton_.firstRow;
+    recipe.edges = stepped ? runEdges_ : automaton_.edges;
+    recipe.firstRow = runFirstRow_;
     const std::int64_t shown = std::min<std::int64_t>(automaton_.generation + 1, automaton_.cellsHigh);
     recipe.generation = automaton_.generation + 1 - shown;
     recipe.generations = shown;

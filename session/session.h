@@ -105,7 +105,7 @@ public:
     struct SteppedBack {
         enum class Kind {
             Undone,        // the last step or stroke
-            Predecessor,   // past the history: a row that steps to the current one
+            Predecessor,   // past the history: a row that steps to the current one, the first row now
             GardenOfEden,  // past the history, and no row steps to the current one
             Nothing,       // past the history on open edges
         };
@@ -117,23 +117,34 @@ public:
     // history (at the first row, or once H of them are used up), on any
     // edges but open, the row a generation earlier becomes the predecessor
     // of the current row closest to it (the fewest cells changed, then the
-    // first read as binary digits from column 0), the current row its next;
-    // at generation 0 the predecessor is generation 0 and the current row
-    // moves a row down. A Garden of Eden, or open edges, change nothing.
+    // first read as binary digits from column 0), the current row its next:
+    // the predecessor becomes the first row (a whole-row pattern) of a run
+    // of its own at generation 0, the current row moved to generation 1's
+    // row and the others blank, so that the run's recipe draws what the
+    // picture shows. A Garden of Eden, or open edges, change nothing.
     SteppedBack StepBack(ProgressSink& sink);
-    bool CanStepBack() const { return !history_.Empty() || automaton_.edges != Edges::Open; }
+    // Whether Step back, past the kept history, goes to the run's own
+    // previous generation computed again (GoTo of the generation before
+    // the current one) rather than to a predecessor: when the current row
+    // is the run's own, from its first row under the rule and edges its
+    // steps used, which a step would still use.
+    bool StepsBackByRecomputing() const;
+    bool CanStepBack() const {
+        return !history_.Empty() || automaton_.edges != Edges::Open || StepsBackByRecomputing();
+    }
     // Whether no row steps to the current row under the rule (never on
     // open edges).
     bool CurrentRowIsGarden() const;
 
     // The largest generation Go to reaches.
     static constexpr std::int64_t MaxGeneration = std::int64_t{1} << 40;
-    // Runs to generation `target` (0 .. MaxGeneration), from the first row
-    // again, with the same seed, when it lies before the current one. Far
-    // jumps step packed rows and then the last H generations in the grid,
-    // so that the picture holds them; a stop leaves the run H-1
-    // generations past where it was asked, the picture whole. Progress in
-    // thousandths of the way; drawn at the end.
+    // Runs to generation `target` (0 .. MaxGeneration), from the run's own
+    // first row again, with the seed that drew it, when it lies before the
+    // current one. Far jumps step packed rows and then the last 2H-1
+    // generations in the grid, so that the picture holds them and Step
+    // back undoes the last H-1 as after a run; a stop leaves the run
+    // 2H-2 generations past where it was asked, the picture whole.
+    // Progress in thousandths of the way; drawn at the end.
     void GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink);
 
     void Read(const ControlReading& reading);
@@ -233,7 +244,16 @@ private:
     // The picture shows the difference run's cells, or not.
     void ShowDifference(bool on);
     void DrawFreshSeed();
-    SteppedBack StepBackToPredecessor();
+    SteppedBack StepBackToPredecessor(ProgressSink& sink);
+    // Generation 0 of a run from `row`: the grid, the history, the
+    // measures and what the run's recipe knows of it.
+    void StartRun(FirstRow row, ProgressSink& sink);
+    // Rows from generation `from` on are not the run's own (a paint, a
+    // rule or edges other than its earlier steps').
+    void Unexplained(std::int64_t from);
+    // A step to generation `reached` under `rule`: the run's own when its
+    // first step, or one with the rule and edges of that.
+    void CheckStepExplained(int rule, std::int64_t reached);
     // Advance, keeping what the step overwrites for Step back or not.
     void AdvanceKeeping(ProgressSink& sink, bool keep);
     // The grid from generation `from` onwards stepped as packed rows up to
@@ -252,6 +272,14 @@ private:
     // Measures of the run as it goes; told of every change of the grid.
     MeasureTrack measures_;
     StepHistory history_;
+    // The run the picture shows: the first row its generation 0 was seeded
+    // from (with the seed that drew it), the rule and edges of its steps
+    // (taken at its first), and the first generation whose row it does not
+    // explain, if any.
+    FirstRow runFirstRow_;
+    int runRule_ = -1;
+    Edges runEdges_ = Edges::Ring;
+    std::optional<std::int64_t> unexplainedFrom_;
 
     std::mt19937_64 random_{std::random_device{}()};
     bool redrawn_ = false;

@@ -30,4 +30,10 @@ std::string RowText(bool garden, const std::string& note);
 // to this one; nothing changed."; empty for an undo.
 std::string StepBackNote(const Session::SteppedBack& done);
 
+// What a step back past the history that computed the run's generation
+// `target` again did, having reached `reached`: "Stepped back to
+// generation N of the run, computed again from its first row.", or where a
+// stop left it.
+std::string SteppedBackNote(std::int64_t target, std::int64_t reached);
+
 }  // namespace brindle

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <thread>
 
+#include "core/bit_ring.h"
 #include "core/first_row.h"
+#include "core/recipe.h"
 #include "resources/dialog_templates.h"
 #include "session/command_table.h"
 #include "tests/session/recording_frames.h"
@@ -105,6 +107,12 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return explorer.activity() == Activity::Idle; }));
     }
     std::int64_t Generation() { return explorer.IdleSession().automaton().generation; }
+    std::string CurrentRowText() {
+        const Automaton& a = explorer.IdleSession().automaton();
+        std::string row;
+        for (int x = 0; x < a.cellsWide; ++x) row += a.Cell(x, a.CurrentRow()) == LiveColor ? '1' : '0';
+        return row;
+    }
     std::string FirstRowText(int from, int to) {
         const Automaton& a = explorer.IdleSession().automaton();
         std::string row;
@@ -161,6 +169,70 @@ TEST_F(ExplorerTest, StatusLineSaysGardenOfEdenAndWhatAStepBackFound) {
               std::string::npos);
     explorer.SetSpeed(30);
     EXPECT_EQ(display.status.find("Stepped back"), std::string::npos);
+}
+
+// Step back past a far jump's history computes the run's own previous
+// generation again (rule 110 on a 16-cell ring: generation 999 is not the
+// row's closest predecessor); the jump's own screenful is undone as a
+// run's; a row the run does not explain (painted) steps to a predecessor,
+// which then starts a run of its own that the copied recipe draws.
+TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
+    display.clipboard = "rule=110 width=16";
+    explorer.PasteRecipe();
+    WaitIdle();
+    BitRing run(16);
+    run.SetCells(FirstRowCells(FirstRow{}, 16));
+    std::vector<std::string> rows;
+    for (int g = 0; g <= 1000; ++g) {
+        std::string row;
+        for (int x = 0; x < 16; ++x) row += run.Cell(x) ? '1' : '0';
+        rows.push_back(row);
+        run.Step(110);
+    }
+    display.answers = {"1000"};
+    explorer.AskGoTo();
+    WaitIdle();
+    ASSERT_EQ(CurrentRowText(), rows[1000]);
+    const int kept = explorer.IdleSession().automaton().cellsHigh - 1;
+    for (int k = 1; k <= kept; ++k) {
+        explorer.StepBack();
+        ASSERT_EQ(explorer.activity(), Activity::Idle) << k;  // undone at once
+        ASSERT_EQ(CurrentRowText(), rows[1000 - k]) << k;
+    }
+    explorer.StepBack();  // past the history: computed again on the worker
+    EXPECT_EQ(explorer.activity(), Activity::Jumping);
+    WaitIdle();
+    EXPECT_EQ(Generation(), 999 - kept);
+    EXPECT_EQ(CurrentRowText(), rows[999 - kept]);
+    EXPECT_NE(display.status.find("Stepped back to generation " + std::to_string(999 - kept) +
+                                  " of the run, computed again from its first row."),
+              std::string::npos);
+    explorer.StepBack();
+    EXPECT_EQ(CurrentRowText(), rows[998 - kept]);  // the recomputed screenful undone again
+
+    // A row made from a painted one is no row of the run: past the history
+    // it steps to a predecessor, the first row now.
+    explorer.Reset();
+    WaitIdle();
+    const Rect view = explorer.IdleSession().view().viewRect;
+    explorer.PressLeft(view.left + 3, view.top);
+    explorer.ReleaseLeft();
+    display.answers = {"400"};
+    explorer.AskGoTo();
+    WaitIdle();
+    for (int k = 0; k < kept; ++k) explorer.StepBack();
+    ASSERT_EQ(Generation(), 400 - kept);
+    explorer.StepBack();
+    EXPECT_EQ(explorer.activity(), Activity::Idle);
+    ASSERT_NE(display.status.find("Stepped back to a predecessor"), std::string::npos) << display.status;
+    EXPECT_EQ(Generation(), 0);
+    const std::string predecessor = CurrentRowText();
+    EXPECT_NE(display.status.find("First row: pattern " + predecessor + "."), std::string::npos) << display.status;
+    explorer.CopyRecipe();
+    const Recipe recipe = std::get<Recipe>(ParseRecipe(display.clipboard));
+    std::string drawn;
+    for (const std::uint8_t cell : FirstRowCells(recipe.firstRow, recipe.width)) drawn += cell ? '1' : '0';
+    EXPECT_EQ(drawn, predecessor);
 }
 
 // During a run every command is posted: rule changes given faster than

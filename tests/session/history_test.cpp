@@ -5,6 +5,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "core/first_row.h"
 #include "core/predecessors.h"
 #include "resources/dialog_templates.h"
 #include "session/session.h"
@@ -73,8 +74,9 @@ bool Undid(const Session::SteppedBack& done) { return done.kind == Session::Step
 
 // Each step back gives the picture, the mask, the generation and (with
 // open edges) the line outside exactly as they were; the history holds H
-// steps; one past them on open edges changes nothing (on other edges it
-// goes on to a predecessor: see below).
+// steps; past them the run's own row can be computed again, and on open
+// edges the session itself finds no predecessor (on other edges it goes on
+// to one: see below).
 TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
         SCOPED_TRACE(EdgesName(edges));
@@ -93,8 +95,8 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
             seen.pop_back();
             ASSERT_TRUE(Now() == seen.back()) << "after " << k + 1 << " steps back";
         }
+        EXPECT_TRUE(session.StepsBackByRecomputing());
         if (edges == Edges::Open) {
-            EXPECT_FALSE(session.CanStepBack());
             EXPECT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::Nothing);
             EXPECT_TRUE(Now() == seen.back());
         }
@@ -104,8 +106,9 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
     }
 }
 
-// Past the history a step back takes the predecessor closest to the row,
-// written a generation earlier; stepping on gives the row back.
+// Past the history the session's step back takes the predecessor closest
+// to the row as the first row of a run of its own, the row below it; its
+// recipe draws it, and stepping on gives the row back.
 TEST_F(HistoryTest, PastTheHistoryStepsBackToTheClosestPredecessor) {
     for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Mirror}) {
         SCOPED_TRACE(EdgesName(edges));
@@ -118,12 +121,18 @@ TEST_F(HistoryTest, PastTheHistoryStepsBackToTheClosestPredecessor) {
         ASSERT_TRUE(closest.has_value());  // a row the rule made
         const Session::SteppedBack done = session.StepBack(progress);
         ASSERT_EQ(done.kind, Session::SteppedBack::Kind::Predecessor);
-        EXPECT_EQ(session.automaton().generation, 4);
+        EXPECT_EQ(session.automaton().generation, 0);
         EXPECT_EQ(RowCells(session.automaton().CurrentRow()), *closest);
         int changed = 0;
         for (std::size_t x = 0; x < made.size(); ++x) changed += (*closest)[x] != made[x];
         EXPECT_EQ(done.cellsChanged, changed);
-        EXPECT_EQ(RowCells(session.automaton().WrapRow(5)), made);
+        EXPECT_EQ(RowCells(session.automaton().WrapRow(1)), made);
+        EXPECT_EQ(RowCells(session.automaton().WrapRow(5)), CellRow(made.size(), 0));
+        const Recipe recipe = session.PictureRecipe();
+        EXPECT_EQ(recipe.firstRow.mode, FirstRow::Mode::Pattern);
+        EXPECT_EQ(FirstRowCells(recipe.firstRow, recipe.width), *closest);
+        EXPECT_EQ(session.automaton().firstRow, recipe.firstRow);
+        EXPECT_FALSE(session.StepsBackByRecomputing());
         session.Step(progress);
         EXPECT_EQ(RowCells(session.automaton().CurrentRow()), made);
         EXPECT_TRUE(Undid(session.StepBack(progress)));
@@ -239,12 +248,33 @@ TEST_F(HistoryTest, GoToReachesTheGenerationWithTheLastRowsInTheGrid) {
     }
 }
 
-TEST_F(HistoryTest, AStoppedGoToEndsAScreenfulPastWhereItStopped) {
+// A far jump keeps the last H-1 steps of the screenful it grows, as a run
+// does: each step back gives the plain run's grid, open edges' outside too.
+TEST_F(HistoryTest, AFarJumpStepsBackThroughItsScreenfulAsARunDoes) {
+    const struct {
+        Edges edges;
+        std::int64_t target;
+    } cases[] = {{Edges::Ring, 5000}, {Edges::Dead, 1234}, {Edges::Open, 5000}, {Edges::Ring, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(EdgesName(c.edges)) + " to " + std::to_string(c.target));
+        session.SetEdges(c.edges);
+        session.Reset(progress);
+        session.GoTo(c.target, std::stop_token{}, progress);
+        for (int k = 1; k < H(); ++k) ASSERT_TRUE(Undid(session.StepBack(progress))) << k;
+        EXPECT_EQ(session.automaton().generation, c.target - (H() - 1));
+        EXPECT_EQ(session.automaton().Colours(), Plain(c.target - (H() - 1)));
+        EXPECT_TRUE(session.StepsBackByRecomputing());
+        for (int k = 0; k < 40; ++k) session.Step(progress);
+        EXPECT_EQ(session.automaton().Colours(), Plain(c.target - (H() - 1) + 40));
+    }
+}
+
+TEST_F(HistoryTest, AStoppedGoToEndsTwoScreenfulsPastWhereItStopped) {
     std::stop_source stop;
     stop.request_stop();
     session.GoTo(1'000'000, stop.get_token(), progress);
-    EXPECT_EQ(session.automaton().generation, H() - 1);
-    EXPECT_EQ(session.automaton().Colours(), Plain(H() - 1));
+    EXPECT_EQ(session.automaton().generation, 2 * (H() - 1));
+    EXPECT_EQ(session.automaton().Colours(), Plain(2 * (H() - 1)));
 }
 
 TEST_F(HistoryTest, BrowsingGrowsAScreenfulUnlessTurnedOff) {

@@ -198,8 +198,9 @@ TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
     }
 }
 
-// A jump past the generations it measures leaves a gap, and the screenful
-// the grid steps after it is measured again, up to the generation asked.
+// A jump past the generations it measures leaves a gap, and the two
+// screenfuls the grid steps after it are measured again, up to the
+// generation asked.
 // (Rule 30 on 70 cells does not repeat within the jump.)
 TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
     Start(70, 30, Edges::Ring);
@@ -208,10 +209,11 @@ TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
     session.GoTo(target, std::stop_token{}, progress);
     const std::vector<MeasurePoint> points = session.TakePoints();
     const std::int64_t rows = session.automaton().cellsHigh;
-    ASSERT_EQ(points.size(), static_cast<std::size_t>(MeasureTrack::MeasuredJumpGenerations - 1 + rows - 1));
-    EXPECT_EQ(points[points.size() - static_cast<std::size_t>(rows)].generation,
+    const std::int64_t grown = 2 * (rows - 1);
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(MeasureTrack::MeasuredJumpGenerations - 1 + grown));
+    EXPECT_EQ(points[points.size() - static_cast<std::size_t>(grown + 1)].generation,
               MeasureTrack::MeasuredJumpGenerations - 1);
-    for (std::int64_t k = 1; k < rows; ++k)
+    for (std::int64_t k = 1; k <= grown; ++k)
         EXPECT_EQ(points[points.size() - static_cast<std::size_t>(k)].generation, target + 1 - k);
 }
 
