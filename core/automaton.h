@@ -127,6 +127,15 @@ public:
     // the first open step; restored exactly when a step is undone.
     const std::optional<BitRing>& OpenLine() const { return openLine_; }
     void RestoreOpenLine(std::optional<BitRing> line) { openLine_ = std::move(line); }
+    // The steps of outside the open line deferred that its next step makes
+    // (with `any`, whenever they are made), and up to `steps` of them made
+    // now (BitRing::OutsideStepsOwed, MakeOutsideSteps).
+    std::int64_t OpenLineOutsideOwed(bool any) const {
+        return openLine_ && (any || openLine_->MakesOutsideAtNextStep()) ? openLine_->OutsideStepsOwed() : 0;
+    }
+    void MakeOpenLineOutside(std::int64_t steps) {
+        if (openLine_) openLine_->MakeOutsideSteps(steps);
+    }
 
     // The current row packed, live cells as live and every other colour
     // dead, with the edges and, for open edges, the line outside as it is:

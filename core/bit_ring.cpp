@@ -161,6 +161,10 @@ void BitRing::DeferOutside(std::int64_t steps) {
     owed_.emplace(std::move(left), std::move(right), background_);
 }
 
+void BitRing::MakeOutsideSteps(std::int64_t steps) {
+    if (owed_ && steps > 0) owed_->MakeSteps(static_cast<std::size_t>(steps));
+}
+
 // The line from the left band (mirrored back), the kept cells within the
 // reach, and the right band. A band that is empty leaves the kept cells
 // as they end, the background beyond.

@@ -77,6 +77,15 @@ public:
     // step needs to make the others later; a step past them makes those
     // first (as many steps of the line outside as were deferred).
     void DeferOutside(std::int64_t steps);
+    // Deferring, the steps of the outside still to be made when the line
+    // next steps past its look-ahead or looks ahead anew, a band's words
+    // each (0 otherwise); and up to `steps` of them made now, so that a
+    // long deferral can be made a part at a time, a stop looked for in
+    // between. The line is exact whichever part is made.
+    std::int64_t OutsideStepsOwed() const { return owed_ ? static_cast<std::int64_t>(owed_->StepsOwed()) : 0; }
+    void MakeOutsideSteps(std::int64_t steps);
+    // Whether the next step makes the outside it deferred.
+    bool MakesOutsideAtNextStep() const { return owed_.has_value() && stepsLeft_ == 0; }
     // The memory the line's cells take.
     std::size_t Bytes() const {
         return (words_.capacity() + next_.capacity() + shown_.capacity()) * sizeof(std::uint64_t) +

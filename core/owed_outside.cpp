@@ -1,5 +1,7 @@
 #include "core/owed_outside.h"
 
+#include <algorithm>
+
 #include "core/rule_facts.h"
 #include "core/rule_kernels.h"
 
@@ -49,29 +51,31 @@ void OwedOutside::Note(int rule, Inside inside) {
                                                  inside.leftNear << 3));
 }
 
-std::pair<OutsideCells, OutsideCells> OwedOutside::Bands() const {
-    OutsideCells left = left_;
-    OutsideCells right = right_;
-    bool background = background_;
-    std::vector<std::uint64_t> spare;
-    int rule = 0;
-    int mirrored = 0;
-    std::size_t nextRule = 0;
-    for (std::size_t step = 0; step < insides_.size(); ++step) {
-        if (nextRule < rules_.size() && rules_[nextRule].first == step) {
-            rule = rules_[nextRule++].second;
-            mirrored = MirrorRule(rule);
-        }
-        const unsigned inside = insides_[step];
-        StepBand(right, spare, rule, inside & 3u, background);
-        StepBand(left, spare, mirrored, inside >> 2, background);
-        background = NextBackground(rule, background);
+void OwedOutside::MakeSteps(std::size_t steps) {
+    const std::size_t end = made_ + std::min(steps, StepsOwed());
+    for (; made_ < end; ++made_) {
+        if (nextRule_ < rules_.size() && rules_[nextRule_].first == made_) rule_ = rules_[nextRule_++].second;
+        const unsigned inside = insides_[made_];
+        StepBand(right_, spare_, rule_, inside & 3u, background_);
+        StepBand(left_, spare_, MirrorRule(rule_), inside >> 2, background_);
+        background_ = NextBackground(rule_, background_);
     }
-    return {std::move(left), std::move(right)};
+    // Every step made: the notes start afresh from the bands as they are.
+    if (made_ == insides_.size()) {
+        insides_.clear();
+        rules_.clear();
+        nextRule_ = made_ = 0;
+    }
+}
+
+std::pair<OutsideCells, OutsideCells> OwedOutside::Bands() {
+    MakeSteps(StepsOwed());
+    return {left_, right_};
 }
 
 std::size_t OwedOutside::Bytes() const {
-    return (left_.words.capacity() + right_.words.capacity()) * sizeof(std::uint64_t) + insides_.capacity() +
+    return (left_.words.capacity() + right_.words.capacity() + spare_.capacity()) * sizeof(std::uint64_t) +
+           insides_.capacity() +
            rules_.capacity() * sizeof(rules_.front());
 }
 

@@ -42,20 +42,33 @@ public:
     };
     void Note(int rule, Inside inside);
 
-    // Both bands as the steps noted have made them.
-    std::pair<OutsideCells, OutsideCells> Bands() const;
+    // The steps noted and not yet made in the bands. Making them takes
+    // about a band's words each, so a long deferral is made a part at a
+    // time (MakeSteps), the owner looking for a stop in between.
+    std::size_t StepsOwed() const { return insides_.size() - made_; }
+    // Up to `steps` of the noted steps made in the bands.
+    void MakeSteps(std::size_t steps);
+    // Both bands as the steps noted make them, every step made.
+    std::pair<OutsideCells, OutsideCells> Bands();
 
     std::size_t Bytes() const;
 
 private:
+    // The bands, made as far as step made_ of those noted, and the
+    // background there.
     OutsideCells left_;
     OutsideCells right_;
     bool background_;
+    std::size_t made_ = 0;
     // Per step: bit 0 the right band's far inside cell, bit 1 its near
     // one, bits 2 and 3 the same for the left band.
     std::vector<std::uint8_t> insides_;
-    // The rule of each step, from the step where it was first used.
+    // The rule of each step, from the step where it was first used; the
+    // next of them to take, and the one the bands step by now.
     std::vector<std::pair<std::size_t, std::uint8_t>> rules_;
+    std::size_t nextRule_ = 0;
+    int rule_ = 0;
+    std::vector<std::uint64_t> spare_;
 };
 
 }  // namespace brindle

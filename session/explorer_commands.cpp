@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/available_memory.h"
 #include "core/first_row.h"
 #include "core/recipe.h"
 #include "session/command_table.h"
@@ -21,6 +22,15 @@ namespace {
 using Tone = ExplorerDisplay::Tone;
 
 constexpr const char* PatternMessage = "A pattern holds only the digits 0 and 1, at least one of them.";
+
+// Why a Go to that may take `bytes` cannot start, the memory free named;
+// none when it fits.
+std::optional<std::string> JumpMemoryProblem(std::uint64_t bytes, std::int64_t target) {
+    const auto available = AvailableMemoryBytes();
+    if (!available || bytes <= *available) return std::nullopt;
+    return "Going to generation " + std::to_string(target) + " on open edges needs up to " + BytesText(bytes) +
+           " of memory, and " + BytesText(*available) + " are free: go less far, or choose other edges.";
+}
 
 std::string PatternWidthMessage(std::string problem) {
     problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
@@ -282,8 +292,18 @@ void Explorer::AskGoTo() {
             typed);
         if (!text) return;
         generation = ParseGoToGeneration(*text, current, Session::MaxGeneration);
-        if (!generation) display_.Message(Tone::Warning, RangeMessage("0", std::to_string(Session::MaxGeneration)));
         typed = *text;
+        if (!generation) {
+            display_.Message(Tone::Warning, RangeMessage("0", std::to_string(Session::MaxGeneration)));
+            continue;
+        }
+        const Automaton& a = session_.automaton();
+        const std::uint64_t bytes =
+            Session::GoToBytes(a.edges, a.cellsWide, current, *generation, session_.measures().Flip().has_value());
+        if (const auto problem = JumpMemoryProblem(bytes, *generation)) {
+            display_.Message(Tone::Warning, *problem);
+            generation.reset();
+        }
     }
     ReadFields();
     Launch(RunEngine::RunKind::GoTo, Activity::Jumping, *generation);
@@ -313,6 +333,9 @@ void Explorer::PasteRecipe() {
         return display_.Message(Tone::Warning, "The recipe's row does not fit: " + *problem + ".");
     std::int64_t target = recipe.generation;
     if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
+    target = std::min(target, Session::MaxGeneration);
+    const std::uint64_t bytes = Session::GoToBytes(recipe.edges, width, 0, target, recipe.flip.has_value());
+    if (const auto problem = JumpMemoryProblem(bytes, target)) return display_.Message(Tone::Warning, *problem);
     // The recipe's width becomes the ring's; one as wide as the picture
     // follows it again.
     const bool otherWidth = recipe.Gives(RecipeKey::Width) && recipe.width != session_.automaton().cellsWide;
@@ -323,7 +346,7 @@ void Explorer::PasteRecipe() {
         },
         Shows::Controls);
     pendingShows_ = Shows::Status;  // a fresh seed
-    Launch(RunEngine::RunKind::Replay, Activity::Jumping, std::min(target, Session::MaxGeneration));
+    Launch(RunEngine::RunKind::Replay, Activity::Jumping, target);
 }
 
 void Explorer::OpenAtlas() { display_.OpenAtlas(ShownFields()); }

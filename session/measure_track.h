@@ -93,6 +93,14 @@ public:
     // repeat (the run's cycle found, the flipped run's period found since
     // the jump began), while a flip is still to be made, or on open edges.
     std::optional<std::int64_t> JumpPeriod(std::int64_t generation) const;
+    // The open flipped run's deferred outside, as the automaton's open
+    // line's (Automaton::OpenLineOutsideOwed, MakeOpenLineOutside).
+    std::int64_t FlippedOutsideOwed(bool any) const {
+        return flipped_ && (any || flipped_->MakesOutsideAtNextStep()) ? flipped_->OutsideStepsOwed() : 0;
+    }
+    void MakeFlippedOutside(std::int64_t steps) {
+        if (flipped_) flipped_->MakeOutsideSteps(steps);
+    }
     // After a far jump landed on the automaton's current row, every
     // generation to it told by SteppedPacked: the cycle's search and the
     // flipped run go on from where the jump left them.

@@ -101,7 +101,7 @@ void RunEngine::Work(std::stop_token stop, RunKind kind, std::int64_t target) {
             break;
         case RunKind::Step:
             ApplyCommands();
-            session.Step(updates_);
+            if (session.MakeDeferredOutside(false, stop, updates_)) session.Step(updates_);
             updates_.SetStepReadout(session.automaton().generation);
             break;
         case RunKind::Continuous:
@@ -141,6 +141,7 @@ void RunEngine::RunContinuously(const std::stop_token& stop) {
         const int batch = session.speed() == 0 ? FullSpeedBatch : 1;
         int steps = 0;
         do {
+            if (!session.MakeDeferredOutside(false, stop, updates_)) return;
             session.Advance(updates_);
             pacer_.Stepped();
         } while (++steps < batch && !queued_.load(std::memory_order_relaxed) && !stop.stop_requested());

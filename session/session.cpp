@@ -174,7 +174,10 @@ bool Session::CurrentRowIsGarden() const {
 
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
     target = std::clamp<std::int64_t>(target, 0, MaxGeneration);
-    if (target < automaton_.generation) StartRun(runFirstRow_, sink);
+    if (target < automaton_.generation)
+        StartRun(runFirstRow_, sink);
+    else if (!MakeDeferredOutside(true, stop, sink))
+        return;
     // Step back undoes the last H-1 steps of a far jump, as after a run:
     // the packed rows land 2(H-1) short of the target, the first H-1 steps
     // after fill the picture with the run's rows, and the last H-1 keep
@@ -196,6 +199,34 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
     while (automaton_.generation < target) AdvanceKeeping(sink, true);
     Redraw(sink);
     sink.SetPosition(0);
+}
+
+std::uint64_t Session::GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference) {
+    if (edges != Edges::Open) return 0;
+    const auto steps = static_cast<std::uint64_t>(target >= from ? target - from : target);
+    // The notes, the two bands they make (a bit a cell), and the whole
+    // line with its step's working room (a bit a cell each).
+    const std::uint64_t line = (static_cast<std::uint64_t>(width) + 2 * static_cast<std::uint64_t>(target)) / 4;
+    return (difference ? 2 : 1) * (steps + steps / 4 + line);
+}
+
+bool Session::MakeDeferredOutside(bool all, const std::stop_token& stop, ProgressSink& sink) {
+    // A part of a deferral takes about a band's words a step: 64 steps of
+    // bands of a million cells are some milliseconds.
+    constexpr std::int64_t Part = 64;
+    constexpr int Thousandths = 1000;
+    const auto owed = [&] { return automaton_.OpenLineOutsideOwed(all) + measures_.FlippedOutsideOwed(all); };
+    const std::int64_t total = owed();
+    if (total == 0) return true;
+    sink.SetRange(0, Thousandths);
+    for (std::int64_t left = total; left > 0; left = owed()) {
+        if (stop.stop_requested()) return false;
+        sink.SetPosition(static_cast<std::int32_t>(Thousandths * (total - left) / total));
+        if (automaton_.OpenLineOutsideOwed(all) > 0) automaton_.MakeOpenLineOutside(Part);
+        if (measures_.FlippedOutsideOwed(all) > 0) measures_.MakeFlippedOutside(Part);
+    }
+    sink.SetPosition(0);
+    return true;
 }
 
 std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total) {

@@ -146,6 +146,17 @@ public:
     // 2H-2 generations past where it was asked, the picture whole.
     // Progress in thousandths of the way; drawn at the end.
     void GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink);
+    // The most memory a Go to from generation `from` to `target` can take
+    // beyond what the run holds: on open edges the line grows a cell on
+    // each side a step, and a far jump notes a byte a step of what the
+    // cells it leaves out need, for the flipped run too with the
+    // difference on; on other edges nothing grows.
+    static std::uint64_t GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference);
+    // The cells of the unbounded line (and the flipped run's) that a jump
+    // on open edges left out, made a part at a time, with progress: those
+    // the next step needs, or with `all` every one. False when a stop came
+    // first; what was made stays made, the lines exact.
+    bool MakeDeferredOutside(bool all, const std::stop_token& stop, ProgressSink& sink);
 
     void Read(const ControlReading& reading);
     SessionFields Fields() const;

@@ -151,12 +151,19 @@ void AutomatonDialog::done(int result) {
     QDialog::done(result);
 }
 
-// Esc stops a jump; otherwise it closes the window, as in any dialog.
+// Esc stops a jump, or a step still at work (the first after a jump on
+// open edges makes the cells the jump left out); otherwise it closes the
+// window, as in any dialog.
 void AutomatonDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        explorer_.activity() == Activity::Jumping && autoButton_->isChecked()) {
-        autoButton_->click();
-        return;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (explorer_.activity() == Activity::Jumping && autoButton_->isChecked()) {
+            autoButton_->click();
+            return;
+        }
+        if (explorer_.activity() == Activity::Busy) {
+            explorer_.StopRun();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -402,6 +402,28 @@ TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
     EXPECT_EQ(display.runsEnded, 2);  // the start-up reset's and the jump's
 }
 
+// A jump on open edges that would not fit in memory is refused before it
+// starts, with the figures, and asked for again; nothing changes.
+TEST_F(ExplorerTest, AnOpenJumpThatWouldNotFitIsRefusedWithTheFigure) {
+    explorer.SetEdges(Edges::Open);
+    WaitIdle();
+    display.answers = {"2^40", std::nullopt};
+    explorer.AskGoTo();
+    ASSERT_EQ(display.messages.size(), 1u);
+    EXPECT_EQ(display.messages[0].rfind("Going to generation 1099511627776 on open edges needs up to 1.9 TB of memory, and ", 0),
+              0u)
+        << display.messages[0];
+    EXPECT_NE(display.messages[0].find(" are free: go less far, or choose other edges."), std::string::npos);
+    EXPECT_EQ(display.asked.size(), 2u);
+    EXPECT_EQ(explorer.activity(), Activity::Idle);
+
+    display.clipboard = "rule=30 edges=open generation=1099511627776";
+    explorer.PasteRecipe();
+    EXPECT_EQ(display.messages.size(), 2u);
+    EXPECT_EQ(explorer.activity(), Activity::Idle);
+    EXPECT_EQ(Generation(), 0);
+}
+
 // A recipe wider than the picture is refused before anything changes; one
 // of another width sets the ring's and runs to its last generation with
 // its rule and first row; one as wide as the picture follows it again.

@@ -269,6 +269,47 @@ TEST_F(HistoryTest, AFarJumpStepsBackThroughItsScreenfulAsARunDoes) {
     }
 }
 
+// The first step after a jump on open edges makes the cells the jump left
+// out, a part at a time: a stop between parts leaves the step untaken and
+// the line exact, and the next step makes the rest (difference on too).
+TEST_F(HistoryTest, TheCellsAnOpenJumpLeftOutAreMadeInPartsThatAStopEnds) {
+    // Asks to stop once the making has reported its progress `parts` times.
+    class StopAfter final : public ProgressSink {
+    public:
+        StopAfter(std::stop_source& stop, int parts) : stop_(stop), parts_(parts) {}
+        void SetRange(std::int32_t, std::int32_t) override {}
+        void SetPosition(std::int32_t) override {
+            if (--parts_ == 0) stop_.request_stop();
+        }
+
+    private:
+        std::stop_source& stop_;
+        int parts_;
+    };
+    session.SetEdges(Edges::Open);
+    session.Reset(progress);
+    session.SetFlip(20);
+    const std::int64_t target = 20000;
+    session.GoTo(target, std::stop_token{}, progress);
+    const std::int64_t owed = session.automaton().OpenLineOutsideOwed(false);
+    ASSERT_GT(owed, 64 * 3);  // the step after the jump makes them
+    EXPECT_GT(session.measures().FlippedOutsideOwed(false), 0);
+
+    std::stop_source stop;
+    StopAfter stopsSoon(stop, 3);
+    EXPECT_FALSE(session.MakeDeferredOutside(false, stop.get_token(), stopsSoon));
+    const std::int64_t left = session.automaton().OpenLineOutsideOwed(false);
+    EXPECT_LT(left, owed);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(session.automaton().generation, target);
+
+    EXPECT_TRUE(session.MakeDeferredOutside(false, std::stop_token{}, progress));
+    EXPECT_EQ(session.automaton().OpenLineOutsideOwed(true), 0);
+    EXPECT_EQ(session.measures().FlippedOutsideOwed(true), 0);
+    for (int k = 0; k < 40; ++k) session.Step(progress);
+    EXPECT_EQ(session.automaton().Colours(), Plain(target + 40));
+}
+
 TEST_F(HistoryTest, AStoppedGoToEndsTwoScreenfulsPastWhereItStopped) {
     std::stop_source stop;
     stop.request_stop();
