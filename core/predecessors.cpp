@@ -92,7 +92,7 @@ Predecessors::Pairs Predecessors::Closing() const {
     return pairs;
 }
 
-BigCount Predecessors::Count() const {
+BigCount Predecessors::Count(const std::function<void(std::size_t columns)>& counted) const {
     std::array<BigCount, PairCount> walks;
     for (int cell = 0; cell < 2; ++cell)
         for (int pair = 0; pair < PairCount; ++pair)
@@ -108,6 +108,7 @@ BigCount Predecessors::Count() const {
             }
         }
         walks = std::move(next);
+        if (counted) counted(k + 1);
     }
     BigCount count;
     const Pairs closing = Closing();

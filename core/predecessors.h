@@ -33,8 +33,9 @@ public:
     // The row must have at least one cell.
     Predecessors(int rule, CellRow row, Edges edges);
 
-    // How many rows the rule maps onto the row, exactly.
-    BigCount Count() const;
+    // How many rows the rule maps onto the row, exactly. `counted` is told
+    // now and then how many columns are behind; it may throw to stop.
+    BigCount Count(const std::function<void(std::size_t columns)>& counted = {}) const;
     // Whether none does: the row is a Garden of Eden.
     bool None() const;
     // The first `limit` of them, in the order of their cells read from
