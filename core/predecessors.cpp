@@ -47,7 +47,7 @@ bool EndAllowed(Edges edges, int first, int node) {
 
 }  // namespace
 
-Predecessors::Predecessors(int rule, CellRow row, Edges edges)
+Predecessors::Predecessors(int rule, CellRow row, Edges edges, const std::function<void(std::size_t columns)>& read)
     : rule_(rule & 0xFF), row_(std::move(row)), edges_(edges), viable_(row_.size()) {
     const int last = static_cast<int>(row_.size()) - 1;
     viable_[static_cast<std::size_t>(last)] = Closing();
@@ -58,6 +58,7 @@ Predecessors::Predecessors(int rule, CellRow row, Edges edges)
                 if (Advance(Pairs(1u << pair), k, cell) & viable_[static_cast<std::size_t>(k + 1)])
                     pairs |= Pairs(1u << pair);
         viable_[static_cast<std::size_t>(k)] = pairs;
+        if (read) read(static_cast<std::size_t>(last - k));
     }
 }
 

@@ -258,8 +258,19 @@ Edges EndedEdgesOf(const std::string& name) {
     return edges;
 }
 
-Predecessors PredecessorsOf(int rule, const CellRow& row, const std::string& edgesName) {
-    return Predecessors(RuleOf(rule), row, EndedEdgesOf(edgesName));
+// Whether no row steps to the row.
+bool IsGarden(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
+              const std::string& edges) {
+    const CellRow row = RowOf(cells);
+    const int checkedRule = RuleOf(rule);
+    const Edges checkedEdges = EndedEdgesOf(edges);
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        return Predecessors(checkedRule, row, checkedEdges, [&](std::size_t) { check(); }).None();
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
 }
 
 // The count as a Python int, from its binary digits: exact at any size,
@@ -292,7 +303,7 @@ py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::
     try {
         py::gil_scoped_release free;
         InterruptCheck check;
-        predecessors.emplace(checkedRule, row, checkedEdges);
+        predecessors.emplace(checkedRule, row, checkedEdges, [&](std::size_t) { check(); });
         count = predecessors->Count([&](std::size_t) { check(); });
     } catch (const Interrupted&) {
         throw py::error_already_set();
@@ -413,9 +424,7 @@ PYBIND11_MODULE(_core, module) {
     module.def("measure", &Measure);
     module.def("cycle", &FindRunCycle);
     module.def("predecessors", &FindPredecessors);
-    module.def("is_garden_of_eden",
-               [](int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
-                  const std::string& edges) { return PredecessorsOf(rule, RowOf(cells), edges).None(); });
+    module.def("is_garden_of_eden", &IsGarden);
     module.def("basins", &BasinKinds);
     module.def("parse_recipe", &ParseRecipeLine);
     module.def("cells_png", &CellsPng);

@@ -163,15 +163,21 @@ TEST(BigCountTest, AddsCarriesOrdersAndPrints) {
     EXPECT_EQ(BigCount(1000000000).ToString(), "1000000000");
 }
 
-// The count tells each column behind it, and stops when told to.
-TEST(PredecessorsTest, TheCountTellsItsColumnsAndStopsWhenTold) {
-    const Predecessors zeros(0, CellRow(300, 0), Edges::Ring);
+// Reading the row and counting tell each column behind them, and stop
+// when told to.
+TEST(PredecessorsTest, TheReadingAndTheCountTellTheirColumnsAndStopWhenTold) {
+    struct Stop {};
+    std::vector<std::size_t> read;
+    const Predecessors zeros(0, CellRow(300, 0), Edges::Ring, [&](std::size_t columns) { read.push_back(columns); });
+    ASSERT_EQ(read.size(), 299u);
+    EXPECT_EQ(read.front(), 1u);
+    EXPECT_EQ(read.back(), 299u);
+    EXPECT_THROW(Predecessors(0, CellRow(300, 0), Edges::Ring, [](std::size_t) { throw Stop{}; }), Stop);
     std::vector<std::size_t> told;
     EXPECT_EQ(zeros.Count([&](std::size_t columns) { told.push_back(columns); }), zeros.Count());
     ASSERT_EQ(told.size(), 299u);
     EXPECT_EQ(told.front(), 1u);
     EXPECT_EQ(told.back(), 299u);
-    struct Stop {};
     EXPECT_THROW(zeros.Count([](std::size_t columns) {
         if (columns == 10) throw Stop{};
     }),

@@ -216,14 +216,28 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.cycle(30, width=2**20, generation=2**40),
     lambda: brindle.measure(30, width=2**20, generation=2**40, generations=1),
     lambda: brindle.predecessors(0, np.zeros(10**6, np.uint8)),
-    lambda: brindle.predecessors(0, np.zeros(4000, np.uint8), limit=10**6),
+    lambda: brindle.predecessors(0, np.zeros(2000, np.uint8), limit=10**6),
+    lambda: brindle.is_garden_of_eden(30, np.ones(3 * 10**7, np.uint8)),
 ])
 def test_ctrl_c_stops_every_long_call(call):
+    # How each call into the engine ended: stopped inside ("c_exception"),
+    # or returned and only then interrupted ("c_return").
+    ended = []
+
+    def watch(frame, event, function):
+        if event in ("c_return", "c_exception") and getattr(function, "__module__", None) == "brindle._core":
+            ended.append(event)
+
     timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
-    timer.start()
-    with pytest.raises(KeyboardInterrupt):
-        call()
+    sys.setprofile(watch)
+    try:
+        timer.start()
+        with pytest.raises(KeyboardInterrupt):
+            call()
+    finally:
+        sys.setprofile(None)
     timer.join()
+    assert ended[-1] == "c_exception"
 
 
 def test_ctrl_c_stops_a_long_run():
