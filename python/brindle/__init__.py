@@ -53,6 +53,9 @@ class Recipe:
     Its keys are attributes, None where the line does not give them:
     rule, width, edges, start, density, seed, generation, generations,
     zoom, wrap and flip. str() writes the line; Recipe.parse reads one.
+    Recipe(key=value, ...) reads each value as the line's key=value is
+    read (ValueError, naming the key, when it is not one), so that
+    Recipe(rule="30") == Recipe(rule=30) == Recipe.parse("rule=30").
 
     >>> r = Recipe.parse("rule=110 width=64 start=random seed=7")
     >>> r.rule, r.seed
