@@ -25,6 +25,8 @@ public:
     std::optional<std::uint64_t> ToUint64() const;
     // In decimal digits, "0" for zero.
     std::string ToString() const;
+    // Its binary digits, 32 a limb, least significant first; none for zero.
+    const std::vector<std::uint32_t>& Limbs() const { return limbs_; }
 
 private:
     // 32 bits a limb, least significant first, no zero limb at the top.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "core/pair_counts.h"
 
@@ -38,18 +39,43 @@ double Entropy(const std::int64_t (&patterns)[8], int width, const EntropyTerms*
     return entropy;
 }
 
+// Counts a search's steps and tells them to its callback every so many: a
+// narrow step takes a few nanoseconds.
+class StepTally {
+public:
+    explicit StepTally(std::function<void(std::int64_t steps)> stepped = {}) : stepped_(std::move(stepped)) {}
+    void Add(std::int64_t steps) {
+        steps_ += steps;
+        if (stepped_ && steps_ - told_ >= TellEvery) {
+            told_ = steps_;
+            stepped_(steps_);
+        }
+    }
+
+private:
+    static constexpr std::int64_t TellEvery = 1024;
+    std::function<void(std::int64_t steps)> stepped_;
+    std::int64_t steps_ = 0;
+    std::int64_t told_ = 0;
+};
+
 // The first generation (from `start`) whose row comes back `period`
 // generations later, found by stepping two copies of the start; none when
 // it would be later than `latest`.
-std::optional<std::int64_t> FirstRepeated(const BitRing& start, int rule, std::int64_t period, std::int64_t latest) {
+std::optional<std::int64_t> FirstRepeated(const BitRing& start, int rule, std::int64_t period, std::int64_t latest,
+                                          StepTally& tally) {
     BitRing early = start;
     BitRing late = start;
-    for (std::int64_t k = 0; k < period; ++k) late.Step(rule);
+    for (std::int64_t k = 0; k < period; ++k) {
+        late.Step(rule);
+        tally.Add(1);
+    }
     std::int64_t transient = 0;
     while (early.Words() != late.Words()) {
         if (transient >= latest) return std::nullopt;
         early.Step(rule);
         late.Step(rule);
+        tally.Add(2);
         ++transient;
     }
     return transient;
@@ -107,9 +133,11 @@ BRINDLE_POPCNT_CLONE int CountDifferences(const std::vector<std::uint64_t>& a, c
 // (T + P <= N-1, so T <= N-2 and P <= N-1) is met at the latest in the first
 // stage with t >= N-2, within N-1 steps of the hare: past that the answer
 // is none, and a period met is at most N-1.
-std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations) {
+std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations,
+                               const std::function<void(std::int64_t steps)>& stepped) {
     const std::int64_t last = generations - 1;
     if (last < 1 || start.EdgesKind() == Edges::Open) return std::nullopt;
+    StepTally tally(stepped);
     BitRing hare = start;
     std::vector<std::uint64_t> tortoise = start.Words();
     std::int64_t tortoiseAt = 0;
@@ -117,6 +145,7 @@ std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t gene
     std::int64_t period = 0;
     for (;;) {
         hare.Step(rule);
+        tally.Add(1);
         ++period;
         if (hare.Words() == tortoise) break;
         if (tortoiseAt >= last - 1 && period >= last) return std::nullopt;
@@ -127,7 +156,7 @@ std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t gene
             period = 0;
         }
     }
-    const auto transient = FirstRepeated(start, rule, period, last - period);
+    const auto transient = FirstRepeated(start, rule, period, last - period, tally);
     if (!transient) return std::nullopt;
     return Cycle{*transient, period};
 }
@@ -200,7 +229,8 @@ std::optional<Cycle> CycleWatch::SeeFurther(const std::vector<std::uint64_t>& ro
         start.SetWords(start_);
         // Rows that are not the rule's run from the start (a caller's
         // fault) would send the search on for ever: it ends unanswered.
-        const auto transient = FirstRepeated(start, rule_, period_, seen_ - period_);
+        StepTally untold;
+        const auto transient = FirstRepeated(start, rule_, period_, seen_ - period_, untold);
         if (!transient) {
             End();
             return std::nullopt;

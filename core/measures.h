@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,7 +71,10 @@ struct Cycle {
 // period is among the first `generations` generations (0 .. generations-1);
 // found in constant memory (Brent's algorithm: a few rows, never the run).
 // The start's edges must not be open: an unbounded line need never repeat.
-std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations);
+// `stepped` is told now and then how many steps the search has taken; it
+// may throw to stop.
+std::optional<Cycle> FindCycle(const BitRing& start, int rule, std::int64_t generations,
+                               const std::function<void(std::int64_t steps)>& stepped = {});
 
 // A cycle search that follows a run as it is stepped elsewhere (the
 // window's run): it is shown each row in turn. The first FingerprintedRows

@@ -47,7 +47,7 @@ bool EndAllowed(Edges edges, int first, int node) {
 
 }  // namespace
 
-Predecessors::Predecessors(int rule, CellRow row, Edges edges)
+Predecessors::Predecessors(int rule, CellRow row, Edges edges, const std::function<void(std::size_t columns)>& read)
     : rule_(rule & 0xFF), row_(std::move(row)), edges_(edges), viable_(row_.size()) {
     const int last = static_cast<int>(row_.size()) - 1;
     viable_[static_cast<std::size_t>(last)] = Closing();
@@ -58,6 +58,7 @@ Predecessors::Predecessors(int rule, CellRow row, Edges edges)
                 if (Advance(Pairs(1u << pair), k, cell) & viable_[static_cast<std::size_t>(k + 1)])
                     pairs |= Pairs(1u << pair);
         viable_[static_cast<std::size_t>(k)] = pairs;
+        if (read) read(static_cast<std::size_t>(last - k));
     }
 }
 
@@ -92,7 +93,7 @@ Predecessors::Pairs Predecessors::Closing() const {
     return pairs;
 }
 
-BigCount Predecessors::Count() const {
+BigCount Predecessors::Count(const std::function<void(std::size_t columns)>& counted) const {
     std::array<BigCount, PairCount> walks;
     for (int cell = 0; cell < 2; ++cell)
         for (int pair = 0; pair < PairCount; ++pair)
@@ -108,6 +109,7 @@ BigCount Predecessors::Count() const {
             }
         }
         walks = std::move(next);
+        if (counted) counted(k + 1);
     }
     BigCount count;
     const Pairs closing = Closing();

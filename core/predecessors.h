@@ -30,11 +30,13 @@ bool IsGardenOfEden(int rule, const std::uint64_t* words, int width, Edges edges
 
 class Predecessors {
 public:
-    // The row must have at least one cell.
-    Predecessors(int rule, CellRow row, Edges edges);
+    // The row must have at least one cell. `read` is told now and then how
+    // many of its columns are read; it may throw to stop.
+    Predecessors(int rule, CellRow row, Edges edges, const std::function<void(std::size_t columns)>& read = {});
 
-    // How many rows the rule maps onto the row, exactly.
-    BigCount Count() const;
+    // How many rows the rule maps onto the row, exactly. `counted` is told
+    // now and then how many columns are behind; it may throw to stop.
+    BigCount Count(const std::function<void(std::size_t columns)>& counted = {}) const;
     // Whether none does: the row is a Garden of Eden.
     bool None() const;
     // The first `limit` of them, in the order of their cells read from

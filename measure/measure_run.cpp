@@ -1,5 +1,6 @@
 #include "measure/measure_run.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,13 +40,16 @@ public:
     }
     // Steps `steps` generations on; on any edges but open, once the flip
     // is made (or with none), whole periods of the pair are skipped.
-    void StepOn(std::int64_t steps) {
+    // `stepped` as MeasureRun's.
+    void StepOn(std::int64_t steps, const std::function<void(std::int64_t stepped)>& stepped) {
+        constexpr std::int64_t TellEvery = 1024;
         const bool repeats = run_.EdgesKind() != Edges::Open;
         PeriodSearch search;
         bool searching = false;
         for (std::int64_t done = 0; done < steps;) {
             Step();
             ++done;
+            if (stepped && done % TellEvery == 0) stepped(done);
             if (!repeats || (flip_ && !flipped_)) continue;
             const std::span<const std::uint64_t> twin =
                 flipped_ ? std::span<const std::uint64_t>(flipped_->Words()) : std::span<const std::uint64_t>();
@@ -79,9 +83,10 @@ private:
 
 }  // namespace
 
-void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see) {
+void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
+                const std::function<void(std::int64_t stepped)>& stepped) {
     RunPair runs(options);
-    runs.StepOn(options.generation);
+    runs.StepOn(options.generation, stepped);
     const bool difference = options.flip.has_value();
     const EntropyTerms terms(runs.Run().Width());
     for (std::int64_t generation = 0; generation < options.generations; ++generation) {
@@ -94,10 +99,12 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
     }
 }
 
-std::optional<Cycle> RunCycle(const MeasureOptions& options) {
+std::optional<Cycle> RunCycle(const MeasureOptions& options, const std::function<void(std::int64_t steps)>& working) {
     BitRing ring = FirstRing(options);
-    StepThroughPeriods(ring, options.rule, options.generation);
-    auto cycle = FindCycle(ring, options.rule, options.generations);
+    StepThroughPeriods(ring, options.rule, options.generation, working);
+    std::function<void(std::int64_t)> searched;
+    if (working) searched = [&](std::int64_t steps) { working(options.generation + steps); };
+    auto cycle = FindCycle(ring, options.rule, options.generations, searched);
     if (cycle) cycle->transient += options.generation;
     return cycle;
 }

@@ -11,12 +11,18 @@
 namespace brindle {
 
 // The measures of generations G .. G+N-1 of the run, handed to `see` in
-// order until it returns false (the flip's difference with one).
-void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see);
+// order until it returns false (the flip's difference with one). `stepped`
+// is told now and then how many of the G generations before them are
+// behind; it may throw to stop.
+void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
+                const std::function<void(std::int64_t stepped)>& stepped = {});
 
 // The run's cycle from generation G on, its transient counted from
 // generation 0, or none within N generations. Edges other than open.
-std::optional<Cycle> RunCycle(const MeasureOptions& options);
+// `working` is told now and then how many steps are behind (those to
+// generation G, then the search's); it may throw to stop.
+std::optional<Cycle> RunCycle(const MeasureOptions& options,
+                              const std::function<void(std::int64_t steps)>& working = {});
 
 // The table brindle-measure writes: the header
 // "generation,live,density,entropy" (and ",difference" with a flip), then

@@ -3,22 +3,26 @@
 //
 // Every run is read from the same arguments brindle-render and
 // brindle-measure take, so a keyword means what its option means and a
-// fault gives the command line's message. Long work runs without the GIL
-// and looks for Ctrl+C now and then.
+// fault gives the command line's message (which the package words for the
+// keyword; it checks each number against BOUNDS first). Long work runs
+// without the GIL and looks for Ctrl+C now and then.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/basin_field.h"
+#include "core/big_count.h"
 #include "core/bit_ring.h"
 #include "core/cell_bytes.h"
 #include "core/first_row.h"
@@ -183,15 +187,18 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
         py::gil_scoped_release free;
         InterruptCheck check;
         std::size_t k = 0;
-        MeasureRun(options, [&](const MeasurePoint& point) {
-            g[k] = point.generation;
-            l[k] = point.live;
-            de[k] = point.density;
-            en[k] = point.entropy;
-            if (point.difference) d[k] = *point.difference;
-            if (++k % 1024 == 0) check();
-            return true;
-        });
+        MeasureRun(
+            options,
+            [&](const MeasurePoint& point) {
+                g[k] = point.generation;
+                l[k] = point.live;
+                de[k] = point.density;
+                en[k] = point.entropy;
+                if (point.difference) d[k] = *point.difference;
+                if (++k % 1024 == 0) check();
+                return true;
+            },
+            [&](std::int64_t) { check(); });
     } catch (const Interrupted&) {
         throw py::error_already_set();
     }
@@ -209,17 +216,22 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
 py::tuple FindRunCycle(const std::vector<std::string>& arguments) {
     const MeasureOptions options = ReadMeasure(arguments);
     std::optional<Cycle> cycle;
-    {
+    try {
         py::gil_scoped_release free;
-        cycle = RunCycle(options);
+        InterruptCheck check;
+        cycle = RunCycle(options, [&](std::int64_t) { check(); });
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
     }
     py::object found = py::none();
     if (cycle) found = py::make_tuple(cycle->transient, cycle->period);
     return py::make_tuple(found, SeedOf(options.firstRow));
 }
 
+// The package hands rows over as uint8 arrays of 0 and 1, checked there;
+// checked again here all the same.
 CellRow RowOf(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
-    if (cells.ndim() != 1 || cells.size() == 0) throw py::value_error("row must be a non-empty sequence of 0 and 1");
+    if (cells.ndim() != 1 || cells.size() == 0) throw py::value_error("row must be a non-empty row of 0 and 1");
     CellRow row(cells.data(), cells.data() + cells.size());
     for (const std::uint8_t cell : row)
         if (cell > 1) throw py::value_error("row must hold only 0 and 1");
@@ -234,35 +246,95 @@ Edges EdgesOf(const std::string& name) {
 
 int RuleOf(int rule) {
     if (rule < 0 || rule > 255)
-        throw py::value_error("RULE must be a whole number from 0 to 255, not '" + std::to_string(rule) + "'");
+        throw py::value_error("rule must be a whole number from 0 to 255, not " + std::to_string(rule));
     return rule;
 }
 
-Predecessors PredecessorsOf(int rule, const CellRow& row, const std::string& edgesName) {
-    const Edges edges = EdgesOf(edgesName);
+// Edges whose rows end: all but open.
+Edges EndedEdgesOf(const std::string& name) {
+    const Edges edges = EdgesOf(name);
     if (edges == Edges::Open)
         throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
-    return Predecessors(RuleOf(rule), row, edges);
+    return edges;
 }
 
-// The number of predecessors (a Python int, exact) and the first `limit`.
-py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
-                           const std::string& edges, std::size_t limit) {
+// Whether no row steps to the row.
+bool IsGarden(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
+              const std::string& edges) {
     const CellRow row = RowOf(cells);
-    const Predecessors predecessors = PredecessorsOf(rule, row, edges);
-    const py::int_ count(
-        py::reinterpret_steal<py::object>(PyLong_FromString(predecessors.Count().ToString().c_str(), nullptr, 10)));
-    const std::vector<CellRow> first = predecessors.First(limit);
-    py::array_t<std::uint8_t> rows({static_cast<py::ssize_t>(first.size()), static_cast<py::ssize_t>(row.size())});
-    for (std::size_t k = 0; k < first.size(); ++k)
-        std::copy(first[k].begin(), first[k].end(), rows.mutable_data() + k * row.size());
-    return py::make_tuple(count, rows);
+    const int checkedRule = RuleOf(rule);
+    const Edges checkedEdges = EndedEdgesOf(edges);
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        return Predecessors(checkedRule, row, checkedEdges, [&](std::size_t) { check(); }).None();
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
 }
 
-py::array BasinKinds(int rule, int width, const std::string& edgesName) {
+// The count as a Python int, from its binary digits: exact at any size,
+// in time linear in them.
+py::int_ PythonInt(const BigCount& count) {
+    std::string bytes;
+    bytes.reserve(count.Limbs().size() * 4);
+    for (const std::uint32_t limb : count.Limbs())
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((limb >> shift) & 0xFF));
+    return py::int_(py::module_::import("builtins")
+                        .attr("int")
+                        .attr("from_bytes")(py::bytes(bytes), "little", py::arg("signed") = false));
+}
+
+// a * b, or the largest uint64 when it is larger.
+std::uint64_t SaturatedProduct(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// The number of predecessors (a Python int, exact) and the first `limit`,
+// refused before they are listed when they would not fit in memory.
+py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
+                           const std::string& edges, std::uint64_t limit) {
+    const CellRow row = RowOf(cells);
+    const int checkedRule = RuleOf(rule);
+    const Edges checkedEdges = EndedEdgesOf(edges);
+    std::optional<Predecessors> predecessors;
+    BigCount count;
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        predecessors.emplace(checkedRule, row, checkedEdges, [&](std::size_t) { check(); });
+        count = predecessors->Count([&](std::size_t) { check(); });
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
+    const std::uint64_t listed = std::min(count.ToUint64().value_or(UINT64_MAX), limit);
+    const std::uint64_t width = row.size();
+    RefuseUnlessItFits(SaturatedProduct(listed, width),
+                       "listing " + std::to_string(listed) + " predecessors of " + std::to_string(width) + " cells");
+    py::array_t<std::uint8_t> rows({static_cast<py::ssize_t>(listed), static_cast<py::ssize_t>(width)});
+    std::uint8_t* out = rows.mutable_data();
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        predecessors->Visit(listed, [&](const CellRow& cells) {
+            out = std::copy(cells.begin(), cells.end(), out);
+            check();
+            return true;
+        });
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
+    return py::make_tuple(PythonInt(count), rows);
+}
+
+// The basin field's kinds, largest first: their figures (count, period,
+// size, height, gardens), one row of five a kind, and their attractors, one
+// row of cells a kind.
+py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
     const Edges edges = EdgesOf(edgesName);
     if (width < 1 || width > MaxBasinWidth)
-        throw py::value_error("--width must be a whole number from 1 to 32, not '" + std::to_string(width) + "'");
+        throw py::value_error("width must be a whole number from 1 to 32, not " + std::to_string(width));
     if (edges == Edges::Open)
         throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
     if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
@@ -271,25 +343,17 @@ py::array BasinKinds(int rule, int width, const std::string& edgesName) {
         py::gil_scoped_release free;
         field = ComputeBasinField(RuleOf(rule), width, edges);
     }
-    struct Kind {
-        std::uint64_t count, period, size, height, gardens, attractor;
-    };
-    py::list names, formats;
-    for (const char* name : {"count", "period", "size", "height", "gardens", "attractor"}) {
-        names.append(name);
-        formats.append("<u8");
+    const auto kinds = static_cast<py::ssize_t>(field.kinds.size());
+    py::array_t<std::uint64_t> figures({kinds, py::ssize_t{5}});
+    py::array_t<std::uint8_t> attractors({kinds, static_cast<py::ssize_t>(width)});
+    std::uint64_t* figure = figures.mutable_data();
+    std::uint8_t* cell = attractors.mutable_data();
+    for (const BasinKind& kind : field.kinds) {
+        const Basin& b = kind.basin;
+        for (const std::uint64_t value : {kind.count, b.period, b.size, b.height, b.gardens}) *figure++ = value;
+        for (int x = 0; x < width; ++x) *cell++ = static_cast<std::uint8_t>((b.attractor >> x) & 1);
     }
-    py::dict description;
-    description["names"] = names;
-    description["formats"] = formats;
-    py::array kinds(py::dtype::from_args(description),
-                    std::vector<py::ssize_t>{static_cast<py::ssize_t>(field.kinds.size())});
-    auto* out = static_cast<Kind*>(kinds.mutable_data());
-    for (std::size_t k = 0; k < field.kinds.size(); ++k) {
-        const Basin& b = field.kinds[k].basin;
-        out[k] = {field.kinds[k].count, b.period, b.size, b.height, b.gardens, b.attractor};
-    }
-    return kinds;
+    return py::make_tuple(figures, attractors);
 }
 
 // A recipe line's keys as a dict, those it gives only; ValueError with the
@@ -318,18 +382,20 @@ py::dict ParseRecipeLine(const std::string& line) {
     return keys;
 }
 
-// Black live cells on white, one pixel a cell, as brindle-render draws.
-py::bytes CellsPng(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
+// Black live cells on white, zoom x zoom pixels a cell, as brindle-render
+// draws.
+py::bytes CellsPng(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells, int zoom) {
     if (cells.ndim() != 2 || cells.shape(0) == 0 || cells.shape(1) == 0)
         throw py::value_error("cells must be a non-empty two-dimensional array");
     const auto rows = cells.shape(0);
     const auto width = static_cast<int>(cells.shape(1));
+    if (zoom < 1 || zoom > MaxRunZoom) throw py::value_error("zoom must be a whole number from 1 to 1024");
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* file = open_memstream(&buffer, &size);
     int cause = 0;
     {
-        const auto writer = StartBitPicture(BitPictureFormat::Png, file, width, rows, 1, cause, {});
+        const auto writer = StartBitPicture(BitPictureFormat::Png, file, width, rows, zoom, cause, {});
         std::vector<std::uint64_t> words(static_cast<std::size_t>((width + 63) / 64));
         for (py::ssize_t y = 0; writer && cause == 0 && y < rows; ++y) {
             std::fill(words.begin(), words.end(), 0);
@@ -358,12 +424,24 @@ PYBIND11_MODULE(_core, module) {
     module.def("measure", &Measure);
     module.def("cycle", &FindRunCycle);
     module.def("predecessors", &FindPredecessors);
-    module.def("is_garden_of_eden",
-               [](int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
-                  const std::string& edges) { return PredecessorsOf(rule, RowOf(cells), edges).None(); });
+    module.def("is_garden_of_eden", &IsGarden);
     module.def("basins", &BasinKinds);
     module.def("parse_recipe", &ParseRecipeLine);
     module.def("cells_png", &CellsPng);
+    // The bounds of the numbers the readers take, by keyword: (least, most).
+    py::dict bounds;
+    bounds["rule"] = py::make_tuple(0, 255);
+    bounds["width"] = py::make_tuple(1, MaxRunWidth);
+    bounds["generations"] = py::make_tuple(1, MaxRunGenerations);
+    bounds["cycle_generations"] = py::make_tuple(1, MaxCycleGenerations);
+    bounds["generation"] = py::make_tuple(0, MaxStartGeneration);
+    bounds["density"] = py::make_tuple(FirstRow::MinDensity, FirstRow::MaxDensity);
+    bounds["seed"] = py::make_tuple(0, UINT64_MAX);
+    bounds["zoom"] = py::make_tuple(1, MaxRunZoom);
+    bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
+    module.attr("BOUNDS") = bounds;
+    static_assert(MaxMeasureWidth == MaxRunWidth && MaxMeasureGenerations == MaxRunGenerations,
+                  "run() and measure() share their bounds");
     module.def("pattern_of_row",
                [](const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
                    const CellRow row = RowOf(cells);

@@ -4,8 +4,16 @@ the Brindle window and its command-line programs run them.
 Every function takes the keywords of brindle-render and brindle-measure
 (rule, width, generations, start, density, seed, edges, generation) or a
 recipe line, means by them what the command line means, and refuses what
-it refuses, with its message (ValueError; TypeError for a value of the
-wrong type).
+it refuses, with its message worded for the keyword (ValueError; TypeError
+for a value of the wrong type): a number is an int (not a bool), a row's
+cells are integers.
+
+Rows: every row brindle hands out or takes is a numpy uint8 array of
+cells, column 0 first, 1 live and 0 dead (a sequence of the integers 0 and
+1 is taken as one); a run is such rows, oldest first. Where a row stands
+as one integer (the order predecessors come in), it is the row written in
+binary, one digit a cell, column 0 first: column 0 is its most significant
+digit.
 
     >>> import brindle
     >>> cells = brindle.run(30, width=64, generations=32)
@@ -14,8 +22,10 @@ wrong type).
     >>> brindle.cycle(110, width=12)
     (6, 9)
 
-Long runs release the GIL; Ctrl+C stops one with KeyboardInterrupt.
+Long work releases the GIL, and Ctrl+C stops it with KeyboardInterrupt.
 """
+
+import re as _re
 
 import numpy as _np
 
@@ -43,6 +53,9 @@ class Recipe:
     Its keys are attributes, None where the line does not give them:
     rule, width, edges, start, density, seed, generation, generations,
     zoom, wrap and flip. str() writes the line; Recipe.parse reads one.
+    Recipe(key=value, ...) reads each value as the line's key=value is
+    read (ValueError, naming the key, when it is not one), so that
+    Recipe(rule="30") == Recipe(rule=30) == Recipe.parse("rule=30").
 
     >>> r = Recipe.parse("rule=110 width=64 start=random seed=7")
     >>> r.rule, r.seed
@@ -58,8 +71,18 @@ class Recipe:
         if unknown:
             raise TypeError("unknown recipe keys: " + ", ".join(sorted(unknown)))
         for key in self.KEYS:
-            setattr(self, key, keys.get(key))
-        _core.parse_recipe(self._line())  # refused as a line would be
+            value = keys.get(key)
+            setattr(self, key, None if value is None else self._read_key(key, value))
+        _core.parse_recipe(self._line())  # what only the whole line tells: the flip's column, the wrap
+
+    @staticmethod
+    def _read_key(key, value):
+        """The value as the line's key=value reads it, alone: one word, never
+        a second key."""
+        text = str(int(value) if isinstance(value, _np.integer) else value)
+        if any(c.isspace() for c in text):
+            raise ValueError(f"recipe: {key!r} must be one word, not {_shown(text)}")
+        return _core.parse_recipe(f"{key}={text}")[key]
 
     @classmethod
     def parse(cls, line):
@@ -85,16 +108,88 @@ class Run(_np.ndarray):
     """The cells of a run: rows oldest first, one byte a cell, 1 live and 0
     dead. `seed` is the seed its random first row was drawn from (None for
     other first rows), `recipe` the line that draws it again. In Jupyter it
-    shows itself as a picture: black live cells on white."""
+    shows itself as a picture: black live cells on white, small runs scaled
+    up.
+
+    A Run keeps them only where it holds the run's rows: a copy, a pickled
+    Run, and rows taken by index or slice (run[3:7], run[5]) keep a recipe
+    that draws those rows; anything else taken from it (columns, a step
+    other than 1, a reshape) carries none, and what numpy computes from it
+    (a transpose, a sum, a comparison) is a plain array."""
+
+    # The long side, in pixels, the inline picture of a small run reaches.
+    SHOWN_SIDE = 400
 
     def __array_finalize__(self, obj):
-        self.seed = getattr(obj, "seed", None)
-        self.recipe = getattr(obj, "recipe", None)
+        same = getattr(obj, "shape", None) == self.shape
+        self.seed = getattr(obj, "seed", None) if same else None
+        self.recipe = getattr(obj, "recipe", None) if same else None
+
+    def __array_wrap__(self, array, context=None, return_scalar=False):
+        array = _np.asarray(array)
+        return array[()] if array.ndim == 0 else array
+
+    def transpose(self, *axes):
+        return _np.asarray(self).transpose(*axes)
+
+    def swapaxes(self, axis1, axis2):
+        return _np.asarray(self).swapaxes(axis1, axis2)
+
+    @property
+    def T(self):
+        return self.transpose()
+
+    def __getitem__(self, index):
+        part = super().__getitem__(index)
+        if isinstance(part, Run):
+            rows = self._rows(index)
+            part.seed = self.seed if rows else None
+            part.recipe = self._recipe_of(*rows) if rows else None
+        return part
+
+    def _rows(self, index):
+        """(first, end) when index takes whole rows first to end - 1 of a run,
+        in order; None otherwise."""
+        if self.ndim != 2:
+            return None
+        if isinstance(index, tuple):
+            if len(index) == 2 and isinstance(index[1], slice) and index[1] == slice(None):
+                index = index[0]
+            elif len(index) == 1:
+                index = index[0]
+            else:
+                return None
+        if isinstance(index, (int, _np.integer)) and not isinstance(index, bool):
+            first = int(index) + len(self) if index < 0 else int(index)
+            return first, first + 1
+        if isinstance(index, slice):
+            first, end, step = index.indices(len(self))
+            return (first, end) if step == 1 and end > first else None
+        return None
+
+    def _recipe_of(self, first, end):
+        if self.recipe is None:
+            return None
+        keys = {key: getattr(self.recipe, key) for key in Recipe.KEYS}
+        keys["generation"] = (keys["generation"] or 0) + first
+        keys["generations"] = end - first
+        try:
+            return Recipe(**keys)
+        except ValueError:  # beyond the generations a recipe reaches
+            return None
+
+    def __reduce__(self):
+        constructor, arguments, state = super().__reduce__()
+        return constructor, arguments, (state, self.seed, self.recipe)
+
+    def __setstate__(self, state):
+        array, self.seed, self.recipe = state
+        super().__setstate__(array)
 
     def _repr_png_(self):
         if self.ndim != 2 or self.size == 0:
             return None
-        return _core.cells_png(_np.asarray(self))
+        return _core.cells_png(_np.asarray(self), max(1, self.SHOWN_SIDE // max(self.shape)))
 
 
 class Measures(dict):
@@ -115,10 +210,30 @@ class Picture(bytes):
         return bytes(self) if self[:8] == b"\x89PNG\r\n\x1a\n" else None
 
 
-def _whole(name, value):
+_BOUNDS = _core.BOUNDS
+
+
+def _shown(value):
+    """A caller's value as a message shows it: its repr, shortened when long."""
+    if isinstance(value, int) and value.bit_length() > 256:
+        return f"a number of {value.bit_length()} binary digits"
+    text = repr(value)
+    return text if len(text) <= 60 else text[:40] + "..." + text[-15:]
+
+
+def _whole(name, value, bound=None, low=None, high=None):
+    """value, an int from low to high (the engine's bounds for `bound`,
+    `name`'s by default; no high: any from low up)."""
+    if low is None:
+        low, high = _BOUNDS[bound or name]
+    span = f"from {low} to {high}" if high is not None else f"from {low} up"
+    message = f"{name} must be a whole number {span}, not "
     if isinstance(value, bool) or not isinstance(value, (int, _np.integer)):
-        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
-    return str(int(value))
+        raise TypeError(message + _shown(value))
+    value = int(value)
+    if value < low or (high is not None and value > high):
+        raise ValueError(message + _shown(value))
+    return value
 
 
 def _text(name, value):
@@ -128,43 +243,78 @@ def _text(name, value):
 
 
 def _cells(name, value):
+    """value as a row of cells: uint8, column 0 first."""
     cells = _np.asarray(value)
     if cells.ndim != 1 or cells.size == 0:
         raise ValueError(f"{name} must be a non-empty row of 0 and 1")
-    if cells.dtype.kind not in "biu" or ((cells != 0) & (cells != 1)).any():
-        raise ValueError(f"{name} must hold only 0 and 1")
+    if cells.dtype.kind not in "iu":
+        raise TypeError(f"{name} must hold the integers 0 and 1, not {cells.dtype} values")
+    wrong = (cells != 0) & (cells != 1)
+    if wrong.any():
+        raise ValueError(f"{name} must hold only 0 and 1, not {cells[wrong.argmax()]}")
     return cells.astype(_np.uint8)
 
 
+def _spoken(message, flip=None):
+    """A reader's message in the words of a Python call: its options named
+    as the keywords are ("--seed needs --start random" is 'seed needs
+    start="random"'). Only the words before the first quoted value are
+    the reader's own; an int flip is shown unquoted."""
+    words, quote, value = message.partition("'")
+    words = words.replace("--start random", 'start="random"').replace("--edges open", 'edges="open"')
+    words = _re.sub(r"--cycle\b", "cycle()", words)
+    words = _re.sub(r"--([a-z]+)\b", r"\1", words)
+    words = _re.sub(r"\bRULE\b", "rule", words)
+    if flip is not None and quote and value == f"{flip}'":
+        return words + flip
+    return words + quote + value
+
+
+def _read(reader, words, flip=None):
+    """What a reader of the engine answers for the words, its refusals
+    spoken as Python's."""
+    try:
+        return reader(words)
+    except ValueError as refused:
+        raise ValueError(_spoken(str(refused), flip)) from None
+
+
 def _arguments(rule, output, recipe, width=None, generations=None, start=None, density=None, seed=None, edges=None,
-               generation=None, **more):
-    """The command line the keywords stand for."""
+               generation=None, most_generations="generations", **more):
+    """The command line the keywords stand for, each number checked against
+    its bounds."""
     words = []
-    if rule is not None:
-        words.append(_whole("rule", rule))
-    if output is not None:
-        words.append(output)
     if recipe is not None:
         if not isinstance(recipe, (str, Recipe)):
             raise TypeError("recipe must be a str or a Recipe, not " + type(recipe).__name__)
+    if rule is not None:
+        words.append(str(_whole("rule", rule)))
+    elif recipe is None or _read(_core.parse_recipe, str(recipe)).get("rule") is None:
+        raise ValueError("rule is needed: give it, or a recipe that gives one")
+    if output is not None:
+        words.append(output)
+    if recipe is not None:
         words += ["--recipe", str(recipe)]
+    if width is not None:
+        width = _whole("width", width)
     if start is not None and not isinstance(start, str):
         cells = _cells("start", start)
         if width is None:
             width = len(cells)
-        elif int(width) != len(cells):
+        elif width != len(cells):
             raise ValueError(f"start has {len(cells)} cells and width is {width}: give one of them, or both alike")
         start = _core.pattern_of_row(cells)
-    for name, value in (("width", width), ("generations", generations), ("density", density), ("seed", seed),
-                        ("generation", generation)):
+    for name, value, bound in (("width", width, "width"), ("generations", generations, most_generations),
+                               ("density", density, "density"), ("seed", seed, "seed"),
+                               ("generation", generation, "generation")):
         if value is not None:
-            words += ["--" + name, _whole(name, value)]
+            words += ["--" + name, str(_whole(name, value, bound))]
     for name, value in (("start", start), ("edges", edges)):
         if value is not None:
             words += ["--" + name, _text(name, value)]
     for name, value in more.items():
         if value is not None:
-            words += ["--" + name, value if isinstance(value, str) else _whole(name, value)]
+            words += ["--" + name, value if isinstance(value, str) else str(_whole(name, value))]
     return words
 
 
@@ -188,8 +338,8 @@ def run(rule=None, *, width=None, generations=None, start=None, density=None, se
     rows oldest first, with `seed` and `recipe` attributes. A run larger
     than the memory free is refused (ValueError) before anything is made.
     """
-    cells, used, line = _core.run(
-        _arguments(rule, "-", recipe, width, generations, start, density, seed, edges, generation))
+    cells, used, line = _read(
+        _core.run, _arguments(rule, "-", recipe, width, generations, start, density, seed, edges, generation))
     result = cells.view(Run)
     result.seed = used
     result.recipe = Recipe.parse(line)
@@ -201,7 +351,8 @@ def png(rule=None, *, width=None, generations=None, start=None, density=None, se
     """The PNG picture brindle-render writes for the same arguments (its
     recipe inside it), as bytes: a Picture, with `seed`. zoom: pixels a
     cell's side (default 1). Other arguments as for run()."""
-    data, used = _core.picture(
+    data, used = _read(
+        _core.picture,
         _arguments(rule, "picture.png", recipe, width, generations, start, density, seed, edges, generation,
                    zoom=zoom))
     picture = Picture(data)
@@ -223,10 +374,15 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
     places) and, with a flip, difference (int64); `seed` as for run().
     Other arguments as for run().
     """
+    column = None
     if flip is not None and not isinstance(flip, str):
-        flip = _whole("flip", flip)
-    columns, used = _core.measure(
-        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip))
+        if isinstance(flip, bool) or not isinstance(flip, (int, _np.integer)):
+            raise TypeError(f"flip must be a column (an int) or \"X@G\", not {_shown(flip)}")
+        flip = column = str(int(flip))
+    columns, used = _read(
+        _core.measure,
+        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip),
+        column)
     result = Measures(columns)
     result.seed = used
     return result
@@ -239,24 +395,32 @@ def cycle(rule=None, *, width=None, generations=None, start=None, density=None, 
     None when no row repeats within `generations` generations from
     `generation` on (default 1,000,000). Any edges but open. Other
     arguments as for run(); give a seed to know a random row's."""
-    found, _ = _core.cycle(
-        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation) + ["--cycle"])
+    found, _ = _read(
+        _core.cycle,
+        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation,
+                   "cycle_generations") + ["--cycle"])
     return found
 
 
 def predecessors(rule, row, *, edges="ring", limit=16):
-    """The rows that rule steps to `row` (a sequence or array of 0 and 1):
-    (count, rows). count is exact, however large (a Python int); rows is
-    a uint8 array of the first `limit` of them, shape (min(count, limit),
-    len(row)), in the order of their cells read as binary digits from
-    column 0. Edges "ring", "dead", "live" or "mirror"."""
-    return _core.predecessors(int(_whole("rule", rule)), _cells("row", row), _text("edges", edges),
-                              int(_whole("limit", limit)))
+    """The rows that rule steps to `row` (a row of 0 and 1): (count, rows).
+    count is exact, however large (a Python int); rows is a uint8 array of
+    the first `limit` of them (0 or more), shape (min(count, limit),
+    len(row)), in the order of the rows as integers (see the module's
+    Rows). Edges "ring", "dead", "live" or "mirror". Rows that would not
+    fit in the memory free are refused (ValueError) before any is listed;
+    Ctrl+C stops the count or the listing."""
+    limit = min(_whole("limit", limit, low=0), 2**64 - 1)
+    return _core.predecessors(_whole("rule", rule), _cells("row", row), _text("edges", edges), limit)
 
 
 def is_garden_of_eden(rule, row, *, edges="ring"):
-    """Whether no row steps to `row` under rule: a Garden of Eden."""
-    return _core.is_garden_of_eden(int(_whole("rule", rule)), _cells("row", row), _text("edges", edges))
+    """Whether no row steps to `row` (a row of 0 and 1) under rule: a
+    Garden of Eden."""
+    return _core.is_garden_of_eden(_whole("rule", rule), _cells("row", row), _text("edges", edges))
+
+
+_BASIN_FIGURES = ("count", "period", "size", "height", "gardens")
 
 
 def basins(rule, width, *, edges="ring"):
@@ -267,5 +431,15 @@ def basins(rule, width, *, edges="ring"):
     first, with the fields count (basins of the kind: on the ring, those
     that are rotations of each other), period, size (rows in one basin),
     height (the most steps a row takes to its cycle), gardens (its Gardens
-    of Eden) and attractor (its least row, cell x in bit x)."""
-    return _core.basins(int(_whole("rule", rule)), int(_whole("width", width)), _text("edges", edges))
+    of Eden), all uint64, and attractor: a row of its cycle, the one
+    brindle-basins prints (on the ring, shared by the kind's rotations), a
+    uint8 row of `width` cells like any other, so that
+    basins(...)["attractor"] has one row a kind and run(start=kind["attractor"])
+    runs from it. Ctrl+C is seen once the field is made."""
+    width = _whole("width", width, "basin_width")
+    figures, attractors = _core.basins(_whole("rule", rule), width, _text("edges", edges))
+    kinds = _np.empty(len(figures), dtype=[(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))])
+    for k, name in enumerate(_BASIN_FIGURES):
+        kinds[name] = figures[:, k]
+    kinds["attractor"] = attractors
+    return kinds

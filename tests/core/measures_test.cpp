@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,6 +205,26 @@ TEST(MeasuresTest, CyclesOnWiderRowsAsBruteForceWithinABound) {
                     EXPECT_EQ(*found, (Cycle{expected->first, expected->second}));
                 }
             }
+}
+
+// The search tells its steps as it goes, the cycle it finds unchanged,
+// and stops when the callback throws.
+TEST(MeasuresTest, ACycleSearchTellsItsStepsAndStopsWhenTold) {
+    const BitRing ring = Ring(FirstRowOf(3, 65), Edges::Ring);
+    std::vector<std::int64_t> told;
+    const auto found = FindCycle(ring, 110, 1 << 20, [&](std::int64_t steps) { told.push_back(steps); });
+    EXPECT_EQ(found, FindCycle(ring, 110, 1 << 20));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    struct Stop {};
+    std::int64_t stoppedAt = 0;
+    EXPECT_THROW(FindCycle(Ring(FirstRowOf(3, 1000), Edges::Ring), 30, std::int64_t{1} << 40,
+                           [&](std::int64_t steps) {
+                               stoppedAt = steps;
+                               throw Stop{};
+                           }),
+                 Stop);
+    EXPECT_GT(stoppedAt, 0);
 }
 
 TEST(MeasuresTest, OneGenerationHoldsNoCycleAndOpenEdgesNone) {

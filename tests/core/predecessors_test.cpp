@@ -163,5 +163,34 @@ TEST(BigCountTest, AddsCarriesOrdersAndPrints) {
     EXPECT_EQ(BigCount(1000000000).ToString(), "1000000000");
 }
 
+// Reading the row and counting tell each column behind them, and stop
+// when told to.
+TEST(PredecessorsTest, TheReadingAndTheCountTellTheirColumnsAndStopWhenTold) {
+    struct Stop {};
+    std::vector<std::size_t> read;
+    const Predecessors zeros(0, CellRow(300, 0), Edges::Ring, [&](std::size_t columns) { read.push_back(columns); });
+    ASSERT_EQ(read.size(), 299u);
+    EXPECT_EQ(read.front(), 1u);
+    EXPECT_EQ(read.back(), 299u);
+    EXPECT_THROW(Predecessors(0, CellRow(300, 0), Edges::Ring, [](std::size_t) { throw Stop{}; }), Stop);
+    std::vector<std::size_t> told;
+    EXPECT_EQ(zeros.Count([&](std::size_t columns) { told.push_back(columns); }), zeros.Count());
+    ASSERT_EQ(told.size(), 299u);
+    EXPECT_EQ(told.front(), 1u);
+    EXPECT_EQ(told.back(), 299u);
+    EXPECT_THROW(zeros.Count([](std::size_t columns) {
+        if (columns == 10) throw Stop{};
+    }),
+                 Stop);
+}
+
+// Its limbs, least significant first, give the count back.
+TEST(PredecessorsTest, ACountsLimbsAreItsBinaryDigits) {
+    EXPECT_TRUE(BigCount().Limbs().empty());
+    EXPECT_EQ(BigCount(0x123456789ABCDEFull).Limbs(), (std::vector<std::uint32_t>{0x89ABCDEF, 0x01234567}));
+    const std::vector<std::uint32_t> limbs = Predecessors(0, CellRow(100, 0), Edges::Ring).Count().Limbs();
+    EXPECT_EQ(limbs, (std::vector<std::uint32_t>{0, 0, 0, 16}));  // 2^100
+}
+
 }  // namespace
 }  // namespace brindle

@@ -4,8 +4,13 @@ messages for the same arguments."""
 
 import io
 import os
+import pickle
+import re
+import signal
 import subprocess
+import sys
 import threading
+import types
 import _thread
 import time
 
@@ -87,6 +92,17 @@ def test_a_first_row_as_cells_is_the_whole_row():
         brindle.run(110, start=[0, 2, 1])
 
 
+def test_a_pattern_as_wide_as_the_ring_is_that_row_and_a_wider_one_is_refused():
+    # The same row as a string: column 0 first, not shifted; rule 184's
+    # all-live attractor given back stays a fixed point.
+    for pattern in ("00000011", "100000000001", "1" * 12):
+        cells = brindle.run(184, start=pattern, width=len(pattern), generations=2)
+        assert "".join(map(str, cells[0])) == pattern
+    assert brindle.run(184, start="1" * 12, width=12, generations=3).all()
+    with pytest.raises(ValueError, match="the pattern is 13 cells wide, the ring 12"):
+        brindle.run(30, start="1" * 13, width=12)
+
+
 def test_png_is_what_render_writes_and_a_run_shows_itself(tmp_path):
     keys = dict(width=50, generations=30, start="random", seed=11, zoom=3)
     out = tmp_path / "run.png"
@@ -95,9 +111,20 @@ def test_png_is_what_render_writes_and_a_run_shows_itself(tmp_path):
     picture = brindle.png(30, **keys)
     assert bytes(picture) == out.read_bytes()
     assert picture.seed == 11
-    cells = brindle.run(30, width=50, generations=30, start="random", seed=11)
+
+
+# A run's width and generations, and the pixels a cell its inline picture
+# takes: small runs scaled up to a whole number of pixels, at most 400 on
+# the long side, large ones a pixel a cell.
+SHOWN = [(20, 10, 20), (50, 30, 8), (7, 150, 2), (372, 297, 1), (1000, 5, 1)]
+
+
+@pytest.mark.parametrize("width,generations,zoom", SHOWN)
+def test_a_run_shows_itself_scaled_up_when_small(width, generations, zoom):
+    cells = brindle.run(30, width=width, generations=generations, start="random", seed=11)
     shown = np.array(Image.open(io.BytesIO(cells._repr_png_())).convert("L"))
-    assert np.array_equal(shown == 0, cells == 1)
+    assert shown.shape == (generations * zoom, width * zoom)
+    assert np.array_equal(shown == 0, np.kron(cells, np.ones((zoom, zoom), np.uint8)) == 1)
 
 
 def test_random_rows_report_their_seed():
@@ -108,25 +135,73 @@ def test_random_rows_report_their_seed():
     assert cells.recipe.seed == cells.seed
 
 
-@pytest.mark.parametrize("keys", [
-    dict(rule=300),
-    dict(rule=30, width=0),
-    dict(rule=30, generations=0),
-    dict(rule=30, edges="wrap"),
-    dict(rule=30, start="01x"),
-    dict(rule=30, density=50),
-    dict(rule=30, recipe="rule=30 colour=red"),
-])
-def test_bad_arguments_give_the_command_lines_message(keys):
+# Keywords the command line refuses too, and the message: the command
+# line's, its options named as the keywords are.
+REFUSED_BY_BOTH = [
+    (dict(rule=300), "rule must be a whole number from 0 to 255, not 300"),
+    (dict(rule=30, width=0), "width must be a whole number from 1 to 1048576, not 0"),
+    (dict(rule=30, generations=0), "generations must be a whole number from 1 to 16777216, not 0"),
+    (dict(rule=30, generation=2**40 + 1), "generation must be a whole number from 0 to 1099511627776, not 1099511627777"),
+    (dict(rule=30, density=100, start="random"), "density must be a whole number from 1 to 99, not 100"),
+    (dict(rule=30, edges="wrap"), "edges must be ring, dead, live, mirror or open, not 'wrap'"),
+    (dict(rule=30, start="01x"), "start must be single, random or a pattern of 0 and 1, not '01x'"),
+    (dict(rule=30, density=50), 'density needs start="random"'),
+    (dict(rule=30, start="single", seed=3), 'seed needs start="random"'),
+    (dict(rule=30, recipe="rule=30 colour=red"), "recipe: unknown key 'colour'"),
+]
+
+
+@pytest.mark.parametrize("keys,message", REFUSED_BY_BOTH)
+def test_bad_arguments_are_refused_in_the_words_of_the_call(keys, message):
     rule = keys.pop("rule")
     words = command_line(rule, **{k: v for k, v in keys.items() if k != "recipe"})
     if "recipe" in keys:
         words += ["--recipe", keys["recipe"]]
-    done = program("brindle-render", words[0], "-", *words[1:])
-    assert done.returncode == 2
-    message = done.stderr.splitlines()[0].removeprefix("brindle-render: ")
+    assert program("brindle-render", words[0], "-", *words[1:]).returncode == 2
     with pytest.raises(ValueError) as raised:
         brindle.run(rule, **keys)
+    assert str(raised.value) == message
+
+
+# Calls refused before the engine is asked, the error and its message.
+REFUSED_CALLS = [
+    (lambda: brindle.basins(110, 2**40), ValueError, "width must be a whole number from 1 to 32, not 1099511627776"),
+    (lambda: brindle.basins(110, 0), ValueError, "width must be a whole number from 1 to 32, not 0"),
+    (lambda: brindle.basins(256, 8), ValueError, "rule must be a whole number from 0 to 255, not 256"),
+    (lambda: brindle.predecessors(30, [0, 1], limit=-1), ValueError, "limit must be a whole number from 0 up, not -1"),
+    (lambda: brindle.predecessors(-1, [0, 1]), ValueError, "rule must be a whole number from 0 to 255, not -1"),
+    (lambda: brindle.run(30, width=-5), ValueError, "width must be a whole number from 1 to 1048576, not -5"),
+    (lambda: brindle.run(30, seed=2**64, start="random"), ValueError,
+     "seed must be a whole number from 0 to 18446744073709551615, not 18446744073709551616"),
+    (lambda: brindle.cycle(30, generations=2**40 + 1), ValueError,
+     "generations must be a whole number from 1 to 1099511627776, not 1099511627777"),
+    (lambda: brindle.cycle(30, edges="open"), ValueError,
+     'cycle() cannot be used with edges="open": an unbounded line need never repeat'),
+    (lambda: brindle.measure(30, flip=500), ValueError,
+     "flip must be X or X@G, a column X from 0 to 371 and a generation G from 0 to 1099528404991, not 500"),
+    (lambda: brindle.measure(recipe="width=5"), ValueError, "rule is needed: give it, or a recipe that gives one"),
+    (lambda: brindle.run(30, width=float("nan"), start=[0, 1]), TypeError,
+     "width must be a whole number from 1 to 1048576, not nan"),
+    (lambda: brindle.run(30, width=10.0), TypeError, "width must be a whole number from 1 to 1048576, not 10.0"),
+    (lambda: brindle.run(True), TypeError, "rule must be a whole number from 0 to 255, not True"),
+    (lambda: brindle.run(30, generations=False), TypeError,
+     "generations must be a whole number from 1 to 16777216, not False"),
+    (lambda: brindle.basins(110, True), TypeError, "width must be a whole number from 1 to 32, not True"),
+    (lambda: brindle.predecessors(30, [0, 1], limit=True), TypeError, "limit must be a whole number from 0 up, not True"),
+    (lambda: brindle.predecessors(30, [0.0, 1.0]), TypeError, "row must hold the integers 0 and 1, not float64 values"),
+    (lambda: brindle.is_garden_of_eden(30, [True, False]), TypeError,
+     "row must hold the integers 0 and 1, not bool values"),
+    (lambda: brindle.run(30, start=np.array(["0", "1"])), TypeError,
+     "start must hold the integers 0 and 1, not <U1 values"),
+    (lambda: brindle.predecessors(30, [0, 2, 1]), ValueError, "row must hold only 0 and 1, not 2"),
+]
+
+
+@pytest.mark.parametrize("call,error,message", REFUSED_CALLS)
+def test_refusals_name_the_keyword_as_the_call_wrote_it(call, error, message):
+    with pytest.raises(error) as raised:
+        call()
+    assert type(raised.value) is error
     assert str(raised.value) == message
 
 
@@ -145,6 +220,35 @@ def test_values_of_the_wrong_type_are_type_errors(call):
 def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     with pytest.raises(ValueError, match="needs 17592186044416 bytes"):
         brindle.run(30, width=1 << 20, generations=1 << 24)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: brindle.cycle(30, width=2**20, generations=2**40),
+    lambda: brindle.cycle(30, width=2**20, generation=2**40),
+    lambda: brindle.measure(30, width=2**20, generation=2**40, generations=1),
+    lambda: brindle.predecessors(0, np.zeros(10**6, np.uint8)),
+    lambda: brindle.predecessors(0, np.zeros(2000, np.uint8), limit=10**6),
+    lambda: brindle.is_garden_of_eden(30, np.ones(3 * 10**7, np.uint8)),
+])
+def test_ctrl_c_stops_every_long_call(call):
+    # How each call into the engine ended: stopped inside ("c_exception"),
+    # or returned and only then interrupted ("c_return").
+    ended = []
+
+    def watch(frame, event, function):
+        if event in ("c_return", "c_exception") and getattr(function, "__module__", None) == "brindle._core":
+            ended.append(event)
+
+    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+    sys.setprofile(watch)
+    try:
+        timer.start()
+        with pytest.raises(KeyboardInterrupt):
+            call()
+    finally:
+        sys.setprofile(None)
+    timer.join()
+    assert ended[-1] == "c_exception"
 
 
 def test_ctrl_c_stops_a_long_run():
@@ -185,6 +289,9 @@ def test_predecessors_gardens_and_basins_are_what_basins_writes():
     assert ["".join(map(str, row)) for row in rows] == listing[2:]
     count, rows = brindle.predecessors(0, [0] * 1000, limit=1)
     assert count == 2 ** 1000 and rows.shape == (1, 1000)
+    # Rows read as integers, column 0 the most significant digit, rise.
+    _, rows = brindle.predecessors(90, [0, 1, 1, 0, 1, 0, 0, 1], edges="dead")
+    assert [int("".join(map(str, row)), 2) for row in rows] == sorted(int("".join(map(str, row)), 2) for row in rows)
     assert brindle.is_garden_of_eden(0, [1, 0, 0])
     assert not brindle.is_garden_of_eden(30, [0, 1, 1], edges="dead")
 
@@ -194,7 +301,7 @@ def test_predecessors_gardens_and_basins_are_what_basins_writes():
     assert len(kinds) == len(lines)
     for kind, line in zip(kinds, lines):
         assert [int(kind[f]) for f in ("count", "period", "size", "height", "gardens")] == list(map(int, line[:5]))
-        assert "".join(str((int(kind["attractor"]) >> x) & 1) for x in range(12)) == line[5]
+        assert kind["attractor"].dtype == np.uint8 and "".join(map(str, kind["attractor"])) == line[5]
     with pytest.raises(ValueError, match="open edges"):
         brindle.basins(110, 12, edges="open")
 
@@ -209,3 +316,104 @@ def test_recipes_read_and_write_as_the_window_and_render_do():
         brindle.Recipe(rule=30, width=0)
     assert np.array_equal(brindle.run(recipe="rule=90 width=33 generations=9"),
                           brindle.run(90, width=33, generations=9))
+
+
+@pytest.mark.parametrize("rule,width,edges", [(110, 12, "ring"), (184, 8, "ring"), (30, 9, "dead"), (54, 10, "mirror")])
+def test_a_basins_attractor_is_a_row_its_run_goes_around(rule, width, edges):
+    kinds = brindle.basins(rule, width, edges=edges)
+    assert kinds["attractor"].shape == (len(kinds), width)
+    for kind in kinds:
+        period = int(kind["period"])
+        cells = brindle.run(rule, start=kind["attractor"], generations=period + 1, edges=edges)
+        assert np.array_equal(cells[0], kind["attractor"]) and np.array_equal(cells[period], cells[0])
+        assert not any(np.array_equal(row, cells[0]) for row in cells[1:period])
+
+
+def test_counts_of_any_size_are_exact():
+    count, rows = brindle.predecessors(0, np.zeros(14300, np.uint8), limit=0)
+    assert count == 1 << 14300 and rows.shape == (0, 14300)
+    row = np.random.default_rng(3).integers(0, 2, 14301, dtype=np.uint8)
+    count, rows = brindle.predecessors(204, row, limit=2**80)  # a limit beyond the count lists them all
+    assert count == 1 and np.array_equal(rows, [row])
+
+
+def test_predecessors_that_would_not_fit_are_refused_with_the_figure():
+    with pytest.raises(ValueError, match="listing 1000000000000 predecessors of 40 cells needs 40000000000000 bytes"):
+        brindle.predecessors(0, np.zeros(40, np.uint8), limit=10**12)
+
+
+# Indices of a run of 8 rows, and whether what they take keeps a recipe
+# (whole rows, in order) or carries none.
+INDICES = [
+    (slice(3, 7), True),
+    (slice(None), True),
+    (slice(-2, None), True),
+    (5, True),
+    (-1, True),
+    ((slice(1, 4), slice(None)), True),
+    ((slice(None), slice(0, 5)), False),
+    (slice(None, None, 2), False),
+    (slice(5, 2), False),
+    ([1, 2], False),
+]
+
+
+@pytest.mark.parametrize("index,kept", INDICES)
+def test_rows_taken_from_a_run_keep_a_recipe_that_draws_them(index, kept):
+    cells = brindle.run(110, width=40, generations=8, start="random", seed=5, generation=100)
+    part = cells[index]
+    if not kept:
+        assert part.recipe is None and part.seed is None
+        return
+    assert part.seed == 5
+    assert np.array_equal(brindle.run(recipe=part.recipe), np.atleast_2d(part))
+
+
+def test_what_numpy_computes_from_a_run_is_no_run():
+    cells = brindle.run(30, width=40, generations=8)
+    assert type(cells.T) is np.ndarray and cells.reshape(40, 8).recipe is None
+    assert type(cells.sum(axis=1)) is np.ndarray and type(cells ^ 1) is np.ndarray
+    assert cells.sum() == np.asarray(cells).sum() and np.isscalar(cells.sum())
+    assert cells.copy().recipe == cells.recipe
+
+
+def test_a_pickled_run_keeps_its_seed_and_recipe():
+    cells = brindle.run(110, width=40, generations=8, start="random", seed=5)
+    back = pickle.loads(pickle.dumps(cells))
+    assert type(back) is brindle.Run and np.array_equal(back, cells)
+    assert back.seed == 5 and back.recipe == cells.recipe
+
+
+@pytest.mark.parametrize("key,value", [
+    ("start", "1 rule=90"),
+    ("rule", "30 width=7"),
+    ("edges", "ring width=5"),
+    ("flip", "3 seed=4"),
+    ("rule", True),
+    ("width", 7.0),
+])
+def test_a_recipes_fields_are_read_as_its_keys_are(key, value):
+    with pytest.raises(ValueError, match=f"recipe: '{key}'"):
+        brindle.Recipe(**{key: value})
+
+
+def test_a_recipe_made_of_fields_is_the_line_they_write():
+    made = brindle.Recipe(rule="30", width=np.int64(7), flip="3@0")
+    assert made == brindle.Recipe.parse("rule=30 width=7 flip=3") and str(made) == "rule=30 width=7 flip=3"
+
+
+def test_the_readmes_example_measures_the_run_it_plots(tmp_path, monkeypatch):
+    readme = open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md")).read()
+    example = re.search(r"## From Python.*?```python\n(.*?)```", readme, re.S).group(1)
+    plt = types.ModuleType("matplotlib.pyplot")
+    plt.subplots = lambda *a, **k: (None, [types.SimpleNamespace(imshow=lambda *a, **k: None,
+                                                                 plot=lambda *a, **k: None,
+                                                                 legend=lambda *a, **k: None)] * 2)
+    monkeypatch.setitem(sys.modules, "matplotlib", types.ModuleType("matplotlib"))
+    monkeypatch.setitem(sys.modules, "matplotlib.pyplot", plt)
+    monkeypatch.chdir(tmp_path)
+    names = {}
+    exec(example, names)
+    wild, m = names["wild"], names["m"]
+    assert np.array_equal(m["live"][:len(wild)], wild.sum(axis=1))
+    assert np.array_equal(m["generation"][:len(wild)], np.arange(len(wild)))
