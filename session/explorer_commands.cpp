@@ -99,7 +99,9 @@ void Explorer::ApplyRuleNumber() {
 }
 
 // Beyond a limit nothing changes: no read-out, no redraw, no progress.
+// Not during a run, while the buttons are disabled, as the table says.
 void Explorer::Zoom(int delta) {
+    if (activity_ != Activity::Idle) return;
     Apply([delta](Session& s, RunUpdates& updates) { s.Zoom(delta, updates); }, Shows::Nothing);
 }
 

@@ -223,6 +223,8 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
         {30, 17, 20, 5, 40, 20003, "", {}},
         {90, 12, 10, -1, 0, 12345, "--start 101", {FirstRow::Mode::Pattern, 50, 0, "101"}},
         {110, 23, 10, 3, 7, 30003, "--start random --seed 2", {FirstRow::Mode::Random, 50, 2, ""}},
+        // The flip falls inside the jump, long after the run repeats.
+        {110, 37, 3, 3, 50000, 100000, "--start random --seed 11", {FirstRow::Mode::Random, 50, 11, ""}},
     };
     test::TempFolder folder;
     for (const Edges edges : AllEdges)
@@ -239,6 +241,18 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
             EXPECT_EQ(run.out, ModelTable(c.rule, FirstRowCells(c.first, c.width), edges, c.flip, c.flipAt, c.from,
                                           c.generations));
         }
+}
+
+// The same far table on the ring, as first found by hand: a flip made
+// inside the jump leaves 15, 23 and 20 cells apart.
+TEST(MeasureCliTest, AFlipInsideAFarJumpLeavesItsDifference) {
+    test::TempFolder folder;
+    const Outcome run =
+        Measure("110 --width 37 --start random --seed 11 --generation 100000 --generations 3 --flip 3@50000", folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "generation,live,density,entropy,difference\n100000,21,0.567568,2.864368,15\n"
+              "100001,19,0.513514,2.816769,23\n100002,16,0.432432,2.824620,20\n");
 }
 
 // Brute force keeps every row. The line is the same among ample

@@ -169,6 +169,13 @@ TEST_F(ExplorerTest, StatusLineSaysGardenOfEdenAndWhatAStepBackFound) {
               std::string::npos);
     explorer.SetSpeed(30);
     EXPECT_EQ(display.status.find("Stepped back"), std::string::npos);
+
+    // An open line's row has the line beyond it: no row of its own is a
+    // Garden of Eden, not even the one no ring's row steps to.
+    explorer.SetEdges(Edges::Open);
+    explorer.SetRule(0);
+    WaitIdle();
+    EXPECT_EQ(display.status.find("Garden of Eden"), std::string::npos) << display.status;
 }
 
 // Step back past a far jump's history computes the run's own previous
@@ -290,6 +297,63 @@ TEST_F(ExplorerTest, EachCommandIsAvailableAsTheTableSays) {
     explorer.SetAuto(false);
     WaitIdle();
     EXPECT_TRUE(display.enabled[back]);
+}
+
+// In every activity a run can be in, the window enables exactly the
+// commands the table lets act during a run, and between runs those the
+// session can take; the run is held before its first step meanwhile. Step
+// back, Go to and the recipes never act during one, nor a zoom.
+TEST_F(ExplorerTest, EveryActivityEnablesTheCommandsTheTableSays) {
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    explorer.Engine().startThread = [go](std::function<void(std::stop_token)> body) {
+        return std::jthread([go, body = std::move(body)](std::stop_token stop) {
+            while (!go->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            body(stop);
+        });
+    };
+    const auto expectTable = [&](Activity activity) {
+        SCOPED_TRACE(static_cast<int>(activity));
+        ASSERT_EQ(explorer.activity(), activity);
+        ASSERT_EQ(display.enabled.size(), Commands().size());
+        for (std::size_t k = 0; k < Commands().size(); ++k) {
+            const Command& command = Commands()[k];
+            const bool expected = activity != Activity::Idle
+                                      ? command.duringRun
+                                      : !command.available || command.available(explorer.IdleSession());
+            EXPECT_EQ(display.enabled[k], expected) << command.title;
+        }
+        if (activity == Activity::Idle) return;
+        for (const char* never : {"Step &back", "&Go to generation...", "&Copy recipe", "&Paste recipe",
+                                  "Zoom &in", "Zoom &out"})
+            EXPECT_FALSE(display.enabled[IndexOf(never)]) << never;
+        const std::uint64_t posted = explorer.Engine().CommandsPosted();
+        explorer.Zoom(+1);
+        EXPECT_EQ(explorer.Engine().CommandsPosted(), posted);
+    };
+    const auto release = [&] {
+        go->store(true);
+        WaitIdle();
+        go->store(false);
+        expectTable(Activity::Idle);
+    };
+    go->store(true);
+    explorer.Step();
+    WaitIdle();
+    go->store(false);
+    expectTable(Activity::Idle);
+
+    explorer.Step();
+    expectTable(Activity::Busy);
+    release();
+    explorer.SetAuto(true);
+    expectTable(Activity::Running);
+    explorer.SetAuto(false);
+    expectTable(Activity::Stopping);
+    release();
+    display.answers = {"5000"};
+    explorer.AskGoTo();
+    expectTable(Activity::Jumping);
+    release();
 }
 
 TEST_F(ExplorerTest, ARunThatCannotStartGivesTheCommandsBackAndSaysSo) {

@@ -7,6 +7,7 @@
 
 #include <stop_token>
 
+#include "core/recipe.h"
 #include "core/rule_facts.h"
 #include "session/session.h"
 
@@ -215,6 +216,34 @@ TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
               MeasureTrack::MeasuredJumpGenerations - 1);
     for (std::int64_t k = 1; k <= grown; ++k)
         EXPECT_EQ(points[points.size() - static_cast<std::size_t>(k)].generation, target + 1 - k);
+}
+
+// A recipe's flip at a generation a far jump passes, in its packed steps
+// or in the screenfuls grown after them, is made there, exactly: the
+// difference at the end is that of two plain runs flipped there (rule 110
+// on 37 cells, seed 11, to generation 2000; a flip made a generation late
+// gives another count).
+TEST_F(MeasuresTest, AFlipInsideAFarJumpIsMadeAtItsGeneration) {
+    for (const Edges edges : {Edges::Ring, Edges::Open}) {
+        for (const std::int64_t at : {0, 1, 500, 1500, 1999}) {
+            SCOPED_TRACE(std::string(EdgesName(edges)) + " flip=3@" + std::to_string(at));
+            Start(37, 110, edges);
+            const auto recipe = ParseRecipe("rule=110 start=random seed=11 edges=" + std::string(EdgesName(edges)) +
+                                            " flip=3@" + std::to_string(at));
+            session.TakeRecipe(std::get<Recipe>(recipe));
+            session.Reset(progress);
+            session.GoTo(2000, std::stop_token{}, progress);
+            BitRing run = FirstRing(), flipped = FirstRing();
+            run.LookAhead(-1);
+            flipped.LookAhead(-1);
+            for (std::int64_t g = 0; g < 2000; ++g) {
+                if (g == at) flipped.SetCell(3, !flipped.Cell(3));
+                run.Step(110);
+                flipped.Step(110);
+            }
+            EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
+        }
+    }
 }
 
 // Once the run and its flipped twin both repeat, a jump crosses their
