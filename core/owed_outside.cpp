@@ -42,27 +42,40 @@ void OwedOutside::Note(int rule, Inside inside) {
     // bands stay empty: nothing to note but the background.
     const bool quiet = inside.leftFar == background_ && inside.leftNear == background_ &&
                        inside.rightFar == background_ && inside.rightNear == background_;
-    if (quiet && insides_.empty() && left_.count == 0 && right_.count == 0) {
+    if (quiet && noted_ == 0 && left_.count == 0 && right_.count == 0) {
         background_ = NextBackground(rule, background_);
         return;
     }
-    if (rules_.empty() || rules_.back().second != rule) rules_.emplace_back(insides_.size(), rule);
-    insides_.push_back(static_cast<std::uint8_t>(inside.rightFar | inside.rightNear << 1 | inside.leftFar << 2 |
+    if (rules_.empty() || rules_.back().second != rule) rules_.emplace_back(noted_, rule);
+    OwnInsides().push_back(static_cast<std::uint8_t>(inside.rightFar | inside.rightNear << 1 | inside.leftFar << 2 |
                                                  inside.leftNear << 3));
+}
+
+std::vector<std::uint8_t>& OwedOutside::OwnInsides() {
+    // Another copy noted further than this one: this one goes on alone.
+    if (insides_->size() != noted_)
+        insides_ = std::make_shared<std::vector<std::uint8_t>>(insides_->begin(),
+                                                               insides_->begin() + static_cast<std::ptrdiff_t>(noted_));
+    ++noted_;
+    return *insides_;
 }
 
 void OwedOutside::MakeSteps(std::size_t steps) {
     const std::size_t end = made_ + std::min(steps, StepsOwed());
     for (; made_ < end; ++made_) {
         if (nextRule_ < rules_.size() && rules_[nextRule_].first == made_) rule_ = rules_[nextRule_++].second;
-        const unsigned inside = insides_[made_];
+        const unsigned inside = (*insides_)[made_];
         StepBand(right_, spare_, rule_, inside & 3u, background_);
         StepBand(left_, spare_, MirrorRule(rule_), inside >> 2, background_);
         background_ = NextBackground(rule_, background_);
     }
     // Every step made: the notes start afresh from the bands as they are.
-    if (made_ == insides_.size()) {
-        insides_.clear();
+    if (made_ == noted_) {
+        if (insides_.use_count() == 1)
+            insides_->clear();
+        else
+            insides_ = std::make_shared<std::vector<std::uint8_t>>();
+        noted_ = 0;
         rules_.clear();
         nextRule_ = made_ = 0;
     }
@@ -75,7 +88,7 @@ std::pair<OutsideCells, OutsideCells> OwedOutside::Bands() {
 
 std::size_t OwedOutside::Bytes() const {
     return (left_.words.capacity() + right_.words.capacity() + spare_.capacity()) * sizeof(std::uint64_t) +
-           insides_.capacity() +
+           insides_->capacity() / static_cast<std::size_t>(insides_.use_count()) +
            rules_.capacity() * sizeof(rules_.front());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -45,12 +46,14 @@ public:
     // The steps noted and not yet made in the bands. Making them takes
     // about a band's words each, so a long deferral is made a part at a
     // time (MakeSteps), the owner looking for a stop in between.
-    std::size_t StepsOwed() const { return insides_.size() - made_; }
+    std::size_t StepsOwed() const { return noted_ - made_; }
     // Up to `steps` of the noted steps made in the bands.
     void MakeSteps(std::size_t steps);
     // Both bands as the steps noted make them, every step made.
     std::pair<OutsideCells, OutsideCells> Bands();
 
+    // This copy's share of the memory: copies (as a step's history keeps
+    // of a line) share the notes they have in common.
     std::size_t Bytes() const;
 
 private:
@@ -61,8 +64,13 @@ private:
     bool background_;
     std::size_t made_ = 0;
     // Per step: bit 0 the right band's far inside cell, bit 1 its near
-    // one, bits 2 and 3 the same for the left band.
-    std::vector<std::uint8_t> insides_;
+    // one, bits 2 and 3 the same for the left band. The first noted_ are
+    // this copy's; copies share them until one notes a step of its own
+    // where the others have noted another, or starts afresh.
+    std::shared_ptr<std::vector<std::uint8_t>> insides_ = std::make_shared<std::vector<std::uint8_t>>();
+    std::size_t noted_ = 0;
+    // insides_ as this copy alone may append to it.
+    std::vector<std::uint8_t>& OwnInsides();
     // The rule of each step, from the step where it was first used; the
     // next of them to take, and the one the bands step by now.
     std::vector<std::pair<std::size_t, std::uint8_t>> rules_;

@@ -111,6 +111,38 @@ TEST(BitRingTest, ALineThatDefersItsOutsideStepsAsTheWholeLine) {
     }
 }
 
+// Copies of a deferring line (a step's history keeps them) share what they
+// noted; each steps on as the whole line does, whichever notes further or
+// under another rule first, and whatever part of its outside it has made.
+TEST(BitRingTest, CopiesOfADeferringLineGoOnApartExactly) {
+    for (int rule = 0; rule < 256; ++rule) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        BitRing whole(5, Edges::Open);
+        whole.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, static_cast<std::uint64_t>(rule), ""}, 5));
+        BitRing line = whole;
+        line.DeferOutside(120);
+        // Cells reach the boundaries after some 60 steps: notes to share.
+        for (int k = 0; k < 80; ++k) {
+            line.Step(rule);
+            whole.Step(rule);
+        }
+        BitRing kept = line, keptWhole = whole;
+        const int other = (rule * 7 + 3) % 256;
+        for (int k = 0; k < 200; ++k) {
+            line.Step(rule);
+            whole.Step(rule);
+            if (k % 9 == 4) kept.MakeOutsideSteps(7);
+            kept.Step(other);
+            keptWhole.Step(other);
+            ASSERT_EQ(line.Words(), whole.Words()) << "step " << k;
+            ASSERT_EQ(kept.Words(), keptWhole.Words()) << "step " << k;
+            ASSERT_EQ(kept.LeftNeighbour(), keptWhole.LeftNeighbour()) << "step " << k;
+            ASSERT_EQ(kept.RightNeighbour(), keptWhole.RightNeighbour()) << "step " << k;
+        }
+        EXPECT_EQ(line.OutsideStepsOwed(), 0);
+    }
+}
+
 TEST(BitRingTest, CellsPastTheRingStayDead) {
     BitRing ring(70);
     ring.SetCells(std::vector<std::uint8_t>(70, 0));
