@@ -217,6 +217,11 @@ std::string Caption(const BasinKind& kind) {
     return text;
 }
 
+std::string RowsCaption(const Basin& basin) {
+    return std::to_string(basin.size) + (basin.size == 1 ? " row" : " rows") + ", height " +
+           std::to_string(basin.height);
+}
+
 std::string EdgesWord(Edges edges) {
     switch (edges) {
         case Edges::Ring:
@@ -283,7 +288,7 @@ BasinPicture DrawBasinField(const BasinField& field) {
         picture.texts.push_back({static_cast<float>(x), static_cast<float>(y + side + 2), Caption(kind)});
         picture.texts.push_back(
             {static_cast<float>(x), static_cast<float>(y + side + 2 + BasinLineHeight),
-             std::to_string(kind.basin.size) + " rows, height " + std::to_string(kind.basin.height)});
+             RowsCaption(kind.basin)});
         shelf = std::max(shelf, side + CaptionHeight);
         x += side + Gap;
         right = std::max(right, x - Gap);
