@@ -102,14 +102,49 @@ std::optional<std::uint64_t> AvailableMemory() {
     return std::nullopt;
 }
 
+std::uint64_t PageBytes() {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
+}
+
+std::uint64_t InWholePages(std::uint64_t bytes) {
+    const std::uint64_t page = PageBytes();
+    return (bytes + page - 1) / page * page;
+}
+
+// The words the labels take: a row each, or on the ring one for each least
+// rotation, all below 2^(width-1) but the all-live row's, which takes the
+// word after them.
+std::uint64_t LabelWords(int width, Edges edges) {
+    return edges == Edges::Ring ? (std::uint64_t{1} << (width - 1)) + 1 : std::uint64_t{1} << width;
+}
+
+// The row classes: the necklaces of `width` beads of two colours on the
+// ring, (1 / width) times the sum over width's divisors d of phi(d)
+// 2^(width / d); every row alone on other edges.
+std::uint64_t RowClassCount(int width, Edges edges) {
+    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+    std::uint64_t sum = 0;
+    for (int d = 1; d <= width; ++d) {
+        if (width % d != 0) continue;
+        int phi = 0;
+        for (int k = 1; k <= d; ++k) phi += std::gcd(k, d) == 1 ? 1 : 0;
+        sum += static_cast<std::uint64_t>(phi) << (width / d);
+    }
+    return sum / static_cast<std::uint64_t>(width);
+}
+
 // What the field knows of a class, in one word at its least row: its
 // label (0 not yet seen, 1 on the walk being made, else its kind's index
 // + 2), its height once labelled, and whether some row steps to it.
 class Labels {
 public:
-    explicit Labels(std::uint64_t rows) : bytes_(rows * sizeof(std::uint64_t)) {
+    Labels(int width, Edges edges)
+        : bytes_(LabelWords(width, edges) * sizeof(std::uint64_t)),
+          allLive_(WidthMask(width)),
+          allLiveWord_(LabelWords(width, edges) - 1) {
         // Pages stay unmapped until written, and are not reserved: the
-        // ring's walks write only at least rows, which are a small share.
+        // ring's walks write only at least rows.
         void* words = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (words == MAP_FAILED) throw std::bad_alloc();
         words_ = static_cast<std::uint64_t*>(words);
@@ -119,25 +154,23 @@ public:
     Labels& operator=(const Labels&) = delete;
 
     static constexpr std::uint32_t Unseen = 0, OnWalk = 1, First = 2;
-    std::uint32_t Label(std::uint64_t row) const { return static_cast<std::uint32_t>(words_[row]); }
-    std::uint64_t Height(std::uint64_t row) const { return (words_[row] >> 32) & HeightMask; }
-    void SetLabel(std::uint64_t row, std::uint32_t label) { words_[row] = (words_[row] & ~LabelMask) | label; }
+    std::uint32_t Label(std::uint64_t row) const { return static_cast<std::uint32_t>(Word(row)); }
+    std::uint64_t Height(std::uint64_t row) const { return (Word(row) >> 32) & HeightMask; }
+    void SetLabel(std::uint64_t row, std::uint32_t label) { Word(row) = (Word(row) & ~LabelMask) | label; }
     void Settle(std::uint64_t row, std::uint32_t label, std::uint64_t height) {
-        words_[row] = (words_[row] & SteppedBit) | (height << 32) | label;
+        Word(row) = (Word(row) & SteppedBit) | (height << 32) | label;
     }
-    bool Stepped(std::uint64_t row) const { return words_[row] & SteppedBit; }
-    void SetStepped(std::uint64_t row) { words_[row] |= SteppedBit; }
+    bool Stepped(std::uint64_t row) const { return Word(row) & SteppedBit; }
+    void SetStepped(std::uint64_t row) { Word(row) |= SteppedBit; }
 
 private:
     static constexpr std::uint64_t LabelMask = 0xFFFFFFFFu, HeightMask = (std::uint64_t{1} << 31) - 1;
     static constexpr std::uint64_t SteppedBit = std::uint64_t{1} << 63;
-    std::size_t bytes_;
-    std::uint64_t* words_;
-};
+    std::uint64_t& Word(std::uint64_t row) const { return words_[row == allLive_ ? allLiveWord_ : row]; }
 
-// A kind's rows while they are counted, all its basins together.
-struct KindRows {
-    std::uint64_t rows = 0, cycleRows = 0, gardenRows = 0, period = 0, height = 0, attractor = 0;
+    std::size_t bytes_;
+    std::uint64_t allLive_, allLiveWord_;
+    std::uint64_t* words_;
 };
 
 }  // namespace
@@ -182,41 +215,52 @@ std::uint64_t BasinField::Basins() const {
 }
 
 std::uint64_t BasinFieldBytes(int width, Edges edges) {
-    const std::uint64_t labels = (std::uint64_t{1} << width) * sizeof(std::uint64_t);
-    // The ring's least rows lie mostly low: the longest run of dead cells of
-    // almost every row is over five cells long, so its least rotation is
-    // below 2^(width - 5).
-    return edges == Edges::Ring && width > 10 ? labels / 16 : labels;
+    // A walk's classes are no kind's yet, and all go to one kind, so the
+    // walk's room and the kinds' together stay within a kind a class and
+    // one more.
+    static_assert(sizeof(RowClass) <= sizeof(BasinKind));
+    return InWholePages(LabelWords(width, edges) * sizeof(std::uint64_t)) +
+           InWholePages((RowClassCount(width, edges) + 1) * sizeof(BasinKind)) + PageBytes();
 }
 
 std::optional<std::string> BasinFieldRefusal(int width, Edges edges) {
+    return BasinFieldRefusal(width, edges, AvailableMemory());
+}
+
+std::optional<std::string> BasinFieldRefusal(int width, Edges edges, std::optional<std::uint64_t> available) {
     if (edges == Edges::Open)
         return std::string("open edges have no end to their rows: basins need ring, dead, live or mirror edges");
     if (width < 1 || width > MaxBasinWidth)
         return "the width must be 1 to " + std::to_string(MaxBasinWidth) + " cells for basins";
     const std::uint64_t needed = BasinFieldBytes(width, edges);
-    const std::optional<std::uint64_t> available = AvailableMemory();
     if (available && needed > *available)
-        return "the basins of " + std::to_string(width) + " cells need " + std::to_string(needed >> 20) +
-               " MB of memory, and " + std::to_string(*available >> 20) + " MB are free";
+        return "the basins of " + std::to_string(width) + " cells need up to " + std::to_string(needed) +
+               " bytes of memory (" + std::to_string(needed >> 20) + " MB), and " + std::to_string(*available) +
+               " bytes (" + std::to_string(*available >> 20) + " MB) are available";
     return std::nullopt;
 }
 
-BasinField ComputeBasinField(int rule, int width, Edges edges) {
+BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldProgress& progress) {
     if (edges == Edges::Open || width < 1 || width > MaxBasinWidth)
         throw std::invalid_argument("basins need 1 to 32 cells and edges other than open");
     const RowStep step(rule, width, edges);
     const RowClasses classes(width, edges == Edges::Ring);
-    Labels labels(std::uint64_t{1} << width);
-    std::vector<KindRows> kinds;
-    // Room for a kind a class (as under the identity), up to 2^24 kinds,
-    // which costs only address space until used, so that the list is
-    // rarely copied as it grows.
-    const std::uint64_t classCount =
-        (std::uint64_t{1} << width) / (edges == Edges::Ring ? static_cast<unsigned>(width) : 1u);
-    kinds.reserve(std::min<std::uint64_t>(classCount + 64, std::uint64_t{1} << 24));
+    Labels labels(width, edges);
+    const std::uint64_t classCount = RowClassCount(width, edges);
+    // While rows are counted, a kind's size, gardens and count hold the rows
+    // of all its basins together, its gardens' and its cycles'. Room for a
+    // kind a class and for a walk through every class, paged in only as
+    // used, so that neither list is copied as it grows.
+    std::vector<BasinKind> kinds;
+    kinds.reserve(classCount);
     std::vector<RowClass> walk;
+    walk.reserve(classCount);
+    std::uint64_t taken = 0;
+    const auto tell = [&] {
+        if (progress && ++taken % 65536 == 0) progress(taken, classCount);
+    };
     classes.ForEachLeast([&](std::uint64_t start) {
+        tell();
         if (labels.Label(start) != Labels::Unseen) return;
         walk.assign(1, classes.Of(start));
         labels.SetLabel(start, Labels::OnWalk);
@@ -241,45 +285,43 @@ BasinField ComputeBasinField(int rule, int width, Edges edges) {
             if (kinds.size() + Labels::First > std::numeric_limits<std::uint32_t>::max())
                 throw std::length_error("more kinds of basin than labels");
             label = static_cast<std::uint32_t>(kinds.size() + Labels::First);
-            KindRows kind;
-            kind.attractor = met;
+            BasinKind kind;
+            kind.basin.attractor = met;
             do {
                 --tail;
-                kind.cycleRows += walk[tail].rows;
-                kind.attractor = std::min(kind.attractor, walk[tail].least);
+                kind.count += walk[tail].rows;
+                kind.basin.attractor = std::min(kind.basin.attractor, walk[tail].least);
                 labels.Settle(walk[tail].least, label, 0);
             } while (walk[tail].least != met);
-            kind.period = classes.RowPeriod(met, walk.size() - tail, step);
+            kind.basin.period = classes.RowPeriod(met, walk.size() - tail, step);
             kinds.push_back(kind);
             metHeight = 0;
         } else {
             metHeight = labels.Height(met);
         }
-        KindRows& kind = kinds[label - Labels::First];
+        Basin& basin = kinds[label - Labels::First].basin;
         for (std::size_t i = 0; i < walk.size(); ++i) {
-            kind.rows += walk[i].rows;
+            basin.size += walk[i].rows;
             if (i >= tail) continue;  // on the cycle, settled above
             const std::uint64_t height = metHeight + (tail - i);
             labels.Settle(walk[i].least, label, height);
-            kind.height = std::max(kind.height, height);
+            basin.height = std::max(basin.height, height);
         }
     });
     classes.ForEachLeast([&](std::uint64_t row) {
-        if (!labels.Stepped(row)) kinds[labels.Label(row) - Labels::First].gardenRows += classes.Of(row).rows;
+        if (!labels.Stepped(row)) kinds[labels.Label(row) - Labels::First].basin.gardens += classes.Of(row).rows;
     });
-    BasinField field{rule, width, edges, {}};
-    field.kinds.reserve(kinds.size());
-    for (const KindRows& kind : kinds) {
-        const std::uint64_t count = kind.cycleRows / kind.period;
-        field.kinds.push_back(
-            {{kind.period, kind.rows / count, kind.height, kind.gardenRows / count, kind.attractor}, count});
+    for (BasinKind& kind : kinds) {
+        kind.count /= kind.basin.period;
+        kind.basin.size /= kind.count;
+        kind.basin.gardens /= kind.count;
     }
-    std::sort(field.kinds.begin(), field.kinds.end(), [](const BasinKind& x, const BasinKind& y) {
+    std::sort(kinds.begin(), kinds.end(), [](const BasinKind& x, const BasinKind& y) {
         const Basin &a = x.basin, &b = y.basin;
         return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
                std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
     });
-    return field;
+    return BasinField{rule, width, edges, std::move(kinds)};
 }
 
 }  // namespace brindle
