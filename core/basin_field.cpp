@@ -10,6 +10,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace brindle {
 namespace {
@@ -112,37 +113,68 @@ std::uint64_t InWholePages(std::uint64_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
-// The words the labels take: a row each, or on the ring one for each least
-// rotation, all below 2^(width-1) but the all-live row's, which takes the
-// word after them.
-std::uint64_t LabelWords(int width, Edges edges) {
-    return edges == Edges::Ring ? (std::uint64_t{1} << (width - 1)) + 1 : std::uint64_t{1} << width;
+// The rows whose labels are kept in a plain array, a word each: every row,
+// or on the ring the rows below 2^(width-2). A row's least rotation lies
+// there unless no two of its cells next to each other are dead: the
+// rotation that puts two dead cells at the top is smaller.
+std::uint64_t DenseRows(int width, Edges edges) {
+    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+    return width < 3 ? std::uint64_t{1} << width : std::uint64_t{1} << (width - 2);
 }
 
-// The row classes: the necklaces of `width` beads of two colours on the
-// ring, (1 / width) times the sum over width's divisors d of phi(d)
-// 2^(width / d); every row alone on other edges.
-std::uint64_t RowClassCount(int width, Edges edges) {
-    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+// Sums f(d) phi(width / d) over the divisors d of width.
+template <class F>
+std::uint64_t SumOverDivisors(int width, F f) {
     std::uint64_t sum = 0;
     for (int d = 1; d <= width; ++d) {
         if (width % d != 0) continue;
+        const int e = width / d;
         int phi = 0;
-        for (int k = 1; k <= d; ++k) phi += std::gcd(k, d) == 1 ? 1 : 0;
-        sum += static_cast<std::uint64_t>(phi) << (width / d);
+        for (int k = 1; k <= e; ++k) phi += std::gcd(k, e) == 1 ? 1 : 0;
+        sum += static_cast<std::uint64_t>(phi) * f(d);
     }
-    return sum / static_cast<std::uint64_t>(width);
+    return sum;
+}
+
+// The row classes: the necklaces of `width` beads of two colours on the
+// ring, (1 / width) times the sum over width's divisors d of
+// phi(width / d) 2^d; every row alone on other edges.
+std::uint64_t RowClassCount(int width, Edges edges) {
+    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+    return SumOverDivisors(width, [](int d) { return std::uint64_t{1} << d; }) / static_cast<std::uint64_t>(width);
+}
+
+// The necklaces with no two dead beads next to each other: as above with
+// the Lucas numbers (the rings of d cells without two dead neighbours) for
+// 2^d.
+std::uint64_t SparseClassCount(int width) {
+    const auto lucas = [](int d) {
+        std::uint64_t before = 2, now = 1;  // L(0), L(1)
+        for (int i = 1; i < d; ++i) now = std::exchange(before, now) + now;
+        return now;
+    };
+    return SumOverDivisors(width, lucas) / static_cast<std::uint64_t>(width);
+}
+
+// The slots of the table of labels beyond the plain array: a power of two,
+// at least twice the classes it may hold.
+std::uint64_t SparseSlots(int width, Edges edges) {
+    if (DenseRows(width, edges) == std::uint64_t{1} << width) return 0;
+    return std::bit_ceil(2 * SparseClassCount(width));
 }
 
 // What the field knows of a class, in one word at its least row: its
 // label (0 not yet seen, 1 on the walk being made, else its kind's index
-// + 2), its height once labelled, and whether some row steps to it.
+// + 2), its height once labelled, and whether some row steps to it. The
+// words of rows below DenseRows are an array, the others (on the ring,
+// the rare least rows above) a table open to linear probing.
 class Labels {
 public:
     Labels(int width, Edges edges)
-        : bytes_(LabelWords(width, edges) * sizeof(std::uint64_t)),
-          allLive_(WidthMask(width)),
-          allLiveWord_(LabelWords(width, edges) - 1) {
+        : dense_(DenseRows(width, edges)),
+          bytes_(dense_ * sizeof(std::uint64_t)),
+          slotKeys_(SparseSlots(width, edges), 0),
+          slotWords_(slotKeys_.size(), 0) {
         // Pages stay unmapped until written, and are not reserved: the
         // ring's walks write only at least rows.
         void* words = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -154,23 +186,40 @@ public:
     Labels& operator=(const Labels&) = delete;
 
     static constexpr std::uint32_t Unseen = 0, OnWalk = 1, First = 2;
-    std::uint32_t Label(std::uint64_t row) const { return static_cast<std::uint32_t>(Word(row)); }
-    std::uint64_t Height(std::uint64_t row) const { return (Word(row) >> 32) & HeightMask; }
+    std::uint32_t Label(std::uint64_t row) { return static_cast<std::uint32_t>(Word(row)); }
+    std::uint64_t Height(std::uint64_t row) { return (Word(row) >> 32) & HeightMask; }
     void SetLabel(std::uint64_t row, std::uint32_t label) { Word(row) = (Word(row) & ~LabelMask) | label; }
     void Settle(std::uint64_t row, std::uint32_t label, std::uint64_t height) {
         Word(row) = (Word(row) & SteppedBit) | (height << 32) | label;
     }
-    bool Stepped(std::uint64_t row) const { return Word(row) & SteppedBit; }
+    bool Stepped(std::uint64_t row) { return Word(row) & SteppedBit; }
     void SetStepped(std::uint64_t row) { Word(row) |= SteppedBit; }
 
 private:
     static constexpr std::uint64_t LabelMask = 0xFFFFFFFFu, HeightMask = (std::uint64_t{1} << 31) - 1;
     static constexpr std::uint64_t SteppedBit = std::uint64_t{1} << 63;
-    std::uint64_t& Word(std::uint64_t row) const { return words_[row == allLive_ ? allLiveWord_ : row]; }
 
+    std::uint64_t& Word(std::uint64_t row) { return row < dense_ ? words_[row] : SparseWord(row); }
+
+    // Row 0 is always in the array, so a key of 0 marks a free slot.
+    std::uint64_t& SparseWord(std::uint64_t row) {
+        const std::size_t mask = slotKeys_.size() - 1;
+        for (std::size_t slot = static_cast<std::size_t>((row * 0x9E3779B97F4A7C15u) >> 32) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slotKeys_[slot] == row) return slotWords_[slot];
+            if (slotKeys_[slot] != 0) continue;
+            if (++used_ > slotKeys_.size() / 2) throw std::logic_error("more sparse classes than counted");
+            slotKeys_[slot] = static_cast<std::uint32_t>(row);
+            return slotWords_[slot];
+        }
+    }
+
+    std::uint64_t dense_;
     std::size_t bytes_;
-    std::uint64_t allLive_, allLiveWord_;
     std::uint64_t* words_;
+    std::vector<std::uint32_t> slotKeys_;
+    std::vector<std::uint64_t> slotWords_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -219,7 +268,9 @@ std::uint64_t BasinFieldBytes(int width, Edges edges) {
     // walk's room and the kinds' together stay within a kind a class and
     // one more.
     static_assert(sizeof(RowClass) <= sizeof(BasinKind));
-    return InWholePages(LabelWords(width, edges) * sizeof(std::uint64_t)) +
+    const std::uint64_t slots = SparseSlots(width, edges);
+    return InWholePages(DenseRows(width, edges) * sizeof(std::uint64_t)) +
+           InWholePages(slots * sizeof(std::uint32_t)) + InWholePages(slots * sizeof(std::uint64_t)) +
            InWholePages((RowClassCount(width, edges) + 1) * sizeof(BasinKind)) + PageBytes();
 }
 

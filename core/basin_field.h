@@ -59,10 +59,11 @@ struct BasinField {
 };
 
 // The most memory ComputeBasinField takes for so many cells, whatever the
-// rule: its labels, a word a row (on the ring a word a row below 2^(width-1),
-// where every least rotation but the all-live row's lies), and a basin kind
-// for every row class (a row, or on the ring a necklace), as under the
-// identity; each in whole pages.
+// rule: its labels, a word a row (on the ring a word a row below
+// 2^(width-2), where every least rotation lies but those of rows with no
+// two dead cells side by side, which a small table holds), and a basin
+// kind for every row class (a row, or on the ring a necklace), as under
+// the identity; each in whole pages.
 std::uint64_t BasinFieldBytes(int width, Edges edges);
 
 // Why the basin field of so many cells cannot be computed here (too wide,

@@ -173,6 +173,18 @@ TEST(BasinFieldTest, RefusesWhatWouldNotFitWithTheBytesNeededAndAvailable) {
     EXPECT_LT(BasinFieldBytes(26, Edges::Ring), needed / 8);
 }
 
+// Wider, against the necklace counts themselves (OEIS A000031): every least
+// rotation finds its label, the rare ones above 2^(width-2) included.
+TEST(BasinFieldTest, EveryNecklaceIsItsOwnKindUnderTheIdentityUpTo22Cells) {
+    const std::array<std::size_t, 14> necklaces{60,   108,  188,   352,   632,   1182,  2192,
+                                                4116, 7712, 14602, 27596, 52488, 99880, 190746};
+    for (int width = 9; width <= 22; ++width) {
+        const BasinField field = ComputeBasinField(204, width, Edges::Ring);
+        EXPECT_EQ(field.kinds.size(), necklaces[static_cast<std::size_t>(width - 9)]) << "width " << width;
+        EXPECT_EQ(field.Basins(), std::uint64_t{1} << width) << "width " << width;
+    }
+}
+
 TEST(BasinFieldTest, RefusesOpenEdgesAndWidthsOutOfRange) {
     EXPECT_TRUE(BasinFieldRefusal(12, Edges::Open));
     EXPECT_TRUE(BasinFieldRefusal(0, Edges::Ring));
