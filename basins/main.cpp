@@ -30,7 +30,10 @@ void Say(const std::string& message) { std::fprintf(stderr, "brindle-basins: %s\
 class Progress {
 public:
     Progress() : shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
-    ~Progress() { EndLine(); }
+    // Ends the progress line, so that what follows starts a line of its own.
+    ~Progress() {
+        if (written_) std::fputs("\n", stderr);
+    }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
@@ -42,11 +45,6 @@ public:
         written_ = true;
         std::fprintf(stderr, "\rbrindle-basins: row classes %" PRIu64 " of %" PRIu64 " (%d %%)", done, total,
                      static_cast<int>(100 * done / total));
-    }
-    // Ends the progress line, so that what follows starts a line of its own.
-    void EndLine() {
-        if (written_) std::fputs("\n", stderr);
-        written_ = false;
     }
 
 private:

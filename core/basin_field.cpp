@@ -269,8 +269,8 @@ std::uint64_t BasinFieldBytes(int width, Edges edges) {
     // one more.
     static_assert(sizeof(RowClass) <= sizeof(BasinKind));
     const std::uint64_t slots = SparseSlots(width, edges);
-    return InWholePages(DenseRows(width, edges) * sizeof(std::uint64_t)) +
-           InWholePages(slots * sizeof(std::uint32_t)) + InWholePages(slots * sizeof(std::uint64_t)) +
+    return InWholePages(DenseRows(width, edges) * sizeof(std::uint64_t)) + InWholePages(slots * sizeof(std::uint32_t)) +
+           InWholePages(slots * sizeof(std::uint64_t)) +
            InWholePages((RowClassCount(width, edges) + 1) * sizeof(BasinKind)) + PageBytes();
 }
 

@@ -287,8 +287,7 @@ BasinPicture DrawBasinField(const BasinField& field) {
             DrawAttractor(kind.basin, step, place, static_cast<float>((MaxSide / 2.0 - 6) * scale), picture);
         picture.texts.push_back({static_cast<float>(x), static_cast<float>(y + side + 2), Caption(kind)});
         picture.texts.push_back(
-            {static_cast<float>(x), static_cast<float>(y + side + 2 + BasinLineHeight),
-             RowsCaption(kind.basin)});
+            {static_cast<float>(x), static_cast<float>(y + side + 2 + BasinLineHeight), RowsCaption(kind.basin)});
         shelf = std::max(shelf, side + CaptionHeight);
         x += side + Gap;
         right = std::max(right, x - Gap);
