@@ -3,21 +3,33 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace brindle {
 namespace {
 
-std::string CellsText(std::uint64_t row, int width) {
-    std::string text(static_cast<std::size_t>(width), '0');
-    for (int x = 0; x < width; ++x)
-        if ((row >> x) & 1) text[static_cast<std::size_t>(x)] = '1';
-    return text;
-}
-
 std::string Plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int DigitCount(std::uint64_t value) {
+    int digits = 1;
+    for (; value >= 10; value /= 10) ++digits;
+    return digits;
+}
+
+// Appends value in decimal, after spaces up to `width` characters.
+void AppendNumber(std::string& text, std::uint64_t value, int width = 0) {
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (width > count) text.append(static_cast<std::size_t>(width - count), ' ');
+    while (count > 0) text += digits[--count];
 }
 
 std::string EdgesPhrase(Edges edges, int width) {
@@ -42,28 +54,42 @@ void WriteBasinTable(std::FILE* out, const BasinField& field) {
                  Plural(rows, "row", "rows").c_str(), Plural(field.Basins(), "basin", "basins").c_str());
     if (field.edges == Edges::Ring) std::fputs("Basins that are rotations of each other share a line.\n", out);
     std::fputs("\n", out);
-    const std::array<std::string, 6> heads{"basins", "period", "size", "height", "gardens", "attractor"};
-    std::vector<std::array<std::string, 6>> lines;
-    std::uint64_t gardens = 0, cycleRows = 0, height = 0;
-    for (const auto& [basin, count] : field.kinds) {
-        lines.push_back({std::to_string(count), std::to_string(basin.period), std::to_string(basin.size),
-                         std::to_string(basin.height), std::to_string(basin.gardens),
-                         CellsText(basin.attractor, field.width)});
-        gardens += count * basin.gardens;
-        cycleRows += count * basin.period;
-        height = std::max(height, basin.height);
-    }
-    std::array<int, 5> widths{};
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-        widths[c] = static_cast<int>(heads[c].size());
-        for (const auto& line : lines) widths[c] = std::max(widths[c], static_cast<int>(line[c].size()));
-    }
-    const auto write = [&](const std::array<std::string, 6>& line) {
-        for (std::size_t c = 0; c < widths.size(); ++c) std::fprintf(out, "%*s  ", widths[c], line[c].c_str());
-        std::fprintf(out, "%s\n", line[5].c_str());
+    // Each line is written as it is made, so that the table takes no more
+    // memory than the field.
+    const auto numbers = [](const BasinKind& kind) {
+        const Basin& basin = kind.basin;
+        return std::array<std::uint64_t, 5>{kind.count, basin.period, basin.size, basin.height, basin.gardens};
     };
-    write(heads);
-    for (const auto& line : lines) write(line);
+    const std::array<const char*, 6> heads{"basins", "period", "size", "height", "gardens", "attractor"};
+    std::array<std::uint64_t, 5> largest{};
+    std::uint64_t gardens = 0, cycleRows = 0;
+    for (const BasinKind& kind : field.kinds) {
+        const auto line = numbers(kind);
+        for (std::size_t c = 0; c < largest.size(); ++c) largest[c] = std::max(largest[c], line[c]);
+        gardens += kind.count * kind.basin.gardens;
+        cycleRows += kind.count * kind.basin.period;
+    }
+    const std::uint64_t height = largest[3];
+    std::array<int, 5> widths{};
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        widths[c] = std::max(static_cast<int>(std::strlen(heads[c])), DigitCount(largest[c]));
+    for (std::size_t c = 0; c < widths.size(); ++c) std::fprintf(out, "%*s  ", widths[c], heads[c]);
+    std::fprintf(out, "%s\n", heads[5]);
+    std::string text;
+    for (const BasinKind& kind : field.kinds) {
+        const auto line = numbers(kind);
+        text.clear();
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            AppendNumber(text, line[c], widths[c]);
+            text += "  ";
+        }
+        const std::size_t cells = text.size();
+        text.resize(cells + static_cast<std::size_t>(field.width) + 1);
+        for (int x = 0; x < field.width; ++x)
+            text[cells + static_cast<std::size_t>(x)] = (kind.basin.attractor >> x) & 1 ? '1' : '0';
+        text.back() = '\n';
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
     std::fprintf(out, "\nTotal: %s, %s on attractors, %s, largest height %" PRIu64 ".\n",
                  Plural(field.Basins(), "basin", "basins").c_str(), Plural(cycleRows, "row", "rows").c_str(),
                  Plural(gardens, "Garden of Eden", "Gardens of Eden").c_str(), height);
@@ -71,10 +97,16 @@ void WriteBasinTable(std::FILE* out, const BasinField& field) {
 
 void WriteBasinCsv(std::FILE* out, const BasinField& field) {
     std::fputs("period,size,height,gardens\n", out);
-    for (const auto& [basin, count] : field.kinds)
-        for (std::uint64_t i = 0; i < count; ++i)
-            std::fprintf(out, "%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 "\n", basin.period, basin.size,
-                         basin.height, basin.gardens);
+    std::string line;
+    for (const auto& [basin, count] : field.kinds) {
+        line.clear();
+        for (const std::uint64_t value : {basin.period, basin.size, basin.height, basin.gardens}) {
+            AppendNumber(line, value);
+            line += ',';
+        }
+        line.back() = '\n';
+        for (std::uint64_t i = 0; i < count; ++i) std::fwrite(line.data(), 1, line.size(), out);
+    }
 }
 
 void WritePredecessors(std::FILE* out, const Predecessors& predecessors, std::size_t limit) {

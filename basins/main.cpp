@@ -1,7 +1,12 @@
 // brindle-basins: where the rows of a rule come from and where they go,
 // for scripts and people.
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -19,6 +24,35 @@ namespace brindle {
 namespace {
 
 void Say(const std::string& message) { std::fprintf(stderr, "brindle-basins: %s\n", message.c_str()); }
+
+// "row classes N of M" on one line of a terminal, at most five times a
+// second, once a field has taken half a second.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
+    // Ends the progress line, so that what follows starts a line of its own.
+    ~Progress() {
+        if (written_) std::fputs("\n", stderr);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Show(std::uint64_t done, std::uint64_t total) {
+        if (!shown_) return;
+        const Clock::time_point now = Clock::now();
+        if (now < next_) return;
+        next_ = now + std::chrono::milliseconds(200);
+        written_ = true;
+        std::fprintf(stderr, "\rbrindle-basins: row classes %" PRIu64 " of %" PRIu64 " (%d %%)", done, total,
+                     static_cast<int>(100 * done / total));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    Clock::time_point next_;
+    bool written_ = false;
+};
 
 int Draw(const BasinsOptions& options, const BasinField& field) {
     try {
@@ -55,7 +89,9 @@ int Run(const BasinsOptions& options) {
         }
         BasinField field;
         try {
-            field = ComputeBasinField(options.rule, options.width, options.edges);
+            Progress progress;
+            field = ComputeBasinField(options.rule, options.width, options.edges,
+                                      [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
         } catch (const std::length_error&) {
             Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
             return 1;

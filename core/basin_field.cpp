@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
+
+#include "core/available_memory.h"
 
 namespace brindle {
 namespace {
@@ -90,26 +92,80 @@ private:
     std::uint64_t mask_;
 };
 
-// The memory the system can give without swapping, if it says.
-std::optional<std::uint64_t> AvailableMemory() {
-    std::ifstream info("/proc/meminfo");
-    std::string key, unit;
-    std::uint64_t kilobytes = 0;
-    while (info >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:") return kilobytes * 1024;
-    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && size > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
-    return std::nullopt;
+std::uint64_t PageBytes() {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
+}
+
+std::uint64_t InWholePages(std::uint64_t bytes) {
+    const std::uint64_t page = PageBytes();
+    return (bytes + page - 1) / page * page;
+}
+
+// The rows whose labels are kept in a plain array, a word each: every row,
+// or on the ring the rows below 2^(width-2). A row's least rotation lies
+// there unless no two of its cells next to each other are dead: the
+// rotation that puts two dead cells at the top is smaller.
+std::uint64_t DenseRows(int width, Edges edges) {
+    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+    return width < 3 ? std::uint64_t{1} << width : std::uint64_t{1} << (width - 2);
+}
+
+// Sums f(d) phi(width / d) over the divisors d of width.
+template <class F>
+std::uint64_t SumOverDivisors(int width, F f) {
+    std::uint64_t sum = 0;
+    for (int d = 1; d <= width; ++d) {
+        if (width % d != 0) continue;
+        const int e = width / d;
+        int phi = 0;
+        for (int k = 1; k <= e; ++k) phi += std::gcd(k, e) == 1 ? 1 : 0;
+        sum += static_cast<std::uint64_t>(phi) * f(d);
+    }
+    return sum;
+}
+
+// The row classes: the necklaces of `width` beads of two colours on the
+// ring, (1 / width) times the sum over width's divisors d of
+// phi(width / d) 2^d; every row alone on other edges.
+std::uint64_t RowClassCount(int width, Edges edges) {
+    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+    return SumOverDivisors(width, [](int d) { return std::uint64_t{1} << d; }) / static_cast<std::uint64_t>(width);
+}
+
+// The necklaces with no two dead beads next to each other: as above with
+// the Lucas numbers (the rings of d cells without two dead neighbours) for
+// 2^d.
+std::uint64_t SparseClassCount(int width) {
+    const auto lucas = [](int d) {
+        std::uint64_t before = 2, now = 1;  // L(0), L(1)
+        for (int i = 1; i < d; ++i) now = std::exchange(before, now) + now;
+        return now;
+    };
+    return SumOverDivisors(width, lucas) / static_cast<std::uint64_t>(width);
+}
+
+// The slots of the table of labels beyond the plain array: a power of two,
+// at least twice the classes it may hold.
+std::uint64_t SparseSlots(int width, Edges edges) {
+    if (DenseRows(width, edges) == std::uint64_t{1} << width) return 0;
+    return std::bit_ceil(2 * SparseClassCount(width));
 }
 
 // What the field knows of a class, in one word at its least row: its
 // label (0 not yet seen, 1 on the walk being made, else its kind's index
-// + 2), its height once labelled, and whether some row steps to it.
+// + 2), its height once labelled, and whether some row steps to it. The
+// words of rows below DenseRows are an array, the others (on the ring,
+// the rare least rows above) a table open to linear probing.
 class Labels {
 public:
-    explicit Labels(std::uint64_t rows) : bytes_(rows * sizeof(std::uint64_t)) {
+    Labels(int width, Edges edges)
+        : dense_(DenseRows(width, edges)),
+          bytes_(dense_ * sizeof(std::uint64_t)),
+          slotKeys_(SparseSlots(width, edges), 0),
+          slotWords_(slotKeys_.size(), 0) {
         // Pages stay unmapped until written, and are not reserved: the
-        // ring's walks write only at least rows, which are a small share.
+        // ring's walks write only at least rows.
         void* words = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (words == MAP_FAILED) throw std::bad_alloc();
         words_ = static_cast<std::uint64_t*>(words);
@@ -119,25 +175,40 @@ public:
     Labels& operator=(const Labels&) = delete;
 
     static constexpr std::uint32_t Unseen = 0, OnWalk = 1, First = 2;
-    std::uint32_t Label(std::uint64_t row) const { return static_cast<std::uint32_t>(words_[row]); }
-    std::uint64_t Height(std::uint64_t row) const { return (words_[row] >> 32) & HeightMask; }
-    void SetLabel(std::uint64_t row, std::uint32_t label) { words_[row] = (words_[row] & ~LabelMask) | label; }
+    std::uint32_t Label(std::uint64_t row) { return static_cast<std::uint32_t>(Word(row)); }
+    std::uint64_t Height(std::uint64_t row) { return (Word(row) >> 32) & HeightMask; }
+    void SetLabel(std::uint64_t row, std::uint32_t label) { Word(row) = (Word(row) & ~LabelMask) | label; }
     void Settle(std::uint64_t row, std::uint32_t label, std::uint64_t height) {
-        words_[row] = (words_[row] & SteppedBit) | (height << 32) | label;
+        Word(row) = (Word(row) & SteppedBit) | (height << 32) | label;
     }
-    bool Stepped(std::uint64_t row) const { return words_[row] & SteppedBit; }
-    void SetStepped(std::uint64_t row) { words_[row] |= SteppedBit; }
+    bool Stepped(std::uint64_t row) { return Word(row) & SteppedBit; }
+    void SetStepped(std::uint64_t row) { Word(row) |= SteppedBit; }
 
 private:
     static constexpr std::uint64_t LabelMask = 0xFFFFFFFFu, HeightMask = (std::uint64_t{1} << 31) - 1;
     static constexpr std::uint64_t SteppedBit = std::uint64_t{1} << 63;
+
+    std::uint64_t& Word(std::uint64_t row) { return row < dense_ ? words_[row] : SparseWord(row); }
+
+    // Row 0 is always in the array, so a key of 0 marks a free slot.
+    std::uint64_t& SparseWord(std::uint64_t row) {
+        const std::size_t mask = slotKeys_.size() - 1;
+        for (std::size_t slot = static_cast<std::size_t>((row * 0x9E3779B97F4A7C15u) >> 32) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slotKeys_[slot] == row) return slotWords_[slot];
+            if (slotKeys_[slot] != 0) continue;
+            if (++used_ > slotKeys_.size() / 2) throw std::logic_error("more sparse classes than counted");
+            slotKeys_[slot] = static_cast<std::uint32_t>(row);
+            return slotWords_[slot];
+        }
+    }
+
+    std::uint64_t dense_;
     std::size_t bytes_;
     std::uint64_t* words_;
-};
-
-// A kind's rows while they are counted, all its basins together.
-struct KindRows {
-    std::uint64_t rows = 0, cycleRows = 0, gardenRows = 0, period = 0, height = 0, attractor = 0;
+    std::vector<std::uint32_t> slotKeys_;
+    std::vector<std::uint64_t> slotWords_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -182,41 +253,54 @@ std::uint64_t BasinField::Basins() const {
 }
 
 std::uint64_t BasinFieldBytes(int width, Edges edges) {
-    const std::uint64_t labels = (std::uint64_t{1} << width) * sizeof(std::uint64_t);
-    // The ring's least rows lie mostly low: the longest run of dead cells of
-    // almost every row is over five cells long, so its least rotation is
-    // below 2^(width - 5).
-    return edges == Edges::Ring && width > 10 ? labels / 16 : labels;
+    // A walk's classes are no kind's yet, and all go to one kind, so the
+    // walk's room and the kinds' together stay within a kind a class and
+    // one more.
+    static_assert(sizeof(RowClass) <= sizeof(BasinKind));
+    const std::uint64_t slots = SparseSlots(width, edges);
+    return InWholePages(DenseRows(width, edges) * sizeof(std::uint64_t)) + InWholePages(slots * sizeof(std::uint32_t)) +
+           InWholePages(slots * sizeof(std::uint64_t)) +
+           InWholePages((RowClassCount(width, edges) + 1) * sizeof(BasinKind)) + PageBytes();
 }
 
 std::optional<std::string> BasinFieldRefusal(int width, Edges edges) {
+    return BasinFieldRefusal(width, edges, AvailableMemoryBytes());
+}
+
+std::optional<std::string> BasinFieldRefusal(int width, Edges edges, std::optional<std::uint64_t> available) {
     if (edges == Edges::Open)
         return std::string("open edges have no end to their rows: basins need ring, dead, live or mirror edges");
     if (width < 1 || width > MaxBasinWidth)
         return "the width must be 1 to " + std::to_string(MaxBasinWidth) + " cells for basins";
     const std::uint64_t needed = BasinFieldBytes(width, edges);
-    const std::optional<std::uint64_t> available = AvailableMemory();
     if (available && needed > *available)
-        return "the basins of " + std::to_string(width) + " cells need " + std::to_string(needed >> 20) +
-               " MB of memory, and " + std::to_string(*available >> 20) + " MB are free";
+        return "the basins of " + std::to_string(width) + " cells need up to " + std::to_string(needed) +
+               " bytes of memory (" + std::to_string(needed >> 20) + " MB), and " + std::to_string(*available) +
+               " bytes (" + std::to_string(*available >> 20) + " MB) are available";
     return std::nullopt;
 }
 
-BasinField ComputeBasinField(int rule, int width, Edges edges) {
+BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldProgress& progress) {
     if (edges == Edges::Open || width < 1 || width > MaxBasinWidth)
         throw std::invalid_argument("basins need 1 to 32 cells and edges other than open");
     const RowStep step(rule, width, edges);
     const RowClasses classes(width, edges == Edges::Ring);
-    Labels labels(std::uint64_t{1} << width);
-    std::vector<KindRows> kinds;
-    // Room for a kind a class (as under the identity), up to 2^24 kinds,
-    // which costs only address space until used, so that the list is
-    // rarely copied as it grows.
-    const std::uint64_t classCount =
-        (std::uint64_t{1} << width) / (edges == Edges::Ring ? static_cast<unsigned>(width) : 1u);
-    kinds.reserve(std::min<std::uint64_t>(classCount + 64, std::uint64_t{1} << 24));
+    Labels labels(width, edges);
+    const std::uint64_t classCount = RowClassCount(width, edges);
+    // While rows are counted, a kind's size, gardens and count hold the rows
+    // of all its basins together, its gardens' and its cycles'. Room for a
+    // kind a class and for a walk through every class, paged in only as
+    // used, so that neither list is copied as it grows.
+    std::vector<BasinKind> kinds;
+    kinds.reserve(classCount);
     std::vector<RowClass> walk;
+    walk.reserve(classCount);
+    std::uint64_t taken = 0;
+    const auto tell = [&] {
+        if (progress && ++taken % 65536 == 0) progress(taken, classCount);
+    };
     classes.ForEachLeast([&](std::uint64_t start) {
+        tell();
         if (labels.Label(start) != Labels::Unseen) return;
         walk.assign(1, classes.Of(start));
         labels.SetLabel(start, Labels::OnWalk);
@@ -241,45 +325,43 @@ BasinField ComputeBasinField(int rule, int width, Edges edges) {
             if (kinds.size() + Labels::First > std::numeric_limits<std::uint32_t>::max())
                 throw std::length_error("more kinds of basin than labels");
             label = static_cast<std::uint32_t>(kinds.size() + Labels::First);
-            KindRows kind;
-            kind.attractor = met;
+            BasinKind kind;
+            kind.basin.attractor = met;
             do {
                 --tail;
-                kind.cycleRows += walk[tail].rows;
-                kind.attractor = std::min(kind.attractor, walk[tail].least);
+                kind.count += walk[tail].rows;
+                kind.basin.attractor = std::min(kind.basin.attractor, walk[tail].least);
                 labels.Settle(walk[tail].least, label, 0);
             } while (walk[tail].least != met);
-            kind.period = classes.RowPeriod(met, walk.size() - tail, step);
+            kind.basin.period = classes.RowPeriod(met, walk.size() - tail, step);
             kinds.push_back(kind);
             metHeight = 0;
         } else {
             metHeight = labels.Height(met);
         }
-        KindRows& kind = kinds[label - Labels::First];
+        Basin& basin = kinds[label - Labels::First].basin;
         for (std::size_t i = 0; i < walk.size(); ++i) {
-            kind.rows += walk[i].rows;
+            basin.size += walk[i].rows;
             if (i >= tail) continue;  // on the cycle, settled above
             const std::uint64_t height = metHeight + (tail - i);
             labels.Settle(walk[i].least, label, height);
-            kind.height = std::max(kind.height, height);
+            basin.height = std::max(basin.height, height);
         }
     });
     classes.ForEachLeast([&](std::uint64_t row) {
-        if (!labels.Stepped(row)) kinds[labels.Label(row) - Labels::First].gardenRows += classes.Of(row).rows;
+        if (!labels.Stepped(row)) kinds[labels.Label(row) - Labels::First].basin.gardens += classes.Of(row).rows;
     });
-    BasinField field{rule, width, edges, {}};
-    field.kinds.reserve(kinds.size());
-    for (const KindRows& kind : kinds) {
-        const std::uint64_t count = kind.cycleRows / kind.period;
-        field.kinds.push_back(
-            {{kind.period, kind.rows / count, kind.height, kind.gardenRows / count, kind.attractor}, count});
+    for (BasinKind& kind : kinds) {
+        kind.count /= kind.basin.period;
+        kind.basin.size /= kind.count;
+        kind.basin.gardens /= kind.count;
     }
-    std::sort(field.kinds.begin(), field.kinds.end(), [](const BasinKind& x, const BasinKind& y) {
+    std::sort(kinds.begin(), kinds.end(), [](const BasinKind& x, const BasinKind& y) {
         const Basin &a = x.basin, &b = y.basin;
         return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
                std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
     });
-    return field;
+    return BasinField{rule, width, edges, std::move(kinds)};
 }
 
 }  // namespace brindle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,12 +58,23 @@ struct BasinField {
     std::uint64_t Basins() const;
 };
 
-// The memory ComputeBasinField may take for so many cells.
+// The most memory ComputeBasinField takes for so many cells, whatever the
+// rule: its labels, a word a row (on the ring a word a row below
+// 2^(width-2), where every least rotation lies but those of rows with no
+// two dead cells side by side, which a small table holds), and a basin
+// kind for every row class (a row, or on the ring a necklace), as under
+// the identity; each in whole pages.
 std::uint64_t BasinFieldBytes(int width, Edges edges);
 
 // Why the basin field of so many cells cannot be computed here (too wide,
-// more memory than the machine has free, or open edges), or nothing.
+// more memory than the machine has free, or open edges), or nothing. The
+// memory message gives the bytes needed and the bytes available.
 std::optional<std::string> BasinFieldRefusal(int width, Edges edges);
+// The same with the memory available given, or unknown.
+std::optional<std::string> BasinFieldRefusal(int width, Edges edges, std::optional<std::uint64_t> available);
+
+// Told now and then how many row classes the walks have taken, of how many.
+using BasinFieldProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // Each row is stepped once and labelled with the attractor its walk meets;
 // the largest heights are those of the Gardens of Eden. On the ring, rows
@@ -70,7 +82,7 @@ std::optional<std::string> BasinFieldRefusal(int width, Edges edges);
 // with rotation: a row's height and whether it is a Garden of Eden are its
 // class's, and a class of attractors' rows divide evenly among its basins.
 // Width and edges as BasinFieldRefusal allows; throws std::length_error
-// when the kinds of basins outnumber what a label holds (2^30).
-BasinField ComputeBasinField(int rule, int width, Edges edges);
+// when the kinds of basins outnumber what a label holds (2^32 - 2).
+BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldProgress& progress = {});
 
 }  // namespace brindle

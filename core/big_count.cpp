@@ -1,6 +1,9 @@
 #include "core/big_count.h"
 
+#include <gmp.h>
+
 #include <algorithm>
+#include <cstddef>
 
 namespace brindle {
 
@@ -9,11 +12,19 @@ BigCount::BigCount(std::uint64_t value) {
 }
 
 BigCount& BigCount::operator+=(const BigCount& other) {
-    if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
+    const std::size_t common = std::min(limbs_.size(), other.limbs_.size());
+    if (limbs_.size() < other.limbs_.size())
+        limbs_.insert(limbs_.end(), other.limbs_.begin() + static_cast<std::ptrdiff_t>(limbs_.size()),
+                      other.limbs_.end());
     std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+    std::size_t i = 0;
+    for (; i < common; ++i) {
+        carry += std::uint64_t{limbs_[i]} + other.limbs_[i];
+        limbs_[i] = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+    }
+    for (; carry != 0 && i < limbs_.size(); ++i) {
         carry += limbs_[i];
-        if (i < other.limbs_.size()) carry += other.limbs_[i];
         limbs_[i] = static_cast<std::uint32_t>(carry);
         carry >>= 32;
     }
@@ -36,24 +47,17 @@ std::optional<std::uint64_t> BigCount::ToUint64() const {
 
 std::string BigCount::ToString() const {
     if (IsZero()) return "0";
-    // Nine decimal digits at a time, from the lowest: divide by 10^9.
-    std::vector<std::uint32_t> rest = limbs_;
-    std::vector<std::uint32_t> groups;
-    while (!rest.empty()) {
-        std::uint64_t remainder = 0;
-        for (std::size_t i = rest.size(); i-- > 0;) {
-            const std::uint64_t current = (remainder << 32) | rest[i];
-            rest[i] = static_cast<std::uint32_t>(current / 1000000000u);
-            remainder = current % 1000000000u;
-        }
-        while (!rest.empty() && rest.back() == 0) rest.pop_back();
-        groups.push_back(static_cast<std::uint32_t>(remainder));
-    }
-    std::string text = std::to_string(groups.back());
-    for (std::size_t i = groups.size() - 1; i-- > 0;) {
-        const std::string group = std::to_string(groups[i]);
-        text += std::string(9 - group.size(), '0') + group;
-    }
+    // GMP's conversion divides and conquers with fast multiplication: a
+    // count of a million bits takes milliseconds, where dividing by 10^9
+    // over and over took seconds.
+    mpz_t value;
+    mpz_init(value);
+    mpz_import(value, limbs_.size(), -1, sizeof(std::uint32_t), 0, 0, limbs_.data());
+    // mpz_sizeinbase may say one digit too many; the terminator takes one more.
+    std::string text(mpz_sizeinbase(value, 10) + 1, '\0');
+    mpz_get_str(text.data(), 10, value);
+    mpz_clear(value);
+    text.resize(text.find('\0'));
     return text;
 }
 

@@ -217,6 +217,11 @@ std::string Caption(const BasinKind& kind) {
     return text;
 }
 
+std::string RowsCaption(const Basin& basin) {
+    return std::to_string(basin.size) + (basin.size == 1 ? " row" : " rows") + ", height " +
+           std::to_string(basin.height);
+}
+
 std::string EdgesWord(Edges edges) {
     switch (edges) {
         case Edges::Ring:
@@ -282,8 +287,7 @@ BasinPicture DrawBasinField(const BasinField& field) {
             DrawAttractor(kind.basin, step, place, static_cast<float>((MaxSide / 2.0 - 6) * scale), picture);
         picture.texts.push_back({static_cast<float>(x), static_cast<float>(y + side + 2), Caption(kind)});
         picture.texts.push_back(
-            {static_cast<float>(x), static_cast<float>(y + side + 2 + BasinLineHeight),
-             std::to_string(kind.basin.size) + " rows, height " + std::to_string(kind.basin.height)});
+            {static_cast<float>(x), static_cast<float>(y + side + 2 + BasinLineHeight), RowsCaption(kind.basin)});
         shelf = std::max(shelf, side + CaptionHeight);
         x += side + Gap;
         right = std::max(right, x - Gap);

@@ -15,12 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/available_memory.h"
 #include "core/basin_field.h"
 #include "core/big_count.h"
 #include "core/bit_ring.h"
@@ -69,20 +69,8 @@ std::uint64_t FreshSeed() {
     return (std::uint64_t{device()} << 32) | device();
 }
 
-// The bytes the system could still give, from /proc/meminfo; none when it
-// does not say.
-std::optional<std::uint64_t> AvailableBytes() {
-    std::ifstream info("/proc/meminfo");
-    std::string key;
-    std::uint64_t kilobytes = 0;
-    std::string unit;
-    while (info >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:") return kilobytes * 1024;
-    return std::nullopt;
-}
-
 void RefuseUnlessItFits(std::uint64_t bytes, const std::string& what) {
-    const auto available = AvailableBytes();
+    const auto available = AvailableMemoryBytes();
     if (available && bytes > *available)
         throw py::value_error(what + " needs " + std::to_string(bytes) + " bytes, and " + std::to_string(*available) +
                               " are free");

@@ -11,6 +11,7 @@
 #include "basins/basin_report.h"
 #include "basins/options.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/resident_peak.h"
 #include "tests/support/temp_folder.h"
 
 namespace brindle {
@@ -87,6 +88,20 @@ TEST(BasinReportTest, TableGroupsRotationsAndCsvListsEveryBasin) {
     EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinCsv(out, field); }), identity);
 }
 
+// Every row its own basin: the table and the CSV are written line by line,
+// in no more than a stream's buffer beside the field.
+TEST(BasinReportTest, TableAndCsvTakeNoMemoryOfTheirOwn) {
+    const BasinField field = ComputeBasinField(204, 18, Edges::Dead);
+    std::FILE* out = std::fopen("/dev/null", "w");
+    ASSERT_NE(out, nullptr);
+    for (const auto write : {WriteBasinTable, WriteBasinCsv}) {
+        const auto peak = test::ResidentPeakOf([&] { write(out, field); });
+        if (!peak) GTEST_SKIP() << "no resident peak to read here";
+        EXPECT_LT(*peak, std::uint64_t{1} << 20);
+    }
+    std::fclose(out);
+}
+
 TEST(BasinReportTest, PredecessorsCountedThenListedToTheLimit) {
     EXPECT_EQ(Written([](std::FILE* out) { WritePredecessors(out, Predecessors(0, CellRow(3, 0), Edges::Ring), 2); }),
               "predecessors 8\n000\n001\n");
@@ -105,6 +120,28 @@ TEST(BasinsProgramTest, ExitsZeroOnSuccessTwoOnUsageOneOnAFailedWrite) {
     EXPECT_EQ(ExitCodeOf("110 --width 0"), 2);
     const int status = std::system("'" BRINDLE_BASINS_PATH "' 110 --width 12 >/dev/full 2>/dev/null");
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// What it writes on standard error, and its exit code.
+std::pair<std::string, int> ErrorsOf(const std::string& arguments) {
+    std::FILE* pipe = popen(("'" BRINDLE_BASINS_PATH "' " + arguments + " 2>&1 >/dev/null").c_str(), "r");
+    std::string errors;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) errors.append(buffer, n);
+    const int status = pclose(pipe);
+    return {errors, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Every row of 32 cells its own basin would take far more memory than any
+// machine here has: the table and the CSV are refused before any work.
+TEST(BasinsProgramTest, RefusesAFieldThatWouldNotFitWithItsFigure) {
+    const std::string needed = "need up to " + std::to_string(BasinFieldBytes(32, Edges::Dead)) + " bytes of memory";
+    for (const std::string format : {"", " --csv"}) {
+        const auto [errors, code] = ErrorsOf("204 --width 32 --edges dead" + format);
+        EXPECT_EQ(code, 1) << format;
+        EXPECT_EQ(errors.rfind("brindle-basins: the basins of 32 cells " + needed, 0), 0u) << errors;
+        EXPECT_NE(errors.find(" MB) are available\n"), std::string::npos) << errors;
+    }
 }
 
 TEST(BasinsProgramTest, DrawsTheFieldToSvgOrPngWholeOrNotAtAll) {

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <map>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "every_row_model.h"
+#include "tests/support/resident_peak.h"
 
 namespace brindle {
 namespace {
@@ -132,6 +135,53 @@ TEST(BasinFieldTest, KindsGroupRotationsOnTheRingOnly) {
         EXPECT_EQ(ring.kinds.size(), necklaces[static_cast<std::size_t>(width)]) << "width " << width;
         EXPECT_EQ(ring.Basins(), std::uint64_t{1} << width);
         EXPECT_EQ(ComputeBasinField(204, width, Edges::Dead).kinds.size(), std::size_t{1} << width);
+    }
+}
+
+struct FieldCase {
+    int rule;
+    int width;
+    Edges edges;
+};
+
+// The identity makes every row (on the ring every necklace) its own basin,
+// the most kinds there can be; rule 51 pairs every row with its complement,
+// rule 170 turns the ring, and rule 0 makes one basin of everything.
+TEST(BasinFieldTest, MemoryStaysWithinTheEstimateForEveryKindOfField) {
+    const FieldCase cases[] = {{204, 18, Edges::Dead}, {204, 18, Edges::Mirror}, {204, 21, Edges::Ring},
+                               {51, 18, Edges::Live},  {170, 21, Edges::Ring},   {0, 18, Edges::Dead},
+                               {0, 21, Edges::Ring},   {30, 20, Edges::Ring}};
+    ComputeBasinField(110, 10, Edges::Ring);  // the code's own pages in
+    for (const auto& [rule, width, edges] : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
+        const auto peak = test::ResidentPeakOf([&] { ComputeBasinField(rule, width, edges); });
+        if (!peak) GTEST_SKIP() << "no resident peak to read here";
+        EXPECT_LE(*peak, BasinFieldBytes(width, edges));
+    }
+}
+
+TEST(BasinFieldTest, RefusesWhatWouldNotFitWithTheBytesNeededAndAvailable) {
+    const std::uint64_t needed = BasinFieldBytes(26, Edges::Dead);
+    const auto refusal = BasinFieldRefusal(26, Edges::Dead, needed - 1);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("need up to " + std::to_string(needed) + " bytes"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find(std::to_string(needed - 1) + " bytes"), std::string::npos) << *refusal;
+    EXPECT_FALSE(BasinFieldRefusal(26, Edges::Dead, needed));
+    EXPECT_FALSE(BasinFieldRefusal(26, Edges::Dead, std::nullopt));
+    // Every row its own basin: a label word and a kind a row at the least.
+    EXPECT_GE(needed, (std::uint64_t{1} << 26) * (sizeof(std::uint64_t) + sizeof(BasinKind)));
+    EXPECT_LT(BasinFieldBytes(26, Edges::Ring), needed / 8);
+}
+
+// Wider, against the necklace counts themselves (OEIS A000031): every least
+// rotation finds its label, the rare ones above 2^(width-2) included.
+TEST(BasinFieldTest, EveryNecklaceIsItsOwnKindUnderTheIdentityUpTo22Cells) {
+    const std::array<std::size_t, 14> necklaces{60,   108,  188,   352,   632,   1182,  2192,
+                                                4116, 7712, 14602, 27596, 52488, 99880, 190746};
+    for (int width = 9; width <= 22; ++width) {
+        const BasinField field = ComputeBasinField(204, width, Edges::Ring);
+        EXPECT_EQ(field.kinds.size(), necklaces[static_cast<std::size_t>(width - 9)]) << "width " << width;
+        EXPECT_EQ(field.Basins(), std::uint64_t{1} << width) << "width " << width;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -114,6 +115,25 @@ TEST(BasinPictureTest, KindsBeyondTheLastPanelAreCountedBelow) {
     for (std::size_t k = MaxBasinPanels; k < field.kinds.size(); ++k) rest += field.kinds[k].count;
     EXPECT_EQ(picture.texts.back().text, "and " + std::to_string(rest) + " more basins, " +
                                              std::to_string(field.kinds.size() - MaxBasinPanels) + " kinds");
+}
+
+// Rule 204 keeps each row alone; under rule 4, between dead cells, rows of
+// isolated live cells stay and the other three die out to all dead at once.
+TEST(BasinPictureTest, CaptionsCountOneRowAsOne) {
+    const struct {
+        int rule;
+        const char* caption;
+    } cases[] = {{204, "1 row, height 0"}, {4, "4 rows, height 1"}};
+    for (const auto& [rule, caption] : cases) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        const BasinPicture picture = DrawBasinField(ComputeBasinField(rule, 3, Edges::Dead));
+        const auto has = [&](const std::string& text) {
+            return std::any_of(picture.texts.begin(), picture.texts.end(),
+                               [&](const BasinText& line) { return line.text == text; });
+        };
+        EXPECT_TRUE(has(caption));
+        EXPECT_FALSE(has("1 rows, height 0"));
+    }
 }
 
 TEST(BasinPictureTest, PixelsAndSvgShowTheDots) {

@@ -45,7 +45,7 @@ for program in brindle brindle-catalogue brindle-render brindle-measure brindle-
   done
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libpng16-16 qt6-qpa-plugins; do
+for package in libqt6widgets6 libpng16-16 libgmp10 qt6-qpa-plugins; do
   check "it depends on $package" grep -q "$package" <<<"$depends"
 done
 check "the description has no verbatim lines" bash -c "! dpkg-deb -f '$deb' Description | grep -q '^  '"
