@@ -327,9 +327,12 @@ py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
         throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
     if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
     BasinField field;
-    {
+    try {
         py::gil_scoped_release free;
-        field = ComputeBasinField(RuleOf(rule), width, edges);
+        InterruptCheck check;
+        field = ComputeBasinField(RuleOf(rule), width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
     }
     const auto kinds = static_cast<py::ssize_t>(field.kinds.size());
     py::array_t<std::uint64_t> figures({kinds, py::ssize_t{5}});

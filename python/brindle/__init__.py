@@ -435,7 +435,7 @@ def basins(rule, width, *, edges="ring"):
     brindle-basins prints (on the ring, shared by the kind's rotations), a
     uint8 row of `width` cells like any other, so that
     basins(...)["attractor"] has one row a kind and run(start=kind["attractor"])
-    runs from it. Ctrl+C is seen once the field is made."""
+    runs from it. Ctrl+C stops it while its rows are walked."""
     width = _whole("width", width, "basin_width")
     figures, attractors = _core.basins(_whole("rule", rule), width, _text("edges", edges))
     kinds = _np.empty(len(figures), dtype=[(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))])
