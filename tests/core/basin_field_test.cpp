@@ -148,6 +148,9 @@ struct FieldCase {
 // the most kinds there can be; rule 51 pairs every row with its complement,
 // rule 170 turns the ring, and rule 0 makes one basin of everything.
 TEST(BasinFieldTest, MemoryStaysWithinTheEstimateForEveryKindOfField) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator holds more than the field asks for";
+#endif
     const FieldCase cases[] = {{204, 18, Edges::Dead}, {204, 18, Edges::Mirror}, {204, 21, Edges::Ring},
                                {51, 18, Edges::Live},  {170, 21, Edges::Ring},   {0, 18, Edges::Dead},
                                {0, 21, Edges::Ring},   {30, 20, Edges::Ring}};

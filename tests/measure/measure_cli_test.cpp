@@ -223,8 +223,6 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
         {30, 17, 20, 5, 40, 20003, "", {}},
         {90, 12, 10, -1, 0, 12345, "--start 101", {FirstRow::Mode::Pattern, 50, 0, "101"}},
         {110, 23, 10, 3, 7, 30003, "--start random --seed 2", {FirstRow::Mode::Random, 50, 2, ""}},
-        // The flip falls inside the jump, long after the run repeats.
-        {110, 37, 3, 3, 50000, 100000, "--start random --seed 11", {FirstRow::Mode::Random, 50, 11, ""}},
     };
     test::TempFolder folder;
     for (const Edges edges : AllEdges)
@@ -243,8 +241,9 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
         }
 }
 
-// The same far table on the ring, as first found by hand: a flip made
-// inside the jump leaves 15, 23 and 20 cells apart.
+// A far table whose flip falls inside the jump, long after the run
+// repeats (found by hand, and by two plain runs): the flip made there
+// leaves 15, 23 and 20 cells apart; skipped, it would leave none.
 TEST(MeasureCliTest, AFlipInsideAFarJumpLeavesItsDifference) {
     test::TempFolder folder;
     const Outcome run =
