@@ -48,7 +48,7 @@ void OwedOutside::Note(int rule, Inside inside) {
     }
     if (rules_.empty() || rules_.back().second != rule) rules_.emplace_back(noted_, rule);
     OwnInsides().push_back(static_cast<std::uint8_t>(inside.rightFar | inside.rightNear << 1 | inside.leftFar << 2 |
-                                                 inside.leftNear << 3));
+                                                     inside.leftNear << 3));
 }
 
 std::vector<std::uint8_t>& OwedOutside::OwnInsides() {

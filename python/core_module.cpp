@@ -433,9 +433,8 @@ PYBIND11_MODULE(_core, module) {
     module.attr("BOUNDS") = bounds;
     static_assert(MaxMeasureWidth == MaxRunWidth && MaxMeasureGenerations == MaxRunGenerations,
                   "run() and measure() share their bounds");
-    module.def("pattern_of_row",
-               [](const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
-                   const CellRow row = RowOf(cells);
-                   return PatternOfRow(row);
-               });
+    module.def("pattern_of_row", [](const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
+        const CellRow row = RowOf(cells);
+        return PatternOfRow(row);
+    });
 }

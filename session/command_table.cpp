@@ -131,10 +131,11 @@ std::vector<Command> MakeCommands() {
                             "recipe explains steps, on edges other than open, to its closest predecessor.",
                             [](Explorer& e, bool) { e.StepBack(); }),
                        [](const Session& s) { return s.CanStepBack(); })),
-        Idle(Item(edit, "&Go to generation...", "Ctrl+G",
-                  "Run to a generation (1,000,000, 2^40, or +N and -N from here), far ahead at full speed; clear Auto or "
-                  "press Esc to stop.",
-                  [](Explorer& e, bool) { e.AskGoTo(); })),
+        Idle(Item(
+            edit, "&Go to generation...", "Ctrl+G",
+            "Run to a generation (1,000,000, 2^40, or +N and -N from here), far ahead at full speed; clear Auto or "
+            "press Esc to stop.",
+            [](Explorer& e, bool) { e.AskGoTo(); })),
         Idle(Apart(Item(edit, "&Copy recipe", "Ctrl+Shift+C",
                         "The picture as one line of text (with wrap=H and flip=X@G as needed) that brindle-render and "
                         "Paste recipe reproduce.",

@@ -153,7 +153,8 @@ Session::SteppedBack Session::StepBackToPredecessor(ProgressSink& sink) {
     const auto closest = Predecessors(Rule(), cells, automaton_.edges).Closest();
     if (!closest) return {SteppedBack::Kind::GardenOfEden};
     SteppedBack done{SteppedBack::Kind::Predecessor};
-    for (int x = 0; x < width; ++x) done.cellsChanged += (*closest)[static_cast<std::size_t>(x)] != cells[static_cast<std::size_t>(x)];
+    for (int x = 0; x < width; ++x)
+        done.cellsChanged += (*closest)[static_cast<std::size_t>(x)] != cells[static_cast<std::size_t>(x)];
     // A run of its own from here, which its recipe draws: the measures,
     // the cycle's search and the difference start again from the
     // predecessor, the first row a reset seeds now.
@@ -161,7 +162,8 @@ Session::SteppedBack Session::StepBackToPredecessor(ProgressSink& sink) {
     automaton_.firstRow.pattern = PatternOfRow(*closest);
     StartRun(automaton_.firstRow, sink);
     if (automaton_.cellsHigh > 1)
-        for (int x = 0; x < width; ++x) automaton_.SetCell(x, automaton_.NextRow(), colours[static_cast<std::size_t>(x)]);
+        for (int x = 0; x < width; ++x)
+            automaton_.SetCell(x, automaton_.NextRow(), colours[static_cast<std::size_t>(x)]);
     return done;
 }
 
@@ -191,11 +193,12 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
             const std::int64_t reached = JumpPacked(landing, stop, sink, total);
             if (reached < landing) target = reached + 2 * kept;
         }
-        sink.SetRange(0, 2 * automaton_.cellsWide);
+    }
+    sink.SetRange(0, 2 * automaton_.cellsWide);
+    if (far) {
         while (automaton_.generation < target - kept) AdvanceKeeping(sink, false);
         history_.Clear();
     }
-    sink.SetRange(0, 2 * automaton_.cellsWide);
     while (automaton_.generation < target) AdvanceKeeping(sink, true);
     Redraw(sink);
     sink.SetPosition(0);

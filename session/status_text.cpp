@@ -74,7 +74,8 @@ std::string StepBackNote(const Session::SteppedBack& done) {
 
 std::string SteppedBackNote(std::int64_t target, std::int64_t reached) {
     if (reached == target)
-        return "Stepped back to generation " + std::to_string(target) + " of the run, computed again from its first row.";
+        return "Stepped back to generation " + std::to_string(target) +
+               " of the run, computed again from its first row.";
     return "Step back stopped at generation " + std::to_string(reached) + ", short of " + std::to_string(target) + ".";
 }
 

@@ -78,10 +78,10 @@ TEST(FirstRowTest, PatternsSitWithTheirMiddleOnTheSeedColumn) {
         int width;
         const char* row;
     } cases[] = {
-        {"111", 9, "000111000"},        // odd: the middle character on column 4
-        {"1101", 9, "000110100"},       // even: the left of the two middle ones
-        {"1", 1, "1"},                  //
-        {"00000011", 8, "00000011"},    // as wide as the ring: that row, cell for cell
+        {"111", 9, "000111000"},      // odd: the middle character on column 4
+        {"1101", 9, "000110100"},     // even: the left of the two middle ones
+        {"1", 1, "1"},                //
+        {"00000011", 8, "00000011"},  // as wide as the ring: that row, cell for cell
         {"111111111111", 12, "111111111111"},
         {"1100000", 8, "01100000"},     // one short of the ring: centred again
         {"10000000001", 5, "00000"},    // longer than the ring: the edges are left out

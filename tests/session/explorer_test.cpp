@@ -323,8 +323,8 @@ TEST_F(ExplorerTest, EveryActivityEnablesTheCommandsTheTableSays) {
             EXPECT_EQ(display.enabled[k], expected) << command.title;
         }
         if (activity == Activity::Idle) return;
-        for (const char* never : {"Step &back", "&Go to generation...", "&Copy recipe", "&Paste recipe",
-                                  "Zoom &in", "Zoom &out"})
+        for (const char* never :
+             {"Step &back", "&Go to generation...", "&Copy recipe", "&Paste recipe", "Zoom &in", "Zoom &out"})
             EXPECT_FALSE(display.enabled[IndexOf(never)]) << never;
         const std::uint64_t posted = explorer.Engine().CommandsPosted();
         explorer.Zoom(+1);
@@ -474,7 +474,8 @@ TEST_F(ExplorerTest, AnOpenJumpThatWouldNotFitIsRefusedWithTheFigure) {
     display.answers = {"2^40", std::nullopt};
     explorer.AskGoTo();
     ASSERT_EQ(display.messages.size(), 1u);
-    EXPECT_EQ(display.messages[0].rfind("Going to generation 1099511627776 on open edges needs up to 1.9 TB of memory, and ", 0),
+    EXPECT_EQ(display.messages[0].rfind(
+                  "Going to generation 1099511627776 on open edges needs up to 1.9 TB of memory, and ", 0),
               0u)
         << display.messages[0];
     EXPECT_NE(display.messages[0].find(" are free: go less far, or choose other edges."), std::string::npos);

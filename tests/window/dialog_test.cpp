@@ -93,8 +93,7 @@ TEST_F(DialogTest, TheStepReadoutShowsEveryCountWholeAndReadable) {
         const QString text = QString::number(count);
         const auto fitted = ReadoutLabel::Fit(readout->font(), text, room);
         const QFontMetrics metrics(fitted.font);
-        EXPECT_LE(std::max(metrics.horizontalAdvance(fitted.text), metrics.boundingRect(fitted.text).right() + 1),
-                  room)
+        EXPECT_LE(std::max(metrics.horizontalAdvance(fitted.text), metrics.boundingRect(fitted.text).right() + 1), room)
             << count;
         EXPECT_GE(QFontInfo(fitted.font).pixelSize(), least) << count;
         if (fitted.text != text) {
