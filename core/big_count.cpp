@@ -4,11 +4,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace brindle {
 
 BigCount::BigCount(std::uint64_t value) {
     for (; value != 0; value >>= 32) limbs_.push_back(static_cast<std::uint32_t>(value));
+}
+
+BigCount BigCount::FromLimbs(std::vector<std::uint32_t> limbs) {
+    while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
+    BigCount count;
+    count.limbs_ = std::move(limbs);
+    return count;
 }
 
 BigCount& BigCount::operator+=(const BigCount& other) {

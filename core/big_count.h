@@ -27,6 +27,8 @@ public:
     std::string ToString() const;
     // Its binary digits, 32 a limb, least significant first; none for zero.
     const std::vector<std::uint32_t>& Limbs() const { return limbs_; }
+    // The number such limbs write (zero limbs at the top dropped).
+    static BigCount FromLimbs(std::vector<std::uint32_t> limbs);
 
 private:
     // 32 bits a limb, least significant first, no zero limb at the top.

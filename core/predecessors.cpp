@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/transfer_product.h"
+
 namespace brindle {
 namespace {
 
@@ -51,15 +53,27 @@ Predecessors::Predecessors(int rule, CellRow row, Edges edges, const std::functi
     : rule_(rule & 0xFF), row_(std::move(row)), edges_(edges), viable_(row_.size()) {
     const int last = static_cast<int>(row_.size()) - 1;
     viable_[static_cast<std::size_t>(last)] = Closing();
+    // reaches[wanted][pair]: the pairs a column that makes `wanted` leads
+    // `pair` to, either cell next.
+    std::array<std::array<Pairs, PairCount>, 2> reaches{};
+    for (int wanted = 0; wanted < 2; ++wanted)
+        for (int pair = 0; pair < PairCount; ++pair)
+            for (int cell = 0; cell < 2; ++cell) {
+                const int pattern = 2 * NodeOf(pair) + cell;
+                if (((rule_ >> pattern) & 1) == wanted)
+                    reaches[static_cast<std::size_t>(wanted)][static_cast<std::size_t>(pair)] |=
+                        Pairs(1u << PairOf(FirstOf(pair), pattern & 3));
+            }
     for (int k = last - 1; k >= 0; --k) {
+        const auto& reach = reaches[row_[static_cast<std::size_t>(k)]];
+        const Pairs ahead = viable_[static_cast<std::size_t>(k + 1)];
         Pairs pairs = 0;
         for (int pair = 0; pair < PairCount; ++pair)
-            for (int cell = 0; cell < 2; ++cell)
-                if (Advance(Pairs(1u << pair), k, cell) & viable_[static_cast<std::size_t>(k + 1)])
-                    pairs |= Pairs(1u << pair);
+            if (reach[static_cast<std::size_t>(pair)] & ahead) pairs |= Pairs(1u << pair);
         viable_[static_cast<std::size_t>(k)] = pairs;
-        if (read) read(static_cast<std::size_t>(last - k));
+        if (read && (last - k) % 4096 == 0) read(static_cast<std::size_t>(last - k));
     }
+    if (read) read(static_cast<std::size_t>(last));
 }
 
 Predecessors::Pairs Predecessors::Start(int cell) const {
@@ -93,28 +107,30 @@ Predecessors::Pairs Predecessors::Closing() const {
     return pairs;
 }
 
+// The walks' counts as a product of the columns' step matrices (from node
+// (x[k-1], x[k]) to (x[k], x[k+1]) where the rule makes row[k]); the
+// first node a walk starts on is the one the edges close it with.
 BigCount Predecessors::Count(const std::function<void(std::size_t columns)>& counted) const {
-    std::array<BigCount, PairCount> walks;
-    for (int cell = 0; cell < 2; ++cell)
-        for (int pair = 0; pair < PairCount; ++pair)
-            if ((Start(cell) >> pair) & 1) walks[static_cast<std::size_t>(pair)] = BigCount(1);
-    for (std::size_t k = 0; k + 1 < row_.size(); ++k) {
-        std::array<BigCount, PairCount> next;
-        for (int pair = 0; pair < PairCount; ++pair) {
-            if (walks[static_cast<std::size_t>(pair)].IsZero()) continue;
-            for (int cell = 0; cell < 2; ++cell) {
-                const Pairs to = Advance(Pairs(1u << pair), static_cast<int>(k), cell);
-                if (to != 0)
-                    next[static_cast<std::size_t>(std::countr_zero(to))] += walks[static_cast<std::size_t>(pair)];
-            }
+    std::array<StepMatrix, 2> steps{};
+    for (int node = 0; node < 4; ++node)
+        for (int cell = 0; cell < 2; ++cell) {
+            const int pattern = 2 * node + cell;
+            steps[static_cast<std::size_t>((rule_ >> pattern) & 1)][static_cast<std::size_t>(node)]
+                 [static_cast<std::size_t>(pattern & 3)] = 1;
         }
-        walks = std::move(next);
-        if (counted) counted(k + 1);
-    }
-    BigCount count;
+    std::vector<const StepMatrix*> columns;
+    columns.reserve(row_.size() - 1);
+    for (std::size_t k = 0; k + 1 < row_.size(); ++k) columns.push_back(&steps[row_[k]]);
+    const auto walks = WalkCounts(columns, counted);
+    const Pairs starts = Start(0) | Start(1);
     const Pairs closing = Closing();
-    for (int pair = 0; pair < PairCount; ++pair)
-        if ((closing >> pair) & 1) count += walks[static_cast<std::size_t>(pair)];
+    BigCount count;
+    for (int first = 0; first < 4; ++first) {
+        if (!((starts >> PairOf(first, first)) & 1)) continue;
+        for (int node = 0; node < 4; ++node)
+            if ((closing >> PairOf(first, node)) & 1)
+                count += walks[static_cast<std::size_t>(first)][static_cast<std::size_t>(node)];
+    }
     return count;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <random>
@@ -102,29 +103,33 @@ BigCount TransferMatrixCount(int rule, const CellRow& row, Edges edges) {
     return total;
 }
 
+// Widths about the count's blocks of 62 columns and the levels of its
+// product, up to a thousand cells.
 TEST(PredecessorsTest, CountsOfAThousandCellsAgreeWithTheTransferMatrices) {
     std::mt19937_64 random(2026);
-    for (const Edges edges : BoundedEdges)
-        for (const int rule : {0, 30, 60, 90, 110, 150, 184, 204, 232}) {
-            // A row the rule makes, so that it has predecessors, and a random one.
-            BitRing ring(1000, edges);
-            CellRow randomCells(1000);
-            for (auto& cell : randomCells) cell = random() & 1;
-            ring.SetCells(randomCells);
-            ring.Step(rule);
-            CellRow made(1000);
-            for (int x = 0; x < 1000; ++x) made[x] = ring.Cell(x);
-            for (const bool isMade : {true, false}) {
-                SCOPED_TRACE(testing::Message() << "rule " << rule << " edges " << EdgesName(edges));
-                const CellRow& row = isMade ? made : randomCells;
-                const Predecessors predecessors(rule, row, edges);
-                EXPECT_EQ(predecessors.Count(), TransferMatrixCount(rule, row, edges));
-                EXPECT_EQ(IsGardenOfEden(rule, Packed(row).data(), 1000, edges), predecessors.Count().IsZero());
-                if (isMade) {
-                    EXPECT_FALSE(predecessors.None());
+    for (const int width : {62, 63, 64, 125, 126, 187, 1000})
+        for (const Edges edges : BoundedEdges)
+            for (const int rule : {0, 30, 60, 90, 110, 150, 184, 204, 232}) {
+                // A row the rule makes, so that it has predecessors, and a random one.
+                BitRing ring(width, edges);
+                CellRow randomCells(static_cast<std::size_t>(width));
+                for (auto& cell : randomCells) cell = random() & 1;
+                ring.SetCells(randomCells);
+                ring.Step(rule);
+                CellRow made(static_cast<std::size_t>(width));
+                for (int x = 0; x < width; ++x) made[static_cast<std::size_t>(x)] = ring.Cell(x);
+                for (const bool isMade : {true, false}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "width " << width << " rule " << rule << " edges " << EdgesName(edges));
+                    const CellRow& row = isMade ? made : randomCells;
+                    const Predecessors predecessors(rule, row, edges);
+                    EXPECT_EQ(predecessors.Count(), TransferMatrixCount(rule, row, edges));
+                    EXPECT_EQ(IsGardenOfEden(rule, Packed(row).data(), width, edges), predecessors.Count().IsZero());
+                    if (isMade) {
+                        EXPECT_FALSE(predecessors.None());
+                    }
                 }
             }
-        }
 }
 
 // Rule 90 is additive: a row it makes on the ring of even width has
@@ -168,18 +173,21 @@ TEST(BigCountTest, AddsCarriesOrdersAndPrints) {
 TEST(PredecessorsTest, TheReadingAndTheCountTellTheirColumnsAndStopWhenTold) {
     struct Stop {};
     std::vector<std::size_t> read;
-    const Predecessors zeros(0, CellRow(300, 0), Edges::Ring, [&](std::size_t columns) { read.push_back(columns); });
-    ASSERT_EQ(read.size(), 299u);
-    EXPECT_EQ(read.front(), 1u);
-    EXPECT_EQ(read.back(), 299u);
+    const Predecessors zeros(0, CellRow(10000, 0), Edges::Ring, [&](std::size_t columns) { read.push_back(columns); });
+    ASSERT_GT(read.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+    EXPECT_EQ(read.back(), 9999u);
     EXPECT_THROW(Predecessors(0, CellRow(300, 0), Edges::Ring, [](std::size_t) { throw Stop{}; }), Stop);
+    // The count is told a block of columns at a time, and at each level of
+    // its product.
     std::vector<std::size_t> told;
     EXPECT_EQ(zeros.Count([&](std::size_t columns) { told.push_back(columns); }), zeros.Count());
-    ASSERT_EQ(told.size(), 299u);
-    EXPECT_EQ(told.front(), 1u);
-    EXPECT_EQ(told.back(), 299u);
+    ASSERT_GT(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LT(told.front(), 9999u);
+    EXPECT_EQ(told.back(), 9999u);
     EXPECT_THROW(zeros.Count([](std::size_t columns) {
-        if (columns == 10) throw Stop{};
+        if (columns > 100) throw Stop{};
     }),
                  Stop);
 }
