@@ -136,10 +136,10 @@ RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {
     const auto idle = [&] { return !dialog.Controller().Active() && autoButton->isEnabled(); };
     while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
     dialog.Controller().SetRule(30);  // a rule that keeps an open line's sides growing
-    dialog.Controller().SetEdges(edges);
+    dialog.Controller().Invoke(CommandId::Edges, static_cast<int>(edges));
     while (!idle()) QCoreApplication::processEvents();
-    if (extras.panel) dialog.Controller().OpenMeasures();
-    if (extras.difference) dialog.Controller().SetDifference(true);
+    if (extras.panel) dialog.Controller().Invoke(CommandId::Measures);
+    if (extras.difference) dialog.Controller().Invoke(CommandId::Difference, 0, true);
     while (!idle()) QCoreApplication::processEvents();
 
     RunFigures figures;
@@ -211,7 +211,7 @@ double AtlasMilliseconds() {
     while (dialog.Controller().Active() || !dialog.Control(IdStep)->isEnabled()) QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    dialog.Controller().OpenAtlas();
+    dialog.Controller().Invoke(CommandId::Atlas);
     while (!dialog.Atlas()->Ready()) QCoreApplication::processEvents();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -226,8 +226,8 @@ std::pair<double, double> ZoomClickAndRedrawMicroseconds() {
     QElapsedTimer timer;
     timer.start();
     for (int k = 0; k < Rounds; ++k) {
-        dialog.Controller().Zoom(+1);
-        dialog.Controller().Zoom(-1);
+        dialog.Controller().Invoke(CommandId::ZoomIn);
+        dialog.Controller().Invoke(CommandId::ZoomOut);
     }
     const double click = timer.nsecsElapsed() / 1e3 / (2 * Rounds);
 

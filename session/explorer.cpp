@@ -49,8 +49,17 @@ ExplorerReport Explorer::NewReport() const {
 }
 
 bool Explorer::Enabled(const Command& command) const {
-    if (activity_ != Activity::Idle) return command.duringRun;
-    return !command.available || command.available(session_);
+    switch (activity_) {
+        case Activity::Idle:
+            return !command.available || command.available(session_);
+        case Activity::Running:
+        case Activity::Jumping:
+            return command.duringRun || command.endsRun;
+        case Activity::Busy:
+        case Activity::Stopping:
+            break;
+    }
+    return command.duringRun;
 }
 
 Session& Explorer::IdleSession() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session/command_table.h"
 #include "session/explorer_display.h"
 #include "session/run_engine.h"
 #include "session/session.h"
@@ -12,7 +13,6 @@
 namespace brindle {
 
 struct CatalogueStage;
-struct Command;
 
 // Every command of the program, with what it shows: it owns the session
 // and the run engine, decides alone whether a command acts on the session
@@ -42,69 +42,26 @@ public:
     // to end and shows its last updates.
     void StopRun();
 
-    // The buttons.
-    void Reset();
-    void Step();
-    // Auto checked (a continuous run) or cleared (the run ends after the
-    // step under way).
-    void SetAuto(bool on);
-    void PickPaintColor();
-    // A rule box clicked, the rule number typed: the other follows.
-    void ApplyRuleFlags();
-    void ApplyRuleNumber();
-    // One zoom step in (+1) or out (-1); beyond a limit nothing changes.
-    void Zoom(int delta);
-    void ApplyShowMask();
-    // Asks for a file name and saves the picture there, as PNG or SVG.
-    void SavePicture();
-    // Writes the catalogue of all 256 rules into "Pics"; ends any run first.
-    void GenerateCatalogue();
+    // Runs a command of the table, if it is available now (Enabled): the
+    // window's menu items and controls, and tests, reach the commands'
+    // operations through here alone; `on` is a Toggle's new state or Auto's.
+    void Invoke(const Command& command, bool on = false);
+    // The table's entry for `id` with `argument` (CommandOf).
+    void Invoke(CommandId id, int argument = 0, bool on = false);
 
-    // The rule (wrapping 255 to 0), as typing its number would. A run
-    // takes it at once and goes on; otherwise the rule grows anew.
+    // The rule (wrapping 255 to 0), as typing its number would: the atlas's
+    // click. A run takes it at once and goes on; otherwise the rule grows
+    // anew.
     void SetRule(int rule);
-    // The rule `change` makes of the current one, by whoever holds the
-    // session, so that changes faster than a run takes them add up; none
-    // for a random rule.
-    void ChangeRule(int (*change)(int rule));
-    // The first row a reset seeds; each that changes it resets between runs.
-    void ChooseFirstRow(FirstRow::Mode mode);
-    void AskPattern();
-    void AskDensity();
-    void AskSeed();
-    void SetEdges(Edges edges);
-    // Asks for the ring's width (empty for the picture's), then resets.
-    void AskRingWidth();
-    // A ring of `cells` (0 or the picture's width: as wide as the
-    // picture), reset; between runs.
-    void SetRingWidth(int cells);
-    // Steps a second, 0 for full speed; ChangeSpeed -1 one faster, +1 slower.
-    void SetSpeed(int stepsPerSecond);
-    void ChangeSpeed(int steps);
-    void SetFollow(bool on);
-    void SetGrowWhenBrowsing(bool on);
-    // A difference run flipping the seed column, or none; DifferAt flips
-    // the column under window position (x, y).
-    void SetDifference(bool on);
+    // A difference run flipping the column under window position (x, y):
+    // Ctrl and a click.
     void DifferAt(int x, int y);
-
-    // Undoes the last step or paint stroke; between runs.
-    void StepBack();
-    // Asks for a generation and runs to it, as Auto runs.
-    void AskGoTo();
-    // The picture's recipe to the clipboard, and the clipboard's recipe run.
-    void CopyRecipe();
-    void PasteRecipe();
-
-    void OpenAtlas();
-    void OpenMeasures();
-    void OpenBasins();
     // A row of the basins' window: the ring that wide, the row its first
     // row, reset; a run is stopped first.
     void TakeBasinRow(int width, const std::vector<std::uint8_t>& row);
-    void ShowHelp();
-    void ShowAbout();
-    void Quit();
+    // A ring of `cells` (0 or the picture's width: as wide as the
+    // picture), reset; between runs.
+    void SetRingWidth(int cells);
 
     // The pointer, in window coordinates: the read-out, painting with the
     // left button, panning with the right, zooming around it.
@@ -135,6 +92,60 @@ public:
 
 private:
     class CatalogueSteps;
+
+    // The commands' operations (Invoke), each run when the table says it
+    // is available. The buttons:
+    void Reset();
+    void Step();
+    // Auto checked (a continuous run) or cleared (the run ends after the
+    // step under way).
+    void SetAuto(bool on);
+    void PickPaintColor();
+    // A rule box clicked, the rule number typed: the other follows.
+    void ApplyRuleFlags();
+    void ApplyRuleNumber();
+    // One zoom step in (+1) or out (-1); beyond a limit nothing changes.
+    void Zoom(int delta);
+    void ApplyShowMask();
+    // Asks for a file name and saves the picture there, as PNG or SVG.
+    void SavePicture();
+    // Writes the catalogue of all 256 rules into "Pics"; ends any run first.
+    void GenerateCatalogue();
+
+    // The rule `change` makes of the current one, by whoever holds the
+    // session, so that changes faster than a run takes them add up; none
+    // for a random rule.
+    void ChangeRule(int (*change)(int rule));
+    // The first row a reset seeds; each that changes it resets between runs.
+    void ChooseFirstRow(FirstRow::Mode mode);
+    void AskPattern();
+    void AskDensity();
+    void AskSeed();
+    void SetEdges(Edges edges);
+    // Asks for the ring's width (empty for the picture's), then resets.
+    void AskRingWidth();
+    // Steps a second, 0 for full speed; ChangeSpeed -1 one faster, +1 slower.
+    void SetSpeed(int stepsPerSecond);
+    void ChangeSpeed(int steps);
+    void SetFollow(bool on);
+    void SetGrowWhenBrowsing(bool on);
+    // A difference run flipping the seed column, or none.
+    void SetDifference(bool on);
+
+    // Undoes the last step or paint stroke; between runs.
+    void StepBack();
+    // Asks for a generation and runs to it, as Auto runs.
+    void AskGoTo();
+    // The picture's recipe to the clipboard, and the clipboard's recipe run.
+    void CopyRecipe();
+    void PasteRecipe();
+
+    void OpenAtlas();
+    void OpenMeasures();
+    void OpenBasins();
+    void ShowHelp();
+    void ShowAbout();
+    void Quit();
 
     // What is shown once a command has been applied, besides the picture,
     // the progress and the read-outs: nothing more, the status line with

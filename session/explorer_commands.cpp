@@ -10,6 +10,7 @@
 #include "core/available_memory.h"
 #include "core/first_row.h"
 #include "core/recipe.h"
+#include "core/rule_facts.h"
 #include "session/command_table.h"
 #include "session/explorer.h"
 #include "session/field_parsing.h"
@@ -55,33 +56,122 @@ std::optional<std::uint64_t> ParseSeed(std::string_view text) {
 
 }  // namespace
 
+// A run that has ended (before Tick saw it) is finished first; a command
+// not available now changes nothing and shows the activity again, so that
+// a control the user moved (Auto) shows it as it is.
+void Explorer::Invoke(const Command& command, bool on) {
+    RunStillActive();
+    if (!Enabled(command)) return ShowActivity();
+    const int argument = command.argument;
+    switch (command.id) {
+        case CommandId::None:
+            return;
+        case CommandId::Step:
+            return Step();
+        case CommandId::Auto:
+            return SetAuto(on);
+        case CommandId::Reset:
+            return Reset();
+        case CommandId::RuleBoxes:
+            return ApplyRuleFlags();
+        case CommandId::RuleNumber:
+            return ApplyRuleNumber();
+        case CommandId::PickColor:
+            return PickPaintColor();
+        case CommandId::ShowMask:
+            return ApplyShowMask();
+        case CommandId::Save:
+            return SavePicture();
+        case CommandId::Generate:
+            return GenerateCatalogue();
+        case CommandId::Quit:
+            return Quit();
+        case CommandId::StepBack:
+            return StepBack();
+        case CommandId::GoTo:
+            return AskGoTo();
+        case CommandId::CopyRecipe:
+            return CopyRecipe();
+        case CommandId::PasteRecipe:
+            return PasteRecipe();
+        case CommandId::NextRule:
+            return ChangeRule([](int rule) { return rule + 1; });
+        case CommandId::PreviousRule:
+            return ChangeRule([](int rule) { return rule - 1; });
+        case CommandId::RandomRule:
+            return ChangeRule(nullptr);
+        case CommandId::Mirror:
+            return ChangeRule(MirrorRule);
+        case CommandId::Complement:
+            return ChangeRule(ComplementRule);
+        case CommandId::MirrorAndComplement:
+            return ChangeRule(MirrorComplementRule);
+        case CommandId::FirstRowMode:
+            return ChooseFirstRow(static_cast<FirstRow::Mode>(argument));
+        case CommandId::Pattern:
+            return AskPattern();
+        case CommandId::Density:
+            return AskDensity();
+        case CommandId::Seed:
+            return AskSeed();
+        case CommandId::Edges:
+            return SetEdges(static_cast<Edges>(argument));
+        case CommandId::RingWidth:
+            return AskRingWidth();
+        case CommandId::Speed:
+            return SetSpeed(argument);
+        case CommandId::Faster:
+            return ChangeSpeed(-1);
+        case CommandId::Slower:
+            return ChangeSpeed(+1);
+        case CommandId::ZoomIn:
+            return Zoom(+1);
+        case CommandId::ZoomOut:
+            return Zoom(-1);
+        case CommandId::Follow:
+            return SetFollow(on);
+        case CommandId::GrowWhenBrowsing:
+            return SetGrowWhenBrowsing(on);
+        case CommandId::Difference:
+            return SetDifference(on);
+        case CommandId::Measures:
+            return OpenMeasures();
+        case CommandId::Atlas:
+            return OpenAtlas();
+        case CommandId::Basins:
+            return OpenBasins();
+        case CommandId::Help:
+            return ShowHelp();
+        case CommandId::About:
+            return ShowAbout();
+    }
+}
+
+void Explorer::Invoke(CommandId id, int argument, bool on) { Invoke(CommandOf(id, argument), on); }
+
 void Explorer::Reset() {
-    if (RunStillActive()) return;
     pendingShows_ = Shows::Status;  // a random row's fresh seed
     Launch(RunEngine::RunKind::Reset, Activity::Busy);
 }
 
 void Explorer::Step() {
-    if (RunStillActive()) return;
     ReadFields();
     Launch(RunEngine::RunKind::Step, Activity::Busy);
 }
 
+// Checked as it already is, Auto shows it again.
 void Explorer::SetAuto(bool on) {
+    if (on == (activity_ == Activity::Running || activity_ == Activity::Jumping)) return ShowActivity();
     if (!on) {
-        if (activity_ != Activity::Running && activity_ != Activity::Jumping) return;
         activity_ = Activity::Stopping;
         ShowActivity();
         engine_.RequestStop();
         return;
     }
-    if (RunStillActive()) return ShowActivity();
     Launch(RunEngine::RunKind::Continuous, Activity::Running);
 }
 
-// Between runs only: the button is in the command group.
 void Explorer::PickPaintColor() {
-    if (RunStillActive()) return;
     ReadFields();
     const auto chosen = display_.ChooseColor(session_.Fields().paintColor);
     if (!chosen) return;
@@ -99,9 +189,7 @@ void Explorer::ApplyRuleNumber() {
 }
 
 // Beyond a limit nothing changes: no read-out, no redraw, no progress.
-// Not during a run, while the buttons are disabled, as the table says.
 void Explorer::Zoom(int delta) {
-    if (activity_ != Activity::Idle) return;
     Apply([delta](Session& s, RunUpdates& updates) { s.Zoom(delta, updates); }, Shows::Nothing);
 }
 
@@ -195,7 +283,6 @@ void Explorer::SetEdges(Edges edges) {
 
 // A width out of range is asked for again, as typed.
 void Explorer::AskRingWidth() {
-    if (RunStillActive()) return;
     const int most = session_.view().Width();
     const int asked = session_.view().RingWidthAsked();
     std::string typed = asked == 0 ? "" : std::to_string(asked);
@@ -264,7 +351,6 @@ void Explorer::DifferAt(int x, int y) {
 // Past the kept history, the run's own previous generation is computed
 // again on the worker, as a jump, when the run explains its current row.
 void Explorer::StepBack() {
-    if (RunStillActive()) return;
     if (session_.StepsBackByRecomputing()) {
         const std::int64_t previous = session_.automaton().generation - 1;
         Launch(RunEngine::RunKind::GoTo, Activity::Jumping, previous);
@@ -283,7 +369,6 @@ void Explorer::StepBack() {
 
 // A refused entry is asked for again, as typed.
 void Explorer::AskGoTo() {
-    if (RunStillActive()) return;
     const std::int64_t current = session_.automaton().generation;
     std::string typed = std::to_string(current);
     std::optional<std::int64_t> generation;
@@ -311,16 +396,12 @@ void Explorer::AskGoTo() {
     Launch(RunEngine::RunKind::GoTo, Activity::Jumping, *generation);
 }
 
-void Explorer::CopyRecipe() {
-    if (RunStillActive()) return;
-    display_.SetClipboardText(FormatRecipe(session_.PictureRecipe()));
-}
+void Explorer::CopyRecipe() { display_.SetClipboardText(FormatRecipe(session_.PictureRecipe())); }
 
 // A recipe takes the run it describes and goes to the last generation of
 // its picture: generation + generations - 1 when it gives both, else its
 // generation. One that cannot be taken changes nothing and says why.
 void Explorer::PasteRecipe() {
-    if (RunStillActive()) return;
     const auto parsed = ParseRecipe(display_.ClipboardText());
     if (const auto* error = std::get_if<RecipeError>(&parsed)) return display_.Message(Tone::Warning, error->message);
     const Recipe& recipe = std::get<Recipe>(parsed);

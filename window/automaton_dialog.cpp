@@ -1,5 +1,6 @@
 #include "window/automaton_dialog.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 #include "resources/strings.h"
+#include "session/command_table.h"
 #include "window/app_icon.h"
 #include "window/picture_widget.h"
 #include "window/template_widgets.h"
@@ -88,22 +90,22 @@ void AutomatonDialog::BuildControls() {
     autoButton_ = static_cast<QPushButton*>(Control(IdAuto));
 }
 
+// Each control runs its command of the table, as its menu item does.
 void AutomatonDialog::ConnectCommands() {
-    const auto onClick = [this](int id, auto command) {
-        connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, command);
-    };
-    onClick(IdStep, [this] { explorer_.Step(); });
-    onClick(IdReset, [this] { explorer_.Reset(); });
-    // The button has already changed its check state.
-    onClick(IdAuto, [this] { explorer_.SetAuto(autoButton_->isChecked()); });
-    onClick(IdColor, [this] { explorer_.PickPaintColor(); });
-    onClick(IdZoomIn, [this] { explorer_.Zoom(+1); });
-    onClick(IdZoomOut, [this] { explorer_.Zoom(-1); });
-    onClick(IdShowMask, [this] { explorer_.ApplyShowMask(); });
-    onClick(IdSave, [this] { explorer_.SavePicture(); });
-    for (int k = 0; k < 8; ++k) onClick(IdRule000 + k, [this] { explorer_.ApplyRuleFlags(); });
-    // Only edits by the user: a text written by WriteControls sends nothing.
-    connect(ruleNumberField_, &QLineEdit::textEdited, this, [this] { explorer_.ApplyRuleNumber(); });
+    for (const Command& command : Commands()) {
+        if (command.control == 0 || command.id == CommandId::None) continue;
+        for (int k = 0; k < command.controls; ++k) {
+            QWidget* control = Control(command.control + k);
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                // A checkable button (Auto) has already changed its state.
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, &command, button] { explorer_.Invoke(command, button->isChecked()); });
+            } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
+                // Only edits by the user: a text written by WriteControls sends nothing.
+                connect(field, &QLineEdit::textEdited, this, [this, &command] { explorer_.Invoke(command); });
+            }
+        }
+    }
 }
 
 void AutomatonDialog::InitializeDialog() {

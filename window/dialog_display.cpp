@@ -199,9 +199,9 @@ void AutomatonDialog::Close() { reject(); }
 
 void AutomatonDialog::HandleSystemCommand(unsigned id) {
     if (id == CommandAbout)
-        explorer_.ShowAbout();
+        explorer_.Invoke(CommandId::About);
     else if (id == CommandGenerate)
-        explorer_.GenerateCatalogue();
+        explorer_.Invoke(CommandId::Generate);
 }
 
 }  // namespace brindle

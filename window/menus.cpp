@@ -45,7 +45,7 @@ void AutomatonDialog::BuildMenu() {
             if (group == nullptr) group = new QActionGroup(this);
             group->addAction(action);
         }
-        connect(action, &QAction::triggered, this, [this, &command](bool on) { command.act(explorer_, on); });
+        connect(action, &QAction::triggered, this, [this, &command](bool on) { explorer_.Invoke(command, on); });
         menuActions_.push_back({index, action});
     }
 }

@@ -132,16 +132,16 @@ protected:
 };
 
 TEST_F(ExplorerTest, BetweenRunsACommandActsAndShowsAtOnce) {
-    explorer.SetSpeed(30);
+    explorer.Invoke(CommandId::Speed, 30);
     EXPECT_EQ(explorer.activity(), Activity::Idle);
     EXPECT_EQ(display.fields.speed, 30);
     EXPECT_NE(display.status.find("Speed: 30 a second."), std::string::npos);
-    explorer.ChangeSpeed(-1);
+    explorer.Invoke(CommandId::Faster);
     EXPECT_EQ(display.fields.speed, 100);
 
     // A rule just typed grows a screenful, and the fields follow.
     display.texts.ruleNumber = "110";
-    explorer.ApplyRuleNumber();
+    explorer.Invoke(CommandId::RuleNumber);
     EXPECT_EQ(display.texts.ruleBoxes[1], true);  // 001 makes a live cell in 110
     EXPECT_EQ(display.status.rfind("Rule 110: mirror 124", 0), 0u);
 }
@@ -149,30 +149,30 @@ TEST_F(ExplorerTest, BetweenRunsACommandActsAndShowsAtOnce) {
 // The status line says when the current row is a Garden of Eden, and what
 // a step back past the history found, until the next command.
 TEST_F(ExplorerTest, StatusLineSaysGardenOfEdenAndWhatAStepBackFound) {
-    explorer.SetGrowWhenBrowsing(false);
+    explorer.Invoke(CommandId::GrowWhenBrowsing, 0, false);
     explorer.SetRule(0);  // nothing steps to a single live cell
     WaitIdle();
     EXPECT_NE(display.status.find("Edges: ring.\nGarden of Eden."), std::string::npos);
-    explorer.StepBack();
+    explorer.Invoke(CommandId::StepBack);
     EXPECT_NE(display.status.find("Edges: ring.\nGarden of Eden: no row steps to this one; nothing changed."),
               std::string::npos);
     EXPECT_EQ(Generation(), 0);
-    explorer.Step();
+    explorer.Invoke(CommandId::Step);
     WaitIdle();
     EXPECT_EQ(display.status.find("Garden of Eden"), std::string::npos);  // every row steps to the dead one
 
     explorer.SetRule(51);  // a row's one predecessor is its complement
     WaitIdle();
-    explorer.StepBack();
+    explorer.Invoke(CommandId::StepBack);
     const int width = explorer.IdleSession().automaton().cellsWide;
     EXPECT_NE(display.status.find("Stepped back to a predecessor: " + std::to_string(width) + " cells changed."),
               std::string::npos);
-    explorer.SetSpeed(30);
+    explorer.Invoke(CommandId::Speed, 30);
     EXPECT_EQ(display.status.find("Stepped back"), std::string::npos);
 
     // An open line's row has the line beyond it: no row of its own is a
     // Garden of Eden, not even the one no ring's row steps to.
-    explorer.SetEdges(Edges::Open);
+    explorer.Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
     explorer.SetRule(0);
     WaitIdle();
     EXPECT_EQ(display.status.find("Garden of Eden"), std::string::npos) << display.status;
@@ -185,7 +185,7 @@ TEST_F(ExplorerTest, StatusLineSaysGardenOfEdenAndWhatAStepBackFound) {
 // which then starts a run of its own that the copied recipe draws.
 TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
     display.clipboard = "rule=110 width=16";
-    explorer.PasteRecipe();
+    explorer.Invoke(CommandId::PasteRecipe);
     WaitIdle();
     BitRing run(16);
     run.SetCells(FirstRowCells(FirstRow{}, 16));
@@ -197,16 +197,16 @@ TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
         run.Step(110);
     }
     display.answers = {"1000"};
-    explorer.AskGoTo();
+    explorer.Invoke(CommandId::GoTo);
     WaitIdle();
     ASSERT_EQ(CurrentRowText(), rows[1000]);
     const int kept = explorer.IdleSession().automaton().cellsHigh - 1;
     for (int k = 1; k <= kept; ++k) {
-        explorer.StepBack();
+        explorer.Invoke(CommandId::StepBack);
         ASSERT_EQ(explorer.activity(), Activity::Idle) << k;  // undone at once
         ASSERT_EQ(CurrentRowText(), rows[1000 - k]) << k;
     }
-    explorer.StepBack();  // past the history: computed again on the worker
+    explorer.Invoke(CommandId::StepBack);  // past the history: computed again on the worker
     EXPECT_EQ(explorer.activity(), Activity::Jumping);
     WaitIdle();
     EXPECT_EQ(Generation(), 999 - kept);
@@ -214,28 +214,28 @@ TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
     EXPECT_NE(display.status.find("Stepped back to generation " + std::to_string(999 - kept) +
                                   " of the run, computed again from its first row."),
               std::string::npos);
-    explorer.StepBack();
+    explorer.Invoke(CommandId::StepBack);
     EXPECT_EQ(CurrentRowText(), rows[998 - kept]);  // the recomputed screenful undone again
 
     // A row made from a painted one is no row of the run: past the history
     // it steps to a predecessor, the first row now.
-    explorer.Reset();
+    explorer.Invoke(CommandId::Reset);
     WaitIdle();
     const Rect view = explorer.IdleSession().view().viewRect;
     explorer.PressLeft(view.left + 3, view.top);
     explorer.ReleaseLeft();
     display.answers = {"400"};
-    explorer.AskGoTo();
+    explorer.Invoke(CommandId::GoTo);
     WaitIdle();
-    for (int k = 0; k < kept; ++k) explorer.StepBack();
+    for (int k = 0; k < kept; ++k) explorer.Invoke(CommandId::StepBack);
     ASSERT_EQ(Generation(), 400 - kept);
-    explorer.StepBack();
+    explorer.Invoke(CommandId::StepBack);
     EXPECT_EQ(explorer.activity(), Activity::Idle);
     ASSERT_NE(display.status.find("Stepped back to a predecessor"), std::string::npos) << display.status;
     EXPECT_EQ(Generation(), 0);
     const std::string predecessor = CurrentRowText();
     EXPECT_NE(display.status.find("First row: pattern " + predecessor + "."), std::string::npos) << display.status;
-    explorer.CopyRecipe();
+    explorer.Invoke(CommandId::CopyRecipe);
     const Recipe recipe = std::get<Recipe>(ParseRecipe(display.clipboard));
     std::string drawn;
     for (const std::uint8_t cell : FirstRowCells(recipe.firstRow, recipe.width)) drawn += cell ? '1' : '0';
@@ -248,13 +248,13 @@ TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
 // moving all the while does not keep the fields from being shown.
 TEST_F(ExplorerTest, DuringARunCommandsArePostedAndShownOnceTaken) {
     display.texts.ruleNumber = "90";
-    explorer.ApplyRuleNumber();
+    explorer.Invoke(CommandId::RuleNumber);
     WaitIdle();
-    explorer.SetAuto(true);
+    explorer.Invoke(CommandId::Auto, 0, true);
     ASSERT_EQ(explorer.activity(), Activity::Running);
     ASSERT_TRUE(WaitUntil([&] { return display.stepReadout > 2; }));
-    explorer.ChangeRule([](int r) { return r + 1; });
-    explorer.ChangeRule([](int r) { return r + 1; });
+    explorer.Invoke(CommandId::NextRule);
+    explorer.Invoke(CommandId::NextRule);
     explorer.PressLeft(100, 100);
     explorer.ReleaseLeft();
     int k = 0;
@@ -263,7 +263,7 @@ TEST_F(ExplorerTest, DuringARunCommandsArePostedAndShownOnceTaken) {
         return display.fields.ruleNumber == 92;
     }));
     EXPECT_EQ(display.texts.ruleNumber, "92");
-    explorer.SetAuto(false);
+    explorer.Invoke(CommandId::Auto, 0, false);
     EXPECT_EQ(display.activities.back(), Activity::Stopping);
     WaitIdle();
     EXPECT_EQ(explorer.IdleSession().Rule(), 92);
@@ -274,27 +274,28 @@ TEST_F(ExplorerTest, DuringARunCommandsArePostedAndShownOnceTaken) {
 // exactly when the table says it acts during one.
 TEST_F(ExplorerTest, EachCommandIsAvailableAsTheTableSays) {
     const std::size_t back = IndexOf("Step &back");
-    explorer.SetEdges(Edges::Open);
+    explorer.Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
     WaitIdle();
     EXPECT_FALSE(display.enabled[back]);
-    explorer.Step();
+    explorer.Invoke(CommandId::Step);
     WaitIdle();
     EXPECT_TRUE(display.enabled[back]);
-    explorer.StepBack();
+    explorer.Invoke(CommandId::StepBack);
     EXPECT_EQ(Generation(), 0);
     EXPECT_EQ(display.stepReadout, 0);
     EXPECT_FALSE(display.enabled[back]);
 
-    explorer.Step();
+    explorer.Invoke(CommandId::Step);
     WaitIdle();
-    explorer.SetSpeed(10);
-    explorer.SetAuto(true);
+    explorer.Invoke(CommandId::Speed, 10);
+    explorer.Invoke(CommandId::Auto, 0, true);
     ASSERT_EQ(display.enabled.size(), Commands().size());
     for (std::size_t k = 0; k < Commands().size(); ++k) {
-        EXPECT_EQ(display.enabled[k], Commands()[k].duringRun) << Commands()[k].title;
-        EXPECT_EQ(explorer.Enabled(Commands()[k]), Commands()[k].duringRun) << Commands()[k].title;
+        const bool expected = Commands()[k].duringRun || Commands()[k].endsRun;
+        EXPECT_EQ(display.enabled[k], expected) << Commands()[k].title;
+        EXPECT_EQ(explorer.Enabled(Commands()[k]), expected) << Commands()[k].title;
     }
-    explorer.SetAuto(false);
+    explorer.Invoke(CommandId::Auto, 0, false);
     WaitIdle();
     EXPECT_TRUE(display.enabled[back]);
 }
@@ -317,8 +318,9 @@ TEST_F(ExplorerTest, EveryActivityEnablesTheCommandsTheTableSays) {
         ASSERT_EQ(display.enabled.size(), Commands().size());
         for (std::size_t k = 0; k < Commands().size(); ++k) {
             const Command& command = Commands()[k];
+            const bool endsIt = activity == Activity::Running || activity == Activity::Jumping;
             const bool expected = activity != Activity::Idle
-                                      ? command.duringRun
+                                      ? command.duringRun || (command.endsRun && endsIt)
                                       : !command.available || command.available(explorer.IdleSession());
             EXPECT_EQ(display.enabled[k], expected) << command.title;
         }
@@ -326,9 +328,15 @@ TEST_F(ExplorerTest, EveryActivityEnablesTheCommandsTheTableSays) {
         for (const char* never :
              {"Step &back", "&Go to generation...", "&Copy recipe", "&Paste recipe", "Zoom &in", "Zoom &out"})
             EXPECT_FALSE(display.enabled[IndexOf(never)]) << never;
+        // Invoked all the same, none of them acts.
         const std::uint64_t posted = explorer.Engine().CommandsPosted();
-        explorer.Zoom(+1);
+        const std::size_t asked = display.asked.size();
+        explorer.Invoke(CommandId::ZoomIn);
+        explorer.Invoke(CommandId::GoTo);
+        explorer.Invoke(CommandId::CopyRecipe);
         EXPECT_EQ(explorer.Engine().CommandsPosted(), posted);
+        EXPECT_EQ(display.asked.size(), asked);
+        EXPECT_EQ(explorer.activity(), activity);
     };
     const auto release = [&] {
         go->store(true);
@@ -337,21 +345,21 @@ TEST_F(ExplorerTest, EveryActivityEnablesTheCommandsTheTableSays) {
         expectTable(Activity::Idle);
     };
     go->store(true);
-    explorer.Step();
+    explorer.Invoke(CommandId::Step);
     WaitIdle();
     go->store(false);
     expectTable(Activity::Idle);
 
-    explorer.Step();
+    explorer.Invoke(CommandId::Step);
     expectTable(Activity::Busy);
     release();
-    explorer.SetAuto(true);
+    explorer.Invoke(CommandId::Auto, 0, true);
     expectTable(Activity::Running);
-    explorer.SetAuto(false);
+    explorer.Invoke(CommandId::Auto, 0, false);
     expectTable(Activity::Stopping);
     release();
     display.answers = {"5000"};
-    explorer.AskGoTo();
+    explorer.Invoke(CommandId::GoTo);
     expectTable(Activity::Jumping);
     release();
 }
@@ -360,7 +368,7 @@ TEST_F(ExplorerTest, ARunThatCannotStartGivesTheCommandsBackAndSaysSo) {
     explorer.Engine().startThread = [](std::function<void(std::stop_token)>) -> std::jthread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
-    explorer.SetAuto(true);
+    explorer.Invoke(CommandId::Auto, 0, true);
     EXPECT_EQ(explorer.activity(), Activity::Idle);
     EXPECT_EQ(display.activities.back(), Activity::Idle);
     ASSERT_EQ(display.messages.size(), 1u);
@@ -373,8 +381,8 @@ TEST_F(ExplorerTest, ARunThatCannotStartGivesTheCommandsBackAndSaysSo) {
 // the same at every reset; without a fixed seed each reset draws a new one.
 TEST_F(ExplorerTest, RandomRowsFromAFixedOrAFreshSeed) {
     display.answers = {"42"};
-    explorer.AskSeed();
-    explorer.ChooseFirstRow(FirstRow::Mode::Random);
+    explorer.Invoke(CommandId::Seed);
+    explorer.Invoke(CommandId::FirstRowMode, static_cast<int>(FirstRow::Mode::Random));
     WaitIdle();
     EXPECT_EQ(display.fields.firstRow.mode, FirstRow::Mode::Random);
     const std::vector<std::uint8_t> expected = FirstRowCells({FirstRow::Mode::Random, 50, 42, ""}, 372);
@@ -382,23 +390,23 @@ TEST_F(ExplorerTest, RandomRowsFromAFixedOrAFreshSeed) {
     for (std::uint8_t cell : expected) row += cell ? '1' : '0';
     EXPECT_EQ(FirstRowText(0, 371), row);
     EXPECT_NE(display.status.find("First row: random, 50 % live, seed 42 (fixed)."), std::string::npos);
-    explorer.Reset();
+    explorer.Invoke(CommandId::Reset);
     WaitIdle();
     EXPECT_EQ(FirstRowText(0, 371), row);
 
     display.answers = {"  "};
-    explorer.AskSeed();
+    explorer.Invoke(CommandId::Seed);
     WaitIdle();
     const std::string first = display.status;
-    explorer.Reset();
+    explorer.Invoke(CommandId::Reset);
     WaitIdle();
     EXPECT_NE(display.status, first);
     EXPECT_EQ(display.status.find("(fixed)"), std::string::npos);
 
     display.answers = {"150", "20"};
-    explorer.AskDensity();
+    explorer.Invoke(CommandId::Density);
     ASSERT_EQ(display.messages, std::vector<std::string>{"Please enter an integer between 1 and 99."});
-    explorer.AskDensity();
+    explorer.Invoke(CommandId::Density);
     WaitIdle();
     EXPECT_NE(display.status.find("random, 20 % live"), std::string::npos);
 }
@@ -407,21 +415,21 @@ TEST_F(ExplorerTest, RandomRowsFromAFixedOrAFreshSeed) {
 // menu checked its item when it was chosen).
 TEST_F(ExplorerTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
     display.answers = {"1101"};
-    explorer.AskPattern();
+    explorer.Invoke(CommandId::Pattern);
     WaitIdle();
     EXPECT_EQ(FirstRowText(186, 194), "000110100");
     EXPECT_NE(display.status.find("First row: pattern 1101."), std::string::npos);
 
     display.answers = {"10a1"};
-    explorer.AskPattern();
+    explorer.Invoke(CommandId::Pattern);
     EXPECT_EQ(display.messages,
               std::vector<std::string>{"A pattern holds only the digits 0 and 1, at least one of them."});
     EXPECT_EQ(display.fields.firstRow.mode, FirstRow::Mode::Pattern);
     EXPECT_EQ(FirstRowText(186, 194), "000110100");
 
-    explorer.ChooseFirstRow(FirstRow::Mode::SingleCell);
+    explorer.Invoke(CommandId::FirstRowMode, static_cast<int>(FirstRow::Mode::SingleCell));
     WaitIdle();
-    explorer.AskPattern();  // cancelled
+    explorer.Invoke(CommandId::Pattern);  // cancelled
     EXPECT_EQ(display.fields.firstRow.mode, FirstRow::Mode::SingleCell);
     EXPECT_EQ(FirstRowText(186, 194), "000010000");
 }
@@ -432,16 +440,16 @@ TEST_F(ExplorerTest, PatternsSeedTheirCellsAndBadOnesChangeNothing) {
 TEST_F(ExplorerTest, ARingWidePatternIsThatRowAndAWiderOneIsRefused) {
     const std::string row = "1" + std::string(370, '0') + "1";
     display.answers = {row};
-    explorer.AskPattern();
+    explorer.Invoke(CommandId::Pattern);
     WaitIdle();
     EXPECT_EQ(FirstRowText(0, 371), row);
 
     display.answers = {row + "1"};
-    explorer.AskPattern();
+    explorer.Invoke(CommandId::Pattern);
     display.answers = {"100", std::nullopt};
-    explorer.AskRingWidth();
+    explorer.Invoke(CommandId::RingWidth);
     display.clipboard = "rule=30 width=12 start=1010101010101";
-    explorer.PasteRecipe();
+    explorer.Invoke(CommandId::PasteRecipe);
     EXPECT_EQ(display.messages,
               (std::vector<std::string>{
                   "The pattern is 373 cells wide, the ring 372: shorten the pattern, or widen the ring.",
@@ -456,7 +464,7 @@ TEST_F(ExplorerTest, ARingWidePatternIsThatRowAndAWiderOneIsRefused) {
 // jump runs as Auto runs and ends by itself.
 TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
     display.answers = {"-6", "+5,000"};
-    explorer.AskGoTo();
+    explorer.Invoke(CommandId::GoTo);
     ASSERT_EQ(display.asked, (std::vector<std::string>{"Go to generation:0", "Go to generation:-6"}));
     EXPECT_EQ(display.messages, std::vector<std::string>{"Please enter an integer between 0 and 1099511627776."});
     EXPECT_EQ(explorer.activity(), Activity::Jumping);
@@ -469,10 +477,10 @@ TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
 // A jump on open edges that would not fit in memory is refused before it
 // starts, with the figures, and asked for again; nothing changes.
 TEST_F(ExplorerTest, AnOpenJumpThatWouldNotFitIsRefusedWithTheFigure) {
-    explorer.SetEdges(Edges::Open);
+    explorer.Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
     WaitIdle();
     display.answers = {"2^40", std::nullopt};
-    explorer.AskGoTo();
+    explorer.Invoke(CommandId::GoTo);
     ASSERT_EQ(display.messages.size(), 1u);
     EXPECT_EQ(display.messages[0].rfind(
                   "Going to generation 1099511627776 on open edges needs up to 1.9 TB of memory, and ", 0),
@@ -483,7 +491,7 @@ TEST_F(ExplorerTest, AnOpenJumpThatWouldNotFitIsRefusedWithTheFigure) {
     EXPECT_EQ(explorer.activity(), Activity::Idle);
 
     display.clipboard = "rule=30 edges=open generation=1099511627776";
-    explorer.PasteRecipe();
+    explorer.Invoke(CommandId::PasteRecipe);
     EXPECT_EQ(display.messages.size(), 2u);
     EXPECT_EQ(explorer.activity(), Activity::Idle);
     EXPECT_EQ(Generation(), 0);
@@ -494,7 +502,7 @@ TEST_F(ExplorerTest, AnOpenJumpThatWouldNotFitIsRefusedWithTheFigure) {
 // its rule and first row; one as wide as the picture follows it again.
 TEST_F(ExplorerTest, APastedRecipeRunsToItsLastGeneration) {
     display.clipboard = "rule=30 width=5000 generation=7";
-    explorer.PasteRecipe();
+    explorer.Invoke(CommandId::PasteRecipe);
     ASSERT_EQ(display.messages.size(), 1u);
     EXPECT_EQ(display.messages[0],
               "The recipe's ring is 5000 cells wide, this window's picture 372: widen the window, or change the "
@@ -503,7 +511,7 @@ TEST_F(ExplorerTest, APastedRecipeRunsToItsLastGeneration) {
     EXPECT_EQ(explorer.IdleSession().Rule(), 0);
 
     display.clipboard = "rule=90 width=12 start=101 generation=10 generations=5";
-    explorer.PasteRecipe();
+    explorer.Invoke(CommandId::PasteRecipe);
     EXPECT_EQ(explorer.activity(), Activity::Jumping);
     WaitIdle();
     EXPECT_EQ(Generation(), 14);
@@ -515,7 +523,7 @@ TEST_F(ExplorerTest, APastedRecipeRunsToItsLastGeneration) {
     EXPECT_EQ(explorer.IdleSession().PictureRecipe().width, 12);
 
     display.clipboard = "rule=90 width=372";
-    explorer.PasteRecipe();
+    explorer.Invoke(CommandId::PasteRecipe);
     WaitIdle();
     EXPECT_EQ(explorer.IdleSession().automaton().cellsWide, 372);
     EXPECT_EQ(display.status.find("Width:"), std::string::npos);
@@ -526,7 +534,7 @@ TEST_F(ExplorerTest, APastedRecipeRunsToItsLastGeneration) {
 TEST_F(ExplorerTest, AStepReadsTheFieldsFirst) {
     display.texts.color = {"12", "abc", "0"};
     display.texts.ruleNumber = "4";
-    explorer.Step();
+    explorer.Invoke(CommandId::Step);
     EXPECT_EQ(display.failedField, IdGreen);
     EXPECT_EQ(display.messages, std::vector<std::string>{"Please enter an integer between 0 and 255."});
     WaitIdle();

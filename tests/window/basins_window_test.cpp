@@ -40,10 +40,10 @@ TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
 
     basins->SetWidth(6);
     EXPECT_TRUE(basins->Heading().startsWith("Rule 110 on a ring of 6 cells")) << basins->Heading().toStdString();
-    dialog->Controller().SetEdges(Edges::Dead);
+    dialog->Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Dead));
     WaitIdle();
     EXPECT_TRUE(basins->Heading().startsWith("Rule 110 on 6 cells, dead edges")) << basins->Heading().toStdString();
-    dialog->Controller().SetEdges(Edges::Open);
+    dialog->Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
     WaitIdle();
     EXPECT_TRUE(basins->Heading().contains("open edges")) << basins->Heading().toStdString();
     EXPECT_TRUE(basins->Picture().dots.empty());

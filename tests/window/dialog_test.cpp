@@ -131,7 +131,7 @@ TEST_F(DialogTest, ThePictureShownIsTheLastGenerations) {
     };
 
     Field(IdRuleNumber)->setText("30");
-    dialog->Controller().ApplyRuleNumber();
+    dialog->Controller().Invoke(CommandId::RuleNumber);
     const int before = counter.paints;
     Button(IdStep)->click();
     WaitIdle();

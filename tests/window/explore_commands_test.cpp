@@ -83,7 +83,7 @@ TEST_F(ExploreTest, EquivalentRulesFromTheRuleMenu) {
     } cases[] = {{"&Mirror", "86"}, {"&Complement", "135"}, {"Mirror &and complement", "149"}};
     for (const auto& c : cases) {
         Field(IdRuleNumber)->setText("30");
-        dialog->Controller().ApplyRuleNumber();
+        dialog->Controller().Invoke(CommandId::RuleNumber);
         Trigger(c.item);
         EXPECT_EQ(Text(IdRuleNumber), c.rule) << c.item;
         EXPECT_EQ(RuleNumber(), QString(c.rule).toInt());
@@ -107,7 +107,7 @@ TEST_F(ExploreTest, RandomRuleChangesTheRule) {
 // During a continuous run the rule changes at once and the run goes on.
 TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
     Field(IdRuleNumber)->setText("90");
-    dialog->Controller().ApplyRuleNumber();
+    dialog->Controller().Invoke(CommandId::RuleNumber);
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 5; }));
     QTest::keyClick(dialog.get(), Qt::Key_PageDown);
@@ -148,13 +148,13 @@ TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
     EXPECT_TRUE(Status().startsWith("Rule 0: mirror 0, complement 255, both 255; class of 0"));
     EXPECT_TRUE(Status().contains("First row: single cell.\nSpeed: full."));
     Field(IdRuleNumber)->setText("110");
-    dialog->Controller().ApplyRuleNumber();
+    dialog->Controller().Invoke(CommandId::RuleNumber);
     EXPECT_TRUE(Status().startsWith("Rule 110: mirror 124, complement 137, both 193; class of 110"));
     RuleBox(0)->click();  // 111
     EXPECT_TRUE(Status().startsWith("Rule 111:"));
-    dialog->Controller().SetSpeed(30);
+    dialog->Controller().Invoke(CommandId::Speed, 30);
     EXPECT_TRUE(Status().contains("Speed: 30 a second."));
-    dialog->Controller().ChangeSpeed(-1);
+    dialog->Controller().Invoke(CommandId::Faster);
     EXPECT_TRUE(Status().contains("Speed: 100 a second."));
     EXPECT_TRUE(Item("100 per second")->isChecked());
 }
@@ -195,7 +195,7 @@ TEST_F(ExploreTest, CatalogueIgnoresTheFirstRow) {
 // start the next is due n intervals later at the earliest. Clearing Auto
 // ends it.
 TEST_F(ExploreTest, ASlowRunNeverStepsFasterThanItsRate) {
-    dialog->Controller().SetSpeed(30);
+    dialog->Controller().Invoke(CommandId::Speed, 30);
     const RunPacer::Clock::time_point runStart = RunPacer::Clock::now();
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() >= 6; }));
@@ -208,12 +208,12 @@ TEST_F(ExploreTest, ASlowRunNeverStepsFasterThanItsRate) {
 // slower and to full speed: the run goes on at each, and clearing Auto ends
 // it.
 TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
-    dialog->Controller().SetSpeed(30);
+    dialog->Controller().Invoke(CommandId::Speed, 30);
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() >= 1; }));
     for (const int rate : {10, 300, 10, 1000, 0, 30, 10}) {
         const std::int64_t before = Generation();
-        dialog->Controller().SetSpeed(rate);
+        dialog->Controller().Invoke(CommandId::Speed, rate);
         ASSERT_TRUE(WaitUntil([&] { return Generation() >= before + 2; })) << "stalled at rate " << rate;
     }
     Button(IdAuto)->click();
@@ -226,7 +226,7 @@ TEST_F(ExploreTest, SpeedChangesDuringAPacedRunKeepItGoing) {
 // stops with its row shown wherever the history has wrapped to.
 TEST_F(ExploreTest, FollowingARunKeepsTheNewestRowInView) {
     for (int k = 0; k < 3; ++k) Button(IdZoomIn)->click();  // zoom 4: 74 rows shown
-    dialog->Controller().SetFollow(true);
+    dialog->Controller().Invoke(CommandId::Follow, 0, true);
     EXPECT_TRUE(Item("&Follow the run")->isChecked());
     NullProgress quiet;
     dialog->Controller().IdleSession().GoTo(200, std::stop_token{}, quiet);

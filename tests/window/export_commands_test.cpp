@@ -166,7 +166,7 @@ TEST_F(ExportCommandsTest, GenerateWritesTheCommandLinesBytesWhateverTheWindowSh
         {"grown", grow},
         {"with open edges",
          [&] {
-             dialog->Controller().SetEdges(Edges::Open);
+             dialog->Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
              WaitIdle();
          }},
     };

@@ -137,7 +137,7 @@ TEST_F(AtlasTest, TheClassSwitchShowsThe88Representatives) {
 TEST_F(AtlasTest, OpensAndClosesDuringARun) {
     Button(IdAuto)->click();
     for (int round = 0; round < 3; ++round) {
-        dialog->Controller().OpenAtlas();
+        dialog->Controller().Invoke(CommandId::Atlas);
         RuleAtlas* atlas = dialog->Atlas();
         ASSERT_NE(atlas, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
@@ -154,7 +154,7 @@ TEST_F(AtlasTest, FollowsTheFirstRow) {
     dialog->prompts.askText = [](QWidget*, const QString&, const QString&, const QString&) {
         return std::optional<QString>("111");
     };
-    dialog->Controller().AskPattern();
+    dialog->Controller().Invoke(CommandId::Pattern);
     WaitIdle();
     ASSERT_TRUE(WaitUntil([&] { return atlas->Ready(); }));
     const QImage shown = atlas->grab().toImage();
@@ -170,8 +170,8 @@ TEST_F(AtlasTest, ThumbnailsStartFromTheWindowsFirstRowCutAroundTheSeed) {
     dialog->prompts.askText = [](QWidget*, const QString&, const QString&, const QString&) {
         return std::optional<QString>("42");
     };
-    dialog->Controller().AskSeed();
-    dialog->Controller().ChooseFirstRow(FirstRow::Mode::Random);
+    dialog->Controller().Invoke(CommandId::Seed);
+    dialog->Controller().Invoke(CommandId::FirstRowMode, static_cast<int>(FirstRow::Mode::Random));
     WaitIdle();
     RuleAtlas* atlas = Open();
     ASSERT_NE(atlas, nullptr);
@@ -195,7 +195,7 @@ TEST_F(AtlasTest, ThumbnailsStartFromTheWindowsFirstRowCutAroundTheSeed) {
 // never opens larger than the screen.
 TEST_F(AtlasTest, MarksTheRuleClosesWithItsKeysAndFitsTheScreen) {
     Field(IdRuleNumber)->setText("30");
-    dialog->Controller().ApplyRuleNumber();
+    dialog->Controller().Invoke(CommandId::RuleNumber);
     RuleAtlas* atlas = Open();
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->CurrentRule(), 30);
@@ -207,7 +207,7 @@ TEST_F(AtlasTest, MarksTheRuleClosesWithItsKeysAndFitsTheScreen) {
     EXPECT_NE(frameLeftOf(31), QColor(0x20, 0x60, 0xE0));
     // Among the classes, rule 86 is marked by its class, 30.
     Field(IdRuleNumber)->setText("86");
-    dialog->Controller().ApplyRuleNumber();
+    dialog->Controller().Invoke(CommandId::RuleNumber);
     atlas->ShowClassesOnly(true);
     const QImage classes = atlas->grab().toImage();
     const int at =
@@ -224,7 +224,7 @@ TEST_F(AtlasTest, MarksTheRuleClosesWithItsKeysAndFitsTheScreen) {
         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == atlas; }));
         QTest::keySequence(atlas, keys);
         EXPECT_TRUE(atlas->isHidden()) << keys.toString().toStdString();
-        dialog->Controller().OpenAtlas();  // F2's command, before the closed atlas is deleted
+        dialog->Controller().Invoke(CommandId::Atlas);  // F2's command, before the closed atlas is deleted
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         atlas = dialog->Atlas();

@@ -113,11 +113,11 @@ TEST_F(KeyboardFocusTest, ClearingAutoKeepsItsFocus) {
 // under way when the run started) does what the disabled button does:
 // nothing, and no message.
 TEST_F(KeyboardFocusTest, ACommandArrivingDuringARunDoesNothing) {
-    dialog->Controller().SetSpeed(10);
+    dialog->Controller().Invoke(CommandId::Speed, 10);
     Button(IdAuto)->click();
     ASSERT_TRUE(dialog->Controller().Active());
-    dialog->Controller().Step();
-    dialog->Controller().Reset();
+    dialog->Controller().Invoke(CommandId::Step);
+    dialog->Controller().Invoke(CommandId::Reset);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(dialog->Controller().Active());
     EXPECT_TRUE(Button(IdAuto)->isChecked());

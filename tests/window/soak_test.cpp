@@ -69,7 +69,7 @@ TEST_F(SoakTest, ContinuousRunWithEverythingElseGoingOn) {
             const QPoint cell(13 + 8 * k, 13 + 8 * (k % 3));
             QTest::mouseClick(dialog->Canvas(), Qt::LeftButton, {}, cell);
             QTest::mouseMove(dialog->Canvas(), cell + QPoint(3, 3));
-            if (k % 5 == 0) dialog->Controller().SavePicture();
+            if (k % 5 == 0) dialog->Controller().Invoke(CommandId::Save);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         SetAuto(false);
