@@ -38,22 +38,6 @@ std::string PatternWidthMessage(std::string problem) {
     return problem + ": shorten the pattern, or widen the ring.";
 }
 
-constexpr std::string_view Blanks = " \t\n\v\f\r";
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
-std::optional<std::uint64_t> ParseSeed(std::string_view text) {
-    text = Trimmed(text);
-    std::uint64_t seed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return seed;
-}
-
 }  // namespace
 
 // A run that has ended (before Tick saw it) is finished first; a command
@@ -251,8 +235,8 @@ void Explorer::AskDensity() {
     const auto text =
         display_.AskText("Density", "Live cells in a random row, in percent:", std::to_string(fields.firstRow.density));
     if (!text) return;
-    const auto density = ParseRuleNumberField(*text);
-    if (!density || *density < FirstRow::MinDensity || *density > FirstRow::MaxDensity) {
+    const auto density = ParseCountField(*text, FirstRow::MinDensity, FirstRow::MaxDensity);
+    if (!density) {
         display_.Message(Tone::Warning,
                          RangeMessage(std::to_string(FirstRow::MinDensity), std::to_string(FirstRow::MaxDensity)));
         return;
@@ -292,9 +276,8 @@ void Explorer::AskRingWidth() {
             "Cells in the ring, 1 to " + std::to_string(most) + "; empty for as wide as the picture:", typed);
         if (!text) return;
         const bool followPicture = Trimmed(*text).empty();
-        std::optional<int> cells = 0;
-        if (!followPicture) cells = ParseRuleNumberField(*text);
-        if (!cells || (!followPicture && (*cells < 1 || *cells > most))) {
+        const std::optional<int> cells = followPicture ? std::optional(0) : ParseCountField(*text, 1, most);
+        if (!cells) {
             display_.Message(Tone::Warning, RangeMessage("1", std::to_string(most)));
         } else if (const auto problem =
                        PatternWidthProblem(session_.automaton().firstRow, followPicture ? most : *cells)) {

@@ -62,6 +62,32 @@ std::optional<std::int16_t> ParseRuleNumberField(std::string_view text) {
     return static_cast<std::int16_t>(value);
 }
 
+std::optional<int> ParseCountField(std::string_view text, int low, int high) {
+    const auto number = ReadDecimal(text, true);
+    if (!number) return std::nullopt;
+    const std::int64_t value = number->negative ? -number->magnitude : number->magnitude;
+    if (value < low || value > high) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+namespace {
+constexpr std::string_view Blanks = " \t\n\v\f\r";
+}  // namespace
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    text = Trimmed(text);
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return seed;
+}
+
 namespace {
 // The separators people put between groups of three digits, as UTF-8.
 constexpr std::string_view DigitSeparators[] = {",", " ", "_", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};

@@ -29,6 +29,15 @@ std::optional<std::uint8_t> ParseColorField(std::string_view text);
 // A signed 16-bit value; anything outside -32768..32767 is unreadable.
 std::optional<std::int16_t> ParseRuleNumberField(std::string_view text);
 
+// A count typed into a prompt (a density, a ring's width), read as a
+// field's number is (ParseRuleNumberField), from `low` to `high`.
+std::optional<int> ParseCountField(std::string_view text, int low, int high);
+// A seed typed into its prompt: decimal digits, 0 to 2^64 - 1, blanks and
+// line ends around them.
+std::optional<std::uint64_t> ParseSeed(std::string_view text);
+// text without the blanks and line ends around it.
+std::string_view Trimmed(std::string_view text);
+
 // The generation "Go to generation" reads from `text`, 0 to `last`: digits
 // grouped as people write them ("1,000,000", "1 000 000", "1_000_000", also
 // with a no-break or thin space), or "+N" / "-N" from `current`; blanks

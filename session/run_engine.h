@@ -61,9 +61,12 @@ class RunEngine {
 public:
     using Clock = std::chrono::steady_clock;
     using Command = std::function<void(Session&, RunUpdates&)>;
-    // Browse: a reset that grows the rule (Session::Browse); GoTo: a run
-    // to a generation, stopped as a continuous run is; Replay: a reset,
-    // then GoTo.
+    // Reset: the first row again (Session::Reset); Step: one generation,
+    // once the cells a jump on open edges left out are made (stoppable);
+    // Continuous: steps at the session's speed until stopped; Browse: a
+    // reset that grows the rule (Session::Browse); GoTo: a run to a
+    // generation, stopped as a continuous run is (Step back's run computed
+    // again is one); Replay: a reset, then GoTo.
     enum class RunKind { Reset, Step, Continuous, Browse, GoTo, Replay };
 
     // At most this often a run publishes.

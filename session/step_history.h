@@ -43,7 +43,6 @@ public:
     // EndStroke if it changed a cell.
     void BeginStroke(const Automaton& automaton);
     void EndStroke(const Automaton& automaton);
-    bool StrokeOpen() const { return stroke_.has_value(); }
 
     // What Undo undid: a step, with the difference run from before it, or
     // a stroke.

@@ -103,5 +103,23 @@ TEST(GoToGeneration, ReadsGroupedDigitsAndStepsFromHere) {
     for (const Case& c : cases) EXPECT_EQ(ParseGoToGeneration(c.text, 1000, Last), c.value) << '"' << c.text << '"';
 }
 
+// A prompt's count reads as a field's number does, within its range; a
+// seed is decimal digits with blanks and line ends around them.
+TEST(PromptReading, CountsAndSeeds) {
+    const struct {
+        const char* text;
+        std::optional<int> count;  // within 1 .. 40000
+    } counts[] = {
+        {"5", 5},   {" +12 ", 12}, {"40000", 40000}, {"40001", {}},  {"0", {}},
+        {"-3", {}}, {"", {}},      {"1 2", {}},      {"\t33\t", 33}, {"32768", 32768},
+    };
+    for (const auto& c : counts) EXPECT_EQ(ParseCountField(c.text, 1, 40000), c.count) << '"' << c.text << '"';
+    EXPECT_EQ(ParseSeed(" 18446744073709551615\n"), UINT64_MAX);
+    EXPECT_EQ(ParseSeed("18446744073709551616"), std::nullopt);
+    EXPECT_EQ(ParseSeed("-1"), std::nullopt);
+    EXPECT_EQ(ParseSeed("  "), std::nullopt);
+    EXPECT_EQ(Trimmed(" \t a b \r\n"), "a b");
+}
+
 }  // namespace
 }  // namespace brindle
