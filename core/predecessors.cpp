@@ -47,23 +47,30 @@ bool EndAllowed(Edges edges, int first, int node) {
     }
 }
 
+// reaches[wanted][pair]: the pairs (bits of a 16-bit set) a column more
+// reaches from `pair`, either cell next, through the edges that make
+// `wanted`.
+using PairReaches = std::array<std::array<std::uint16_t, PairCount>, 2>;
+PairReaches PairReachesOf(int rule) {
+    PairReaches reaches{};
+    for (int wanted = 0; wanted < 2; ++wanted)
+        for (int pair = 0; pair < PairCount; ++pair)
+            for (int cell = 0; cell < 2; ++cell) {
+                const int pattern = 2 * NodeOf(pair) + cell;
+                if (((rule >> pattern) & 1) == wanted)
+                    reaches[static_cast<std::size_t>(wanted)][static_cast<std::size_t>(pair)] |=
+                        static_cast<std::uint16_t>(1u << PairOf(FirstOf(pair), pattern & 3));
+            }
+    return reaches;
+}
+
 }  // namespace
 
 Predecessors::Predecessors(int rule, CellRow row, Edges edges, const std::function<void(std::size_t columns)>& read)
     : rule_(rule & 0xFF), row_(std::move(row)), edges_(edges), viable_(row_.size()) {
     const int last = static_cast<int>(row_.size()) - 1;
     viable_[static_cast<std::size_t>(last)] = Closing();
-    // reaches[wanted][pair]: the pairs a column that makes `wanted` leads
-    // `pair` to, either cell next.
-    std::array<std::array<Pairs, PairCount>, 2> reaches{};
-    for (int wanted = 0; wanted < 2; ++wanted)
-        for (int pair = 0; pair < PairCount; ++pair)
-            for (int cell = 0; cell < 2; ++cell) {
-                const int pattern = 2 * NodeOf(pair) + cell;
-                if (((rule_ >> pattern) & 1) == wanted)
-                    reaches[static_cast<std::size_t>(wanted)][static_cast<std::size_t>(pair)] |=
-                        Pairs(1u << PairOf(FirstOf(pair), pattern & 3));
-            }
+    const PairReaches reaches = PairReachesOf(rule_);
     for (int k = last - 1; k >= 0; --k) {
         const auto& reach = reaches[row_[static_cast<std::size_t>(k)]];
         const Pairs ahead = viable_[static_cast<std::size_t>(k + 1)];
@@ -136,17 +143,7 @@ BigCount Predecessors::Count(const std::function<void(std::size_t columns)>& cou
 
 bool IsGardenOfEden(int rule, const std::uint64_t* words, int width, Edges edges) {
     rule &= 0xFF;
-    // reach[wanted][pair]: the pairs a column more reaches from `pair`
-    // through the edges that make `wanted`.
-    std::array<std::array<std::uint16_t, PairCount>, 2> reach{};
-    for (int wanted = 0; wanted < 2; ++wanted)
-        for (int pair = 0; pair < PairCount; ++pair)
-            for (int cell = 0; cell < 2; ++cell) {
-                const int pattern = 2 * NodeOf(pair) + cell;
-                if (((rule >> pattern) & 1) == wanted)
-                    reach[static_cast<std::size_t>(wanted)][static_cast<std::size_t>(pair)] |=
-                        static_cast<std::uint16_t>(1u << PairOf(FirstOf(pair), pattern & 3));
-            }
+    const PairReaches reach = PairReachesOf(rule);
     const auto cellAt = [words](int x) { return static_cast<int>((words[x / 64] >> (x % 64)) & 1); };
     unsigned pairs = 0;
     for (int node = 0; node < 4; ++node)
