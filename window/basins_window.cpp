@@ -168,11 +168,12 @@ void BasinsWindow::Compute() {
                 height = std::max(height, kind.basin.height);
             }
             const std::uint64_t basins = field.Basins();
-            heading_->setText(QString("%1: %2 %3, %4 Gardens of Eden, largest height %5.")
+            heading_->setText(QString("%1: %2 %3, %4 %5 of Eden, largest height %6.")
                                   .arg(title)
                                   .arg(basins)
                                   .arg(basins == 1 ? "basin" : "basins")
                                   .arg(gardens)
+                                  .arg(gardens == 1 ? "Garden" : "Gardens")
                                   .arg(height));
         } catch (const std::bad_alloc&) {
             heading_->setText(title + ": not enough memory.");

@@ -47,6 +47,13 @@ TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
     WaitIdle();
     EXPECT_TRUE(basins->Heading().contains("open edges")) << basins->Heading().toStdString();
     EXPECT_TRUE(basins->Picture().dots.empty());
+
+    // One of a thing is counted as one: rule 14 on 3 cells has one Garden of Eden.
+    dialog->Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Ring));
+    dialog->Controller().SetRule(14);
+    WaitIdle();
+    basins->SetWidth(3);
+    EXPECT_EQ(basins->Heading(), "Rule 14 on a ring of 3 cells: 2 basins, 1 Garden of Eden, largest height 1.");
 }
 
 // Hovering shows a row; clicking it makes a ring of its width with it as
