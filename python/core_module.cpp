@@ -59,6 +59,19 @@ private:
     std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
+// Runs `work` without the GIL, handing it an InterruptCheck to call now and
+// then: Ctrl+C stops it with KeyboardInterrupt.
+template <class Work>
+decltype(auto) WithoutTheGil(Work&& work) {
+    try {
+        py::gil_scoped_release free;
+        InterruptCheck check;
+        return work(check);
+    } catch (const Interrupted&) {
+        throw py::error_already_set();
+    }
+}
+
 // The seed of a random first row, or None.
 py::object SeedOf(const FirstRow& row) {
     return row.mode == FirstRow::Mode::Random ? py::object(py::int_(row.seed)) : py::object(py::none());
@@ -108,9 +121,7 @@ py::tuple Run(const std::vector<std::string>& arguments) {
                        "a run of " + std::to_string(rows) + " generations of " + std::to_string(width) + " cells");
     py::array_t<std::uint8_t> cells({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(width)});
     std::uint8_t* out = cells.mutable_data();
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
+    WithoutTheGil([&](InterruptCheck& check) {
         BitRing ring(options.width, options.edges);
         ring.LookAhead(options.generation + options.generations - 1);
         ring.SetCells(FirstRowCells(options.firstRow, options.width));
@@ -120,9 +131,7 @@ py::tuple Run(const std::vector<std::string>& arguments) {
             UnpackCells(ring.Words().data(), options.width, out + row * width);
             if (row % 64 == 0) check();
         }
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    });
     return py::make_tuple(cells, SeedOf(options.firstRow), FormatRecipe(RecipeOf(options)));
 }
 
@@ -135,9 +144,7 @@ py::tuple Picture(const std::vector<std::string>& arguments) {
     char* buffer = nullptr;
     std::size_t size = 0;
     int cause = 0;
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
+    WithoutTheGil([&](InterruptCheck& check) {
         std::FILE* file = open_memstream(&buffer, &size);
         if (file == nullptr) throw std::bad_alloc();
         try {
@@ -148,9 +155,7 @@ py::tuple Picture(const std::vector<std::string>& arguments) {
             throw;
         }
         if (std::fclose(file) != 0 && cause == 0) cause = errno;
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    });
     py::bytes picture(buffer, size);
     std::free(buffer);
     if (cause != 0) throw std::system_error(cause, std::generic_category(), "the picture could not be made");
@@ -171,9 +176,7 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
     std::int64_t* d = difference.mutable_data();
     double* de = density.mutable_data();
     double* en = entropy.mutable_data();
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
+    WithoutTheGil([&](InterruptCheck& check) {
         std::size_t k = 0;
         MeasureRun(
             options,
@@ -187,9 +190,7 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
                 return true;
             },
             [&](std::int64_t) { check(); });
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    });
     py::dict columns;
     columns["generation"] = generation;
     columns["live"] = live;
@@ -203,14 +204,8 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
 // seed.
 py::tuple FindRunCycle(const std::vector<std::string>& arguments) {
     const MeasureOptions options = ReadMeasure(arguments);
-    std::optional<Cycle> cycle;
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
-        cycle = RunCycle(options, [&](std::int64_t) { check(); });
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    const std::optional<Cycle> cycle =
+        WithoutTheGil([&](InterruptCheck& check) { return RunCycle(options, [&](std::int64_t) { check(); }); });
     py::object found = py::none();
     if (cycle) found = py::make_tuple(cycle->transient, cycle->period);
     return py::make_tuple(found, SeedOf(options.firstRow));
@@ -252,13 +247,9 @@ bool IsGarden(int rule, const py::array_t<std::uint8_t, py::array::c_style | py:
     const CellRow row = RowOf(cells);
     const int checkedRule = RuleOf(rule);
     const Edges checkedEdges = EndedEdgesOf(edges);
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
+    return WithoutTheGil([&](InterruptCheck& check) {
         return Predecessors(checkedRule, row, checkedEdges, [&](std::size_t) { check(); }).None();
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    });
 }
 
 // The count as a Python int, from its binary digits: exact at any size,
@@ -288,31 +279,23 @@ py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::
     const Edges checkedEdges = EndedEdgesOf(edges);
     std::optional<Predecessors> predecessors;
     BigCount count;
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
+    WithoutTheGil([&](InterruptCheck& check) {
         predecessors.emplace(checkedRule, row, checkedEdges, [&](std::size_t) { check(); });
         count = predecessors->Count([&](std::size_t) { check(); });
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    });
     const std::uint64_t listed = std::min(count.ToUint64().value_or(UINT64_MAX), limit);
     const std::uint64_t width = row.size();
     RefuseUnlessItFits(SaturatedProduct(listed, width),
                        "listing " + std::to_string(listed) + " predecessors of " + std::to_string(width) + " cells");
     py::array_t<std::uint8_t> rows({static_cast<py::ssize_t>(listed), static_cast<py::ssize_t>(width)});
     std::uint8_t* out = rows.mutable_data();
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
+    WithoutTheGil([&](InterruptCheck& check) {
         predecessors->Visit(listed, [&](const CellRow& cells) {
             out = std::copy(cells.begin(), cells.end(), out);
             check();
             return true;
         });
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    });
     return py::make_tuple(PythonInt(count), rows);
 }
 
@@ -320,20 +303,14 @@ py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::
 // size, height, gardens), one row of five a kind, and their attractors, one
 // row of cells a kind.
 py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
-    const Edges edges = EdgesOf(edgesName);
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
     if (width < 1 || width > MaxBasinWidth)
         throw py::value_error("width must be a whole number from 1 to 32, not " + std::to_string(width));
-    if (edges == Edges::Open)
-        throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
     if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
-    BasinField field;
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
-        field = ComputeBasinField(RuleOf(rule), width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
+    const BasinField field = WithoutTheGil([&](InterruptCheck& check) {
+        return ComputeBasinField(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    });
     const auto kinds = static_cast<py::ssize_t>(field.kinds.size());
     py::array_t<std::uint64_t> figures({kinds, py::ssize_t{5}});
     py::array_t<std::uint8_t> attractors({kinds, static_cast<py::ssize_t>(width)});
