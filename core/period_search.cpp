@@ -39,23 +39,4 @@ void PeriodSearch::Keep(std::span<const std::uint64_t> row, std::span<const std:
     tortoise_.insert(tortoise_.end(), twin.begin(), twin.end());
 }
 
-void StepThroughPeriods(BitRing& ring, int rule, std::int64_t steps,
-                        const std::function<void(std::int64_t stepped)>& stepped) {
-    // The callback is told every so many generations: a narrow step takes
-    // a few nanoseconds.
-    constexpr std::int64_t TellEvery = 1024;
-    const bool repeats = ring.EdgesKind() != Edges::Open;
-    PeriodSearch search;
-    if (repeats) search.Begin(ring.Words());
-    for (std::int64_t done = 0; done < steps;) {
-        ring.Step(rule);
-        ++done;
-        if (repeats && !search.Found() && search.See(ring.Words())) {
-            const std::int64_t period = *search.Found();
-            done += (steps - done) / period * period;
-        }
-        if (stepped && (done % TellEvery == 0 || done == steps)) stepped(done);
-    }
-}
-
 }  // namespace brindle

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "core/bit_ring.h"
 
 namespace brindle {
 
@@ -34,12 +31,5 @@ private:
     std::int64_t distance_ = 0;
     std::optional<std::int64_t> found_;
 };
-
-// Steps `ring` `steps` generations on under `rule`, exactly. On any edges
-// but open, whole periods are skipped once the run repeats. `stepped` is
-// told now and then how many generations are behind (skipped ones
-// included).
-void StepThroughPeriods(BitRing& ring, int rule, std::int64_t steps,
-                        const std::function<void(std::int64_t stepped)>& stepped = {});
 
 }  // namespace brindle

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/measures.h"
-#include "core/period_search.h"
 #include "measure/block_output.h"
 #include "measure/options.h"
 

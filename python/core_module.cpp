@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/available_memory.h"
@@ -26,7 +27,7 @@
 #include "core/bit_ring.h"
 #include "core/cell_bytes.h"
 #include "core/first_row.h"
-#include "core/period_search.h"
+#include "core/line_engine.h"
 #include "core/predecessors.h"
 #include "core/recipe.h"
 #include "export/bit_picture.h"
@@ -125,10 +126,11 @@ py::tuple Run(const std::vector<std::string>& arguments) {
         BitRing ring(options.width, options.edges);
         ring.LookAhead(options.generation + options.generations - 1);
         ring.SetCells(FirstRowCells(options.firstRow, options.width));
-        StepThroughPeriods(ring, options.rule, options.generation, [&](std::int64_t) { check(); });
+        LineEngine engine(std::move(ring), options.rule);
+        engine.StepOn(options.generation, {}, [&](std::int64_t) { check(); });
         for (std::uint64_t row = 0; row < rows; ++row) {
-            if (row > 0) ring.Step(options.rule);
-            UnpackCells(ring.Words().data(), options.width, out + row * width);
+            if (row > 0) engine.Step();
+            UnpackCells(engine.Line().Words().data(), options.width, out + row * width);
             if (row % 64 == 0) check();
         }
     });

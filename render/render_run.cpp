@@ -1,9 +1,10 @@
 #include "render/render_run.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/bit_ring.h"
-#include "core/period_search.h"
+#include "core/line_engine.h"
 #include "render/picture_bands.h"
 
 namespace brindle {
@@ -14,9 +15,11 @@ namespace {
 void StepOn(BitRing& ring, int rule, std::int64_t steps, std::int64_t& done,
             const std::function<void(std::int64_t)>& stepped) {
     const std::int64_t before = done;
-    StepThroughPeriods(ring, rule, steps, [&](std::int64_t count) {
+    LineEngine engine(std::move(ring), rule);
+    engine.StepOn(steps, {}, [&](std::int64_t count) {
         if (stepped) stepped(before + count - 1);
     });
+    ring = engine.TakeLine();
     done = before + steps;
 }
 

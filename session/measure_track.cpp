@@ -1,7 +1,6 @@
 #include "session/measure_track.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "core/rule_facts.h"
@@ -242,49 +241,41 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
 }
 
-void MeasureTrack::JumpStarts(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps) {
-    seekingFlippedPeriod_ = flipped_.has_value();
+void MeasureTrack::JumpStarts(LineEngine& engine) {
     if (flipped_) {
-        flipped_->DeferOutside(steps);
-        flippedPeriod_.Begin(flipped_->Words());
+        engine.SetTwin(std::move(*flipped_));
+        flipped_.reset();
+    } else if (FlipPending()) {
+        engine.SetFlip({{flip_->column}, flip_->generation});
     }
-    if (line.EdgesKind() == Edges::Open || (rule == watchedRule_ && watch_.Watching())) return;
+    const BitRing& line = engine.Line();
+    if (line.EdgesKind() == Edges::Open || (engine.Rule() == watchedRule_ && watch_.Watching())) return;
     cycle_.reset();
-    watchedRule_ = rule;
-    watch_.Begin(line.Words(), line.Width(), line.EdgesKind(), rule, generation);
+    watchedRule_ = engine.Rule();
+    watch_.Begin(line.Words(), line.Width(), line.EdgesKind(), watchedRule_, engine.Generation());
 }
 
-void MeasureTrack::SteppedPacked(const BitRing& line, int rule, std::int64_t generation) {
+RunObserver::Following MeasureTrack::Follows(std::int64_t generation) const {
+    if (Seeking()) return Following::Every;
+    if (generation < MeasuredJumpGenerations && points_.size() < MaxPendingPoints) return Following::Steps;
+    return Following::None;
+}
+
+void MeasureTrack::Stepped(const LineEngine& engine) {
+    const BitRing& line = engine.Line();
     if (Seeking()) cycle_ = watch_.See(line.Words());
+    if (engine.Generation() >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
     std::optional<int> difference;
-    if (flipped_) {
-        flipped_->Step(rule);
-        if (seekingFlippedPeriod_) flippedPeriod_.See(flipped_->Words());
-    } else if (FlipPending() && generation == flip_->generation) {
-        StartFlipped(line);
-        flippedPeriod_.Begin(flipped_->Words());
-        seekingFlippedPeriod_ = true;
-    }
-    if (generation >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
-    if (flipped_) difference = CountDifferences(line.Words(), flipped_->Words());
+    if (const BitRing* twin = engine.Twin()) difference = CountDifferences(line.Words(), twin->Words());
     if (terms_.Width() != line.Width()) terms_ = EntropyTerms(line.Width());
     const RowMeasures measures = MeasureRow(line, &terms_);
-    points_.push_back({generation, measures.live, measures.density, measures.entropy, difference});
-}
-
-std::optional<std::int64_t> MeasureTrack::JumpPeriod(std::int64_t generation) const {
-    if (!cycle_ || generation < cycle_->transient || FlipPending()) return std::nullopt;
-    if (!flipped_) return cycle_->period;
-    if (!seekingFlippedPeriod_ || !flippedPeriod_.Found()) return std::nullopt;
-    const std::int64_t both = std::lcm(cycle_->period, *flippedPeriod_.Found());
-    if (both <= 0 || both > std::int64_t{1} << 40) return std::nullopt;
-    return both;
+    points_.push_back({engine.Generation(), measures.live, measures.density, measures.entropy, difference});
 }
 
 // The rows the grid kept from before the jump are overwritten by the steps
 // after it; until then they show no difference.
-void MeasureTrack::Jumped(const Automaton& automaton) {
-    seekingFlippedPeriod_ = false;
+void MeasureTrack::Jumped(const Automaton& automaton, std::optional<BitRing> twin) {
+    flipped_ = std::move(twin);
     std::fill(differenceRows_.begin(), differenceRows_.end(), 0);
     width_ = automaton.cellsWide;
     height_ = automaton.cellsHigh;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/automaton.h"
+#include "core/line_engine.h"
 #include "core/measures.h"
-#include "core/period_search.h"
 #include "core/recipe.h"
 
 namespace brindle {
@@ -34,7 +34,7 @@ struct FlippedBeforeStep {
 // grid holds, so that the picture can show it.
 //
 // Not thread-safe: kept and called by the session's owner.
-class MeasureTrack {
+class MeasureTrack : public RunObserver {
 public:
     static constexpr std::int64_t MeasuredJumpGenerations = 2'000'000;
     // Room kept for the points of a display frame or two (a full-speed
@@ -69,30 +69,21 @@ public:
     // flipped run as it was, the current generation measured again (its
     // point replaces those from it on), the cycle sought from it.
     void SteppedBack(const Automaton& automaton, const FlippedBeforeStep& kept);
-    // Before a far jump steps on from `line`, generation `generation`,
-    // under `rule`, to land `steps` later: the cycle's search goes on
-    // through the jump, begun at the line when it watches another rule;
-    // an open flipped run defers its outside as the line does.
-    void JumpStarts(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps);
-    // Whether a far jump at `generation` has to tell of each generation it
-    // steps: its points are still measured, the flipped run has to keep
-    // pace or start, or the cycle is still sought.
-    bool FollowsEachStep(std::int64_t generation) const {
-        return generation < MeasuredJumpGenerations || flipped_.has_value() || FlipPending() || Seeking();
-    }
-    // A generation a far jump stepped under `rule` as a packed line: the
-    // flipped run steps with it (or starts there), the cycle's search sees
-    // it, and its point is kept up to MaxPendingPoints not yet taken.
-    void SteppedPacked(const BitRing& line, int rule, std::int64_t generation);
+    // Before a far jump: the flipped run (or the flip still to be made)
+    // goes to the engine that makes the jump, and the cycle's search goes
+    // on through it, begun at the engine's line when it watches another
+    // rule.
+    void JumpStarts(LineEngine& engine);
+    // How a far jump's generations are followed: each one, none crossed,
+    // while the cycle is sought; each one while its points are measured
+    // (up to MeasuredJumpGenerations); none after.
+    Following Follows(std::int64_t generation) const override;
+    // A generation a far jump stepped: the cycle's search sees it, and its
+    // point is kept up to MaxPendingPoints not yet taken.
+    void Stepped(const LineEngine& engine) override;
     // Room beyond a jump's points for the screenful the grid steps after
     // it, and for a run whose points nobody takes.
     static constexpr std::size_t MaxPendingPoints = MeasuredJumpGenerations + (std::size_t{1} << 20);
-    // During a far jump at `generation`: a number of generations after
-    // which the run comes back as it is now, the flipped run with it, so
-    // that the jump can cross whole periods at once; none until both
-    // repeat (the run's cycle found, the flipped run's period found since
-    // the jump began), while a flip is still to be made, or on open edges.
-    std::optional<std::int64_t> JumpPeriod(std::int64_t generation) const;
     // The open flipped run's deferred outside, as the automaton's open
     // line's (Automaton::OpenLineOutsideOwed, MakeOpenLineOutside).
     std::int64_t FlippedOutsideOwed(bool any) const {
@@ -101,10 +92,10 @@ public:
     void MakeFlippedOutside(std::int64_t steps) {
         if (flipped_) flipped_->MakeOutsideSteps(steps);
     }
-    // After a far jump landed on the automaton's current row, every
-    // generation to it told by SteppedPacked: the cycle's search and the
-    // flipped run go on from where the jump left them.
-    void Jumped(const Automaton& automaton);
+    // After a far jump landed on the automaton's current row: the cycle's
+    // search goes on from where the jump left it, the flipped run from the
+    // engine's twin.
+    void Jumped(const Automaton& automaton, std::optional<BitRing> twin);
     // After cells of the current row were painted (or a stroke undone): the
     // row measured again, the cycle searched from it; the flipped run goes
     // on as it was.
@@ -165,9 +156,6 @@ private:
     std::optional<Cycle> cycle_;
 
     std::optional<BitRing> flipped_;
-    // The flipped run's period, sought while a jump steps it.
-    PeriodSearch flippedPeriod_;
-    bool seekingFlippedPeriod_ = false;
     std::optional<int> difference_;
     // The difference of each grid row from the flipped run, packed a row
     // at a time like the grid's rows: row y at words y * wordsPerRow_.

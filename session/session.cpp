@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/first_row.h"
+#include "core/line_engine.h"
 #include "core/predecessors.h"
 #include "core/rule_facts.h"
 #include "export/catalogue.h"
@@ -233,38 +234,23 @@ bool Session::MakeDeferredOutside(bool all, const std::stop_token& stop, Progres
 }
 
 std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total) {
-    // Stops and progress are looked at every so many steps: a step of a
-    // packed row takes a few nanoseconds.
-    constexpr std::int64_t Batch = 4096;
     constexpr int Thousandths = 1000;
     sink.SetRange(0, Thousandths);
-    BitRing line = automaton_.PackedRow();
+    const std::int64_t from = automaton_.generation;
+    LineEngine engine(automaton_.PackedRow(), Rule(), from);
+    CheckStepExplained(engine.Rule(), from + 1);
+    measures_.JumpStarts(engine);
     // Only the row is looked at until the jump lands: an open line makes
     // the cells beyond what can reach it when a step after needs them.
-    line.DeferOutside(total);
-    const int rule = Rule();
-    const std::int64_t from = automaton_.generation;
-    CheckStepExplained(rule, from + 1);
-    measures_.JumpStarts(line, rule, from, total);
-    std::int64_t generation = from;
-    while (generation < to && !stop.stop_requested()) {
-        // Once the run repeats, whole periods are crossed at once: the
-        // line is the same after them, and so is the flipped run's.
-        if (const auto period = measures_.JumpPeriod(generation)) generation += (to - generation) / *period * *period;
-        const std::int64_t end = std::min(to, generation + Batch);
-        if (measures_.FollowsEachStep(generation)) {
-            for (; generation < end; ++generation) {
-                line.Step(rule);
-                measures_.SteppedPacked(line, rule, generation + 1);
-            }
-        } else {
-            for (; generation < end; ++generation) line.Step(rule);
-        }
-        sink.SetPosition(static_cast<std::int32_t>(Thousandths * (generation - from) / total));
-    }
+    engine.DeferOutside(total);
+    engine.StepOn(
+        to - from, stop,
+        [&](std::int64_t done) { sink.SetPosition(static_cast<std::int32_t>(Thousandths * done / total)); },
+        &measures_);
     history_.Clear();
-    automaton_.TakePackedRow(line, generation);
-    measures_.Jumped(automaton_);
+    const std::int64_t generation = engine.Generation();
+    automaton_.TakePackedRow(engine.Line(), generation);
+    measures_.Jumped(automaton_, engine.TakeTwin());
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     return generation;
 }
