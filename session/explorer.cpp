@@ -244,6 +244,4 @@ bool Explorer::ReadFields() {
     return true;
 }
 
-void Explorer::ShowFileError(const std::string& message) { display_.Message(ExplorerDisplay::Tone::Critical, message); }
-
 }  // namespace brindle

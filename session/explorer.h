@@ -91,61 +91,26 @@ public:
     bool Active() const { return engine_.Active(); }
 
 private:
+    // The commands of the fields and prompts (explorer_prompts.h) and of
+    // the files (explorer_files.h): parts of the explorer, each of one
+    // concern, that Invoke runs.
+    class Prompts;
+    class Files;
     class CatalogueSteps;
 
-    // The commands' operations (Invoke), each run when the table says it
-    // is available. The buttons:
+    // The commands of runs (Invoke), each run when the table says it is
+    // available.
     void Reset();
     void Step();
     // Auto checked (a continuous run) or cleared (the run ends after the
     // step under way).
     void SetAuto(bool on);
-    void PickPaintColor();
-    // A rule box clicked, the rule number typed: the other follows.
-    void ApplyRuleFlags();
-    void ApplyRuleNumber();
-    // One zoom step in (+1) or out (-1); beyond a limit nothing changes.
-    void Zoom(int delta);
-    void ApplyShowMask();
-    // Asks for a file name and saves the picture there, as PNG or SVG.
-    void SavePicture();
-    // Writes the catalogue of all 256 rules into "Pics"; ends any run first.
-    void GenerateCatalogue();
-
     // The rule `change` makes of the current one, by whoever holds the
     // session, so that changes faster than a run takes them add up; none
     // for a random rule.
     void ChangeRule(int (*change)(int rule));
-    // The first row a reset seeds; each that changes it resets between runs.
-    void ChooseFirstRow(FirstRow::Mode mode);
-    void AskPattern();
-    void AskDensity();
-    void AskSeed();
-    void SetEdges(Edges edges);
-    // Asks for the ring's width (empty for the picture's), then resets.
-    void AskRingWidth();
-    // Steps a second, 0 for full speed; ChangeSpeed -1 one faster, +1 slower.
-    void SetSpeed(int stepsPerSecond);
-    void ChangeSpeed(int steps);
-    void SetFollow(bool on);
-    void SetGrowWhenBrowsing(bool on);
-    // A difference run flipping the seed column, or none.
-    void SetDifference(bool on);
-
     // Undoes the last step or paint stroke; between runs.
     void StepBack();
-    // Asks for a generation and runs to it, as Auto runs.
-    void AskGoTo();
-    // The picture's recipe to the clipboard, and the clipboard's recipe run.
-    void CopyRecipe();
-    void PasteRecipe();
-
-    void OpenAtlas();
-    void OpenMeasures();
-    void OpenBasins();
-    void ShowHelp();
-    void ShowAbout();
-    void Quit();
 
     // What is shown once a command has been applied, besides the picture,
     // the progress and the read-outs: nothing more, the status line with
@@ -189,7 +154,6 @@ private:
     // command up to showAfter_.
     void AddRunReport(ExplorerReport& report, RunReport run);
     std::string StatusLine() const;
-    void ShowFileError(const std::string& message);
 
     ExplorerDisplay& display_;
     FrameSink& frames_;
@@ -220,7 +184,8 @@ private:
     Rect viewRect_;
     int cellsWide_ = 0;
     int cellsHigh_ = 0;
-    // The picture as "&Save..." last copied it; kept to copy without allocating.
+    // The picture as "&Save..." (Files) last copied it; kept to copy
+    // without allocating.
     OffscreenSurface savedSurface_;
 };
 

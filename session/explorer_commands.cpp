@@ -1,5 +1,6 @@
-// The explorer's commands: each applies to the session at once or is
-// posted to the run, and says what it shows.
+// The explorer's commands: Invoke runs each by its id, and the commands of
+// runs and of the pointer. Each applies to the session at once or is posted
+// to the run, and says what it shows.
 
 #include <algorithm>
 #include <cctype>
@@ -13,32 +14,12 @@
 #include "core/rule_facts.h"
 #include "session/command_table.h"
 #include "session/explorer.h"
+#include "session/explorer_files.h"
+#include "session/explorer_prompts.h"
 #include "session/field_parsing.h"
 #include "session/status_text.h"
 
 namespace brindle {
-
-namespace {
-
-using Tone = ExplorerDisplay::Tone;
-
-constexpr const char* PatternMessage = "A pattern holds only the digits 0 and 1, at least one of them.";
-
-// Why a Go to that may take `bytes` cannot start, the memory free named;
-// none when it fits.
-std::optional<std::string> JumpMemoryProblem(std::uint64_t bytes, std::int64_t target) {
-    const auto available = AvailableMemoryBytes();
-    if (!available || bytes <= *available) return std::nullopt;
-    return "Going to generation " + std::to_string(target) + " on open edges needs up to " + BytesText(bytes) +
-           " of memory, and " + BytesText(*available) + " are free: go less far, or choose other edges.";
-}
-
-std::string PatternWidthMessage(std::string problem) {
-    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
-    return problem + ": shorten the pattern, or widen the ring.";
-}
-
-}  // namespace
 
 // A run that has ended (before Tick saw it) is finished first; a command
 // not available now changes nothing and shows the activity again, so that
@@ -57,27 +38,27 @@ void Explorer::Invoke(const Command& command, bool on) {
         case CommandId::Reset:
             return Reset();
         case CommandId::RuleBoxes:
-            return ApplyRuleFlags();
+            return Prompts(*this).ApplyRuleFlags();
         case CommandId::RuleNumber:
-            return ApplyRuleNumber();
+            return Prompts(*this).ApplyRuleNumber();
         case CommandId::PickColor:
-            return PickPaintColor();
+            return Prompts(*this).PickPaintColor();
         case CommandId::ShowMask:
-            return ApplyShowMask();
+            return Prompts(*this).ApplyShowMask();
         case CommandId::Save:
-            return SavePicture();
+            return Files(*this).SavePicture();
         case CommandId::Generate:
-            return GenerateCatalogue();
+            return Files(*this).GenerateCatalogue();
         case CommandId::Quit:
-            return Quit();
+            return display_.Close();
         case CommandId::StepBack:
             return StepBack();
         case CommandId::GoTo:
-            return AskGoTo();
+            return Prompts(*this).AskGoTo();
         case CommandId::CopyRecipe:
-            return CopyRecipe();
+            return Files(*this).CopyRecipe();
         case CommandId::PasteRecipe:
-            return PasteRecipe();
+            return Files(*this).PasteRecipe();
         case CommandId::NextRule:
             return ChangeRule([](int rule) { return rule + 1; });
         case CommandId::PreviousRule:
@@ -91,43 +72,43 @@ void Explorer::Invoke(const Command& command, bool on) {
         case CommandId::MirrorAndComplement:
             return ChangeRule(MirrorComplementRule);
         case CommandId::FirstRowMode:
-            return ChooseFirstRow(static_cast<FirstRow::Mode>(argument));
+            return Prompts(*this).ChooseFirstRow(static_cast<FirstRow::Mode>(argument));
         case CommandId::Pattern:
-            return AskPattern();
+            return Prompts(*this).AskPattern();
         case CommandId::Density:
-            return AskDensity();
+            return Prompts(*this).AskDensity();
         case CommandId::Seed:
-            return AskSeed();
+            return Prompts(*this).AskSeed();
         case CommandId::Edges:
-            return SetEdges(static_cast<Edges>(argument));
+            return Prompts(*this).SetEdges(static_cast<Edges>(argument));
         case CommandId::RingWidth:
-            return AskRingWidth();
+            return Prompts(*this).AskRingWidth();
         case CommandId::Speed:
-            return SetSpeed(argument);
+            return Prompts(*this).SetSpeed(argument);
         case CommandId::Faster:
-            return ChangeSpeed(-1);
+            return Prompts(*this).ChangeSpeed(-1);
         case CommandId::Slower:
-            return ChangeSpeed(+1);
+            return Prompts(*this).ChangeSpeed(+1);
         case CommandId::ZoomIn:
-            return Zoom(+1);
+            return Prompts(*this).Zoom(+1);
         case CommandId::ZoomOut:
-            return Zoom(-1);
+            return Prompts(*this).Zoom(-1);
         case CommandId::Follow:
-            return SetFollow(on);
+            return Prompts(*this).SetFollow(on);
         case CommandId::GrowWhenBrowsing:
-            return SetGrowWhenBrowsing(on);
+            return Prompts(*this).SetGrowWhenBrowsing(on);
         case CommandId::Difference:
-            return SetDifference(on);
+            return Prompts(*this).SetDifference(on);
         case CommandId::Measures:
-            return OpenMeasures();
+            return display_.OpenMeasures();
         case CommandId::Atlas:
-            return OpenAtlas();
+            return display_.OpenAtlas(ShownFields());
         case CommandId::Basins:
-            return OpenBasins();
+            return display_.OpenBasins(ShownFields());
         case CommandId::Help:
-            return ShowHelp();
+            return display_.ShowHelp(HelpText());
         case CommandId::About:
-            return ShowAbout();
+            return display_.ShowAbout();
     }
 }
 
@@ -155,34 +136,6 @@ void Explorer::SetAuto(bool on) {
     Launch(RunEngine::RunKind::Continuous, Activity::Running);
 }
 
-void Explorer::PickPaintColor() {
-    ReadFields();
-    const auto chosen = display_.ChooseColor(session_.Fields().paintColor);
-    if (!chosen) return;
-    Apply([color = *chosen](Session& s, RunUpdates&) { s.SetPaintColor(color); }, Shows::Controls);
-}
-
-void Explorer::ApplyRuleFlags() {
-    ReadFields();
-    Apply([](Session& s, RunUpdates&) { s.ApplyRuleFlags(); }, Shows::Controls);
-}
-
-void Explorer::ApplyRuleNumber() {
-    ReadFields();
-    Apply([](Session& s, RunUpdates&) { s.ApplyRuleNumber(); }, Shows::Controls);
-}
-
-// Beyond a limit nothing changes: no read-out, no redraw, no progress.
-void Explorer::Zoom(int delta) {
-    Apply([delta](Session& s, RunUpdates& updates) { s.Zoom(delta, updates); }, Shows::Nothing);
-}
-
-// The progress bar keeps the position of the last column drawn.
-void Explorer::ApplyShowMask() {
-    ReadFields();
-    Apply([](Session& s, RunUpdates& updates) { s.Redraw(updates); }, Shows::Nothing);
-}
-
 void Explorer::SetRule(int rule) {
     if (!ReadFields()) return;
     Apply([rule](Session& s, RunUpdates&) { s.SetRule(rule); }, Shows::Controls);
@@ -206,119 +159,10 @@ void Explorer::BrowseIfIdle() {
     Launch(RunEngine::RunKind::Browse, Activity::Busy);
 }
 
-void Explorer::ChooseFirstRow(FirstRow::Mode mode) {
-    Apply([mode](Session& s, RunUpdates&) { s.ChooseFirstRow(mode); }, Shows::Status);
-    ResetIfIdle();
-}
-
-// A pattern that is not one changes nothing, the checked mode included.
-void Explorer::AskPattern() {
-    const SessionFields fields = ShownFields();
-    const auto text =
-        display_.AskText("Pattern", "The first row's cells, 0 for dead and 1 for live:", fields.firstRow.pattern);
-    const auto pattern = text ? ParsePattern(*text) : std::nullopt;
-    if (text && !pattern) display_.Message(Tone::Warning, PatternMessage);
-    if (!pattern) {
-        ExplorerReport report = NewReport();
-        AddFields(report, ShownFields(), false);
-        return display_.Show(report);
-    }
-    const FirstRow asked{FirstRow::Mode::Pattern, fields.firstRow.density, fields.firstRow.seed, *pattern};
-    if (const auto problem = PatternWidthProblem(asked, fields.ringWidth))
-        return display_.Message(Tone::Warning, PatternWidthMessage(*problem));
-    Apply([pattern = *pattern](Session& s, RunUpdates&) { s.SetPattern(pattern); }, Shows::Status);
-    ResetIfIdle();
-}
-
-void Explorer::AskDensity() {
-    const SessionFields fields = ShownFields();
-    const auto text =
-        display_.AskText("Density", "Live cells in a random row, in percent:", std::to_string(fields.firstRow.density));
-    if (!text) return;
-    const auto density = ParseCountField(*text, FirstRow::MinDensity, FirstRow::MaxDensity);
-    if (!density) {
-        display_.Message(Tone::Warning,
-                         RangeMessage(std::to_string(FirstRow::MinDensity), std::to_string(FirstRow::MaxDensity)));
-        return;
-    }
-    Apply([density = *density](Session& s, RunUpdates&) { s.SetDensity(density); }, Shows::Status);
-    if (fields.firstRow.mode == FirstRow::Mode::Random) ResetIfIdle();
-}
-
-// An empty seed lets every reset draw a fresh one.
-void Explorer::AskSeed() {
-    const SessionFields fields = ShownFields();
-    const auto text = display_.AskText("Seed", "The seed of random rows; empty for a fresh seed at every reset:",
-                                       std::to_string(fields.firstRow.seed));
-    if (!text) return;
-    const auto seed = ParseSeed(*text);
-    if (!seed && !Trimmed(*text).empty()) {
-        display_.Message(Tone::Warning, RangeMessage("0", std::to_string(UINT64_MAX)));
-        return;
-    }
-    Apply([seed](Session& s, RunUpdates&) { s.SetSeed(seed); }, Shows::Status);
-    if (fields.firstRow.mode == FirstRow::Mode::Random) ResetIfIdle();
-}
-
-void Explorer::SetEdges(Edges edges) {
-    Apply([edges](Session& s, RunUpdates&) { s.SetEdges(edges); }, Shows::Status);
-    ResetIfIdle();
-}
-
-// A width out of range is asked for again, as typed.
-void Explorer::AskRingWidth() {
-    const int most = session_.view().Width();
-    const int asked = session_.view().RingWidthAsked();
-    std::string typed = asked == 0 ? "" : std::to_string(asked);
-    for (;;) {
-        const auto text = display_.AskText(
-            "Ring width",
-            "Cells in the ring, 1 to " + std::to_string(most) + "; empty for as wide as the picture:", typed);
-        if (!text) return;
-        const bool followPicture = Trimmed(*text).empty();
-        const std::optional<int> cells = followPicture ? std::optional(0) : ParseCountField(*text, 1, most);
-        if (!cells) {
-            display_.Message(Tone::Warning, RangeMessage("1", std::to_string(most)));
-        } else if (const auto problem =
-                       PatternWidthProblem(session_.automaton().firstRow, followPicture ? most : *cells)) {
-            display_.Message(Tone::Warning, PatternWidthMessage(*problem));
-        } else {
-            return SetRingWidth(*cells);
-        }
-        typed = *text;
-    }
-}
-
 void Explorer::SetRingWidth(int cells) {
     if (RunStillActive()) return;
     Apply([cells](Session& s, RunUpdates&) { s.SetRingWidth(cells); }, Shows::Status);
     Reset();
-}
-
-void Explorer::SetSpeed(int stepsPerSecond) {
-    Apply([stepsPerSecond](Session& s, RunUpdates&) { s.SetSpeed(stepsPerSecond); }, Shows::Status);
-}
-
-void Explorer::ChangeSpeed(int steps) {
-    Apply([steps](Session& s, RunUpdates&) { s.SetSpeed(ChangedSpeed(s.speed(), steps)); }, Shows::Status);
-}
-
-void Explorer::SetFollow(bool on) {
-    Apply([on](Session& s, RunUpdates&) { s.SetFollow(on); }, Shows::Status);
-}
-
-void Explorer::SetGrowWhenBrowsing(bool on) {
-    Apply([on](Session& s, RunUpdates&) { s.SetGrowWhenBrowsing(on); }, Shows::Status);
-}
-
-void Explorer::SetDifference(bool on) {
-    Apply(
-        [on](Session& s, RunUpdates& updates) {
-            s.SetFlipAtSeed(on);
-            s.Redraw(updates);
-            updates.SetPosition(0);
-        },
-        Shows::Status);
 }
 
 void Explorer::DifferAt(int x, int y) {
@@ -350,75 +194,6 @@ void Explorer::StepBack() {
         Shows::Status);
 }
 
-// A refused entry is asked for again, as typed.
-void Explorer::AskGoTo() {
-    const std::int64_t current = session_.automaton().generation;
-    std::string typed = std::to_string(current);
-    std::optional<std::int64_t> generation;
-    while (!generation) {
-        const auto text = display_.AskText(
-            "Go to generation",
-            "The generation to go to, 0 to " + std::to_string(Session::MaxGeneration) + ", or +N and -N from here:",
-            typed);
-        if (!text) return;
-        generation = ParseGoToGeneration(*text, current, Session::MaxGeneration);
-        typed = *text;
-        if (!generation) {
-            display_.Message(Tone::Warning, RangeMessage("0", std::to_string(Session::MaxGeneration)));
-            continue;
-        }
-        const Automaton& a = session_.automaton();
-        const std::uint64_t bytes =
-            Session::GoToBytes(a.edges, a.cellsWide, current, *generation, session_.measures().Flip().has_value());
-        if (const auto problem = JumpMemoryProblem(bytes, *generation)) {
-            display_.Message(Tone::Warning, *problem);
-            generation.reset();
-        }
-    }
-    ReadFields();
-    Launch(RunEngine::RunKind::GoTo, Activity::Jumping, *generation);
-}
-
-void Explorer::CopyRecipe() { display_.SetClipboardText(FormatRecipe(session_.PictureRecipe())); }
-
-// A recipe takes the run it describes and goes to the last generation of
-// its picture: generation + generations - 1 when it gives both, else its
-// generation. One that cannot be taken changes nothing and says why.
-void Explorer::PasteRecipe() {
-    const auto parsed = ParseRecipe(display_.ClipboardText());
-    if (const auto* error = std::get_if<RecipeError>(&parsed)) return display_.Message(Tone::Warning, error->message);
-    const Recipe& recipe = std::get<Recipe>(parsed);
-    const int most = session_.view().Width();
-    if (recipe.Gives(RecipeKey::Width) && recipe.width > most) {
-        return display_.Message(Tone::Warning, "The recipe's ring is " + std::to_string(recipe.width) +
-                                                   " cells wide, this window's picture " + std::to_string(most) +
-                                                   ": widen the window, or change the recipe's width.");
-    }
-    const int width = recipe.Gives(RecipeKey::Width) ? recipe.width : session_.automaton().cellsWide;
-    if (const auto problem = PatternWidthProblem(recipe.firstRow, width))
-        return display_.Message(Tone::Warning, "The recipe's row does not fit: " + *problem + ".");
-    std::int64_t target = recipe.generation;
-    if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
-    target = std::min(target, Session::MaxGeneration);
-    const std::uint64_t bytes = Session::GoToBytes(recipe.edges, width, 0, target, recipe.flip.has_value());
-    if (const auto problem = JumpMemoryProblem(bytes, target)) return display_.Message(Tone::Warning, *problem);
-    // The recipe's width becomes the ring's; one as wide as the picture
-    // follows it again.
-    const bool otherWidth = recipe.Gives(RecipeKey::Width) && recipe.width != session_.automaton().cellsWide;
-    Apply(
-        [recipe, otherWidth](Session& s, RunUpdates&) {
-            if (otherWidth) s.SetRingWidth(recipe.width);
-            s.TakeRecipe(recipe);
-        },
-        Shows::Controls);
-    pendingShows_ = Shows::Status;  // a fresh seed
-    Launch(RunEngine::RunKind::Replay, Activity::Jumping, target);
-}
-
-void Explorer::OpenAtlas() { display_.OpenAtlas(ShownFields()); }
-void Explorer::OpenMeasures() { display_.OpenMeasures(); }
-void Explorer::OpenBasins() { display_.OpenBasins(ShownFields()); }
-
 void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
     StopRun();
     const std::string pattern = PatternOfRow(row);
@@ -430,9 +205,6 @@ void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
         Shows::Controls);
     Reset();
 }
-void Explorer::ShowHelp() { display_.ShowHelp(HelpText()); }
-void Explorer::ShowAbout() { display_.ShowAbout(); }
-void Explorer::Quit() { display_.Close(); }
 
 void Explorer::MovePointer(int x, int y) {
     Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);

@@ -1,16 +1,22 @@
-// "&Save..." and "&Generate": the picture and the catalogue written to files.
+// The files: "&Save..." (the picture), "&Generate" (the catalogue), and
+// the recipe copied to and pasted from the clipboard.
+
+#include "session/explorer_files.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
 
+#include "core/available_memory.h"
+#include "core/first_row.h"
+#include "core/recipe.h"
 #include "export/catalogue.h"
 #include "export/file_error.h"
 #include "export/png_export.h"
 #include "export/svg_picture.h"
 #include "export/whole_file.h"
-#include "session/explorer.h"
+#include "session/status_text.h"
 
 namespace brindle {
 
@@ -120,28 +126,28 @@ private:
 // shows in the pictures). The explorer is then left as the catalogue left
 // its ring: the last rule written, grown from the single cell for as many
 // steps, at the catalogue's zoom and column.
-void Explorer::GenerateCatalogue() {
-    StopRun();
+void Explorer::Files::GenerateCatalogue() {
+    explorer_.StopRun();
     CatalogueStage stage;
-    const SessionFields window = session_.Fields();
+    const SessionFields window = explorer_.session_.Fields();
     stage.view.showMask = window.showMask;
-    CatalogueSteps steps(*this, stage, window);
+    CatalogueSteps steps(explorer_, stage, window);
     std::optional<FileError> failure;
     try {
         brindle::GenerateCatalogue(stage.view, steps, CatalogueFolder);
     } catch (const FileError& error) {
         failure = error;
     }
-    session_.TakeCatalogueEnd(stage);
-    ShowSession(Shows::Nothing);
-    ExplorerReport report = NewReport();
+    explorer_.session_.TakeCatalogueEnd(stage);
+    explorer_.ShowSession(Shows::Nothing);
+    ExplorerReport report = explorer_.NewReport();
     report.progress.push_back(steps.TakeUpdates());
     if (!failure) {
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::absolute(CatalogueFolder, error);
         report.statusText = std::to_string(CatalogueFileCount()) + " files written to " + folder.string();
     }
-    display_.Show(report);
+    explorer_.display_.Show(report);
     if (failure) ShowFileError(failure->Message());
 }
 
@@ -150,35 +156,79 @@ void Explorer::GenerateCatalogue() {
 // keeping its permissions, synced. A failed save says why and leaves any
 // file of that name as it was. A name ending in .svg saves the cells as
 // squares, when the picture is small enough to be offered as SVG.
-void Explorer::SavePicture() {
-    const SessionFields fields = ShownFields();
+void Explorer::Files::SavePicture() {
+    const SessionFields fields = explorer_.ShownFields();
     const int zoom = fields.zoom;
     // A ring narrower than the picture is saved without the blank beside
     // it: its cells and, above zoom 5, their closing grid line.
-    const int columns = std::min(cellsWide_ / zoom, fields.ringWidth);
-    const int pixels = std::min(cellsWide_, fields.ringWidth * zoom + (zoom > LargestUnframedZoom ? 1 : 0));
+    const int columns = std::min(explorer_.cellsWide_ / zoom, fields.ringWidth);
+    const int pixels = std::min(explorer_.cellsWide_, fields.ringWidth * zoom + (zoom > LargestUnframedZoom ? 1 : 0));
     // The columns and rows shown change only between runs, on this thread.
-    const bool offerSvg = columns <= MaxSvgSide && cellsHigh_ / zoom <= MaxSvgSide;
-    const auto path = display_.ChooseSaveFile(offerSvg);
+    const bool offerSvg = columns <= MaxSvgSide && explorer_.cellsHigh_ / zoom <= MaxSvgSide;
+    const auto path = explorer_.display_.ChooseSaveFile(offerSvg);
     if (!path || path->empty()) return;
-    if (IsSvgName(*path) && !offerSvg) return display_.Message(Tone::Warning, SvgTooLargeMessage);
+    if (IsSvgName(*path) && !offerSvg) return explorer_.display_.Message(Tone::Warning, SvgTooLargeMessage);
     EnterFolderOf(*path);
     // A run's session is its own: its picture is saved without a recipe.
     std::string recipe;
-    if (RunStillActive()) {
-        frames_.CopyTo(savedSurface_);
+    if (explorer_.RunStillActive()) {
+        explorer_.frames_.CopyTo(explorer_.savedSurface_);
     } else {
-        savedSurface_ = session_.view().Surface();
-        recipe = FormatRecipe(session_.PictureRecipe());
+        explorer_.savedSurface_ = explorer_.session_.view().Surface();
+        recipe = FormatRecipe(explorer_.session_.PictureRecipe());
     }
     try {
         if (IsSvgName(*path))
-            WriteSvgPicture(savedSurface_, zoom, columns, recipe, *path);
+            WriteSvgPicture(explorer_.savedSurface_, zoom, columns, recipe, *path);
         else
-            ExportRegionPng(savedSurface_, {0, 0, pixels, savedSurface_.Height(), *path}, FileKind::Document);
+            ExportRegionPng(explorer_.savedSurface_, {0, 0, pixels, explorer_.savedSurface_.Height(), *path},
+                            FileKind::Document);
     } catch (const FileError& error) {
         ShowFileError(error.Message());
     }
 }
+
+void Explorer::Files::CopyRecipe() {
+    explorer_.display_.SetClipboardText(FormatRecipe(explorer_.session_.PictureRecipe()));
+}
+
+// A recipe takes the run it describes and goes to the last generation of
+// its picture: generation + generations - 1 when it gives both, else its
+// generation. One that cannot be taken changes nothing and says why.
+void Explorer::Files::PasteRecipe() {
+    const auto parsed = ParseRecipe(explorer_.display_.ClipboardText());
+    if (const auto* error = std::get_if<RecipeError>(&parsed))
+        return explorer_.display_.Message(Tone::Warning, error->message);
+    const Recipe& recipe = std::get<Recipe>(parsed);
+    const int most = explorer_.session_.view().Width();
+    if (recipe.Gives(RecipeKey::Width) && recipe.width > most) {
+        return explorer_.display_.Message(Tone::Warning, "The recipe's ring is " + std::to_string(recipe.width) +
+                                                             " cells wide, this window's picture " +
+                                                             std::to_string(most) +
+                                                             ": widen the window, or change the recipe's width.");
+    }
+    const int width = recipe.Gives(RecipeKey::Width) ? recipe.width : explorer_.session_.automaton().cellsWide;
+    if (const auto problem = PatternWidthProblem(recipe.firstRow, width))
+        return explorer_.display_.Message(Tone::Warning, "The recipe's row does not fit: " + *problem + ".");
+    std::int64_t target = recipe.generation;
+    if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
+    target = std::min(target, Session::MaxGeneration);
+    const std::uint64_t bytes = Session::GoToBytes(recipe.edges, width, 0, target, recipe.flip.has_value());
+    if (const auto problem = JumpMemoryProblem(bytes, target))
+        return explorer_.display_.Message(Tone::Warning, *problem);
+    // The recipe's width becomes the ring's; one as wide as the picture
+    // follows it again.
+    const bool otherWidth = recipe.Gives(RecipeKey::Width) && recipe.width != explorer_.session_.automaton().cellsWide;
+    explorer_.Apply(
+        [recipe, otherWidth](Session& s, RunUpdates&) {
+            if (otherWidth) s.SetRingWidth(recipe.width);
+            s.TakeRecipe(recipe);
+        },
+        Shows::Controls);
+    explorer_.pendingShows_ = Shows::Status;  // a fresh seed
+    explorer_.Launch(RunEngine::RunKind::Replay, Activity::Jumping, target);
+}
+
+void Explorer::Files::ShowFileError(const std::string& message) { explorer_.display_.Message(Tone::Critical, message); }
 
 }  // namespace brindle

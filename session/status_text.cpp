@@ -1,5 +1,6 @@
 #include "session/status_text.h"
 
+#include "core/available_memory.h"
 #include "core/rule_facts.h"
 
 namespace brindle {
@@ -77,6 +78,13 @@ std::string SteppedBackNote(std::int64_t target, std::int64_t reached) {
         return "Stepped back to generation " + std::to_string(target) +
                " of the run, computed again from its first row.";
     return "Step back stopped at generation " + std::to_string(reached) + ", short of " + std::to_string(target) + ".";
+}
+
+std::optional<std::string> JumpMemoryProblem(std::uint64_t bytes, std::int64_t target) {
+    const auto available = AvailableMemoryBytes();
+    if (!available || bytes <= *available) return std::nullopt;
+    return "Going to generation " + std::to_string(target) + " on open edges needs up to " + BytesText(bytes) +
+           " of memory, and " + BytesText(*available) + " are free: go less far, or choose other edges.";
 }
 
 }  // namespace brindle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "session/session.h"
@@ -35,5 +37,10 @@ std::string StepBackNote(const Session::SteppedBack& done);
 // generation N of the run, computed again from its first row.", or where a
 // stop left it.
 std::string SteppedBackNote(std::int64_t target, std::int64_t reached);
+
+// Why a Go to that may take `bytes` of memory cannot start, the memory
+// free named: "Going to generation N on open edges needs up to ..."; none
+// when it fits.
+std::optional<std::string> JumpMemoryProblem(std::uint64_t bytes, std::int64_t target);
 
 }  // namespace brindle
