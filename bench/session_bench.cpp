@@ -128,8 +128,7 @@ void BareStep(benchmark::State& state) {
     Automaton automaton;
     View view(automaton);
     view.CreateView(0, 0, static_cast<int>(state.range(0)) + 5, static_cast<int>(state.range(1)) + 5);
-    automaton.ruleNumber = 30;
-    automaton.FlagsFromRuleNumber();
+    automaton.SetRule(30);
     NullProgress quiet;
     automaton.ResetGrid(quiet);
     for (auto _ : state) automaton.ComputeNextGeneration(quiet);

@@ -17,8 +17,7 @@ namespace {
 struct Picture {
     Picture(int width, int height) {
         view.CreateView(0, 0, width + 5, height + 5);
-        automaton.ruleNumber = 90;
-        automaton.FlagsFromRuleNumber();
+        automaton.SetRule(90);
         automaton.ResetGrid(sink);
         for (int s = 0; s < 100; ++s) automaton.ComputeNextGeneration(sink);
     }

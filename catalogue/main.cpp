@@ -53,7 +53,7 @@ public:
     }
     void WriteControls() override {
         if (!report_) return;
-        const int rule = view_.GetAutomaton().ruleNumber;
+        const int rule = view_.GetAutomaton().Rule();
         pass_ += rule == 0 ? 1 : 0;
         std::fprintf(stderr, "\rbrindle-catalogue: pass %d of %zu: rule %s, %3d of %d", pass_, std::size(CataloguePlan),
                      RuleName(rule).c_str(), rule + 1, CatalogueRules);

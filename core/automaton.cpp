@@ -86,7 +86,7 @@ void Automaton::RestoreRow(int y, const KeptRow& kept) {
 
 ColorValue Automaton::NextState(ColorValue left, ColorValue centre, ColorValue right) const {
     const int pattern = 4 * (left == LiveColor) + 2 * (centre == LiveColor) + (right == LiveColor);
-    return ruleFlags[pattern] != 0 ? LiveColor : DeadColor;
+    return ((rule_ >> pattern) & 1) != 0 ? LiveColor : DeadColor;
 }
 
 // Columns beyond the ring are only ever painted: dead again. The ring's
@@ -114,8 +114,8 @@ void Automaton::ResetGrid(ProgressSink& sink) {
 void Automaton::ComputeNextGeneration(ProgressSink& sink, KeptRow* overwritten) {
     const int target = NextRow();
     if (overwritten != nullptr) KeepRow(target, *overwritten);
-    stepRule_ = RuleFromFlags(ruleFlags);
-    if (edges == Edges::Open)
+    stepRule_ = rule_;
+    if (edges_ == Edges::Open)
         ComputeOpen(stepRule_);
     else if (CurrentRow() == target)
         ComputeInPlace();
@@ -136,12 +136,12 @@ void Automaton::ComputeInPlace() {
     std::uint64_t* row = MutableRowWords(CurrentRow());
     const int last = cellsWide - 1;
     const auto cell = [&](int x) { return PackedCell(row, x); };
-    const CellsBeyond beyond = CellsBeyondEnds(edges, cell(0), cell(last));
+    const CellsBeyond beyond = CellsBeyondEnds(edges_, cell(0), cell(last));
     bool left = beyond.left;
     for (int i = 0; i <= last; ++i) {
         const bool centre = cell(i);
-        const bool right = i < last ? cell(i + 1) : (edges == Edges::Ring ? cell(0) : beyond.right);
-        const bool next = ruleFlags[4 * left + 2 * centre + right] != 0;
+        const bool right = i < last ? cell(i + 1) : (edges_ == Edges::Ring ? cell(0) : beyond.right);
+        const bool next = ((rule_ >> (4 * left + 2 * centre + right)) & 1) != 0;
         SetPackedCell(row, i, next);
         left = next;
     }
@@ -150,7 +150,7 @@ void Automaton::ComputeInPlace() {
 // The packed row stepped 64 cells a word by the rule's kernel.
 void Automaton::ComputePacked(int rule) {
     const std::uint64_t* from = RowWords(CurrentRow());
-    const CellsBeyond beyond = CellsBeyondEnds(edges, PackedCell(from, 0), PackedCell(from, cellsWide - 1));
+    const CellsBeyond beyond = CellsBeyondEnds(edges_, PackedCell(from, 0), PackedCell(from, cellsWide - 1));
     StepPackedLine(rule, from, MutableRowWords(NextRow()), cellsWide, beyond.left, beyond.right);
 }
 
@@ -164,26 +164,19 @@ void Automaton::ComputeOpen(int rule) {
 }
 
 void Automaton::SetEdges(Edges next) {
-    if (next == edges) return;
-    edges = next;
+    if (next == edges_) return;
+    edges_ = next;
     openLine_.reset();
-}
-
-void Automaton::RuleNumberFromFlags() { ruleNumber = static_cast<std::int16_t>(RuleFromFlags(ruleFlags)); }
-
-void Automaton::FlagsFromRuleNumber() {
-    const auto bits = static_cast<std::uint16_t>(ruleNumber);
-    for (int k = 0; k < 8; ++k) ruleFlags[k] = (bits >> k) & 1;
 }
 
 BitRing Automaton::PackedRow() const {
     const std::uint64_t* words = RowWords(CurrentRow());
-    if (edges == Edges::Open) {
-        BitRing line = openLine_ && openLine_->Width() == cellsWide ? *openLine_ : BitRing(cellsWide, edges);
+    if (edges_ == Edges::Open) {
+        BitRing line = openLine_ && openLine_->Width() == cellsWide ? *openLine_ : BitRing(cellsWide, edges_);
         line.SetRowWords(words);
         return line;
     }
-    BitRing line(cellsWide, edges);
+    BitRing line(cellsWide, edges_);
     line.SetWords(std::vector<std::uint64_t>(words, words + wordsPerRow_));
     return line;
 }
@@ -192,7 +185,7 @@ void Automaton::TakePackedRow(const BitRing& line, std::int64_t at) {
     generation = at;
     const int row = CurrentRow();
     SetRow(row, line.Words().data());
-    if (edges == Edges::Open) openLine_ = line;
+    if (edges_ == Edges::Open) openLine_ = line;
 }
 
 }  // namespace brindle

@@ -11,6 +11,7 @@
 #include "core/edges.h"
 #include "core/first_row.h"
 #include "core/progress_sink.h"
+#include "core/rule_facts.h"
 
 namespace brindle {
 
@@ -100,13 +101,15 @@ public:
     // the first step).
     int StepRule() const { return stepRule_; }
 
-    // Other edges from the next step on; open edges then start from a line
-    // that is dead outside the ring.
+    // The rule the next step uses (0..255, bit k the next state of the
+    // pattern k = 4 * left + 2 * centre + right); any integer is wrapped to
+    // its low eight bits.
+    int Rule() const { return rule_; }
+    void SetRule(int rule) { rule_ = WrappedRule(rule); }
+    // What steps read beyond the ring's ends. Other edges from the next step
+    // on; open edges then start from a line that is dead outside the ring.
+    Edges EdgesKind() const { return edges_; }
     void SetEdges(Edges next);
-
-    void RuleNumberFromFlags();
-    // Bits 0..7 of ruleNumber: 300 gives rule 44, -1 rule 255.
-    void FlagsFromRuleNumber();
 
     // The row of the current generation, remembered from the last call (a
     // division at every call adds up over a step's several).
@@ -146,11 +149,8 @@ public:
     void TakePackedRow(const BitRing& line, std::int64_t at);
 
     FirstRow firstRow;
-    Edges edges = Edges::Ring;
     // Where the single cell of a reset sits: 190 unless the owner moves it.
     int seedColumn = SeedColumn;
-    std::array<std::int32_t, 8> ruleFlags{};
-    std::int16_t ruleNumber = 0;
     std::uint16_t cellsWide = 1;
     std::uint16_t cellsHigh = 1;
     // 64 bits so that a long continuous run never overflows.
@@ -186,6 +186,8 @@ private:
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(gridRows_) + static_cast<std::size_t>(y);
     }
     int stepRule_ = -1;
+    int rule_ = 0;
+    Edges edges_ = Edges::Ring;
     mutable std::int64_t rowGeneration_ = -1;
     mutable int currentRow_ = 0;
     int gridColumns_ = 0;

@@ -9,11 +9,21 @@ namespace brindle {
 // neighbours; complement swaps live and dead in the inputs and the output.
 // Each is its own inverse, and together they make the rule's class, whose
 // smallest number represents it (88 classes in all).
+// Any integer as a rule: its low eight bits (300 gives rule 44, -1 rule 255).
+constexpr int WrappedRule(int rule) { return (rule % 256 + 256) % 256; }
+
 // The rule eight flags make: flag k on adds 2^k.
 constexpr int RuleFromFlags(const std::array<std::int32_t, 8>& flags) {
     int rule = 0;
     for (int k = 0; k < 8; ++k) rule |= (flags[k] != 0) << k;
     return rule;
+}
+
+// The flags of a rule (0..255): flag k is bit k.
+constexpr std::array<std::int32_t, 8> FlagsOfRule(int rule) {
+    std::array<std::int32_t, 8> flags{};
+    for (int k = 0; k < 8; ++k) flags[k] = (rule >> k) & 1;
+    return flags;
 }
 
 constexpr int MirrorRule(int rule) {

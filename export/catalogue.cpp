@@ -10,8 +10,7 @@ namespace brindle {
 
 namespace {
 
-void RunRule(Automaton& automaton, CatalogueHost& host, int steps) {
-    automaton.FlagsFromRuleNumber();
+void RunRule(CatalogueHost& host, int steps) {
     host.WriteControls();
     host.ResetRun();
     for (int s = 0; s < steps; ++s) host.StepRun();
@@ -48,7 +47,7 @@ void PlainCatalogueHost::StepRun() { view_.GetAutomaton().ComputeNextGeneration(
 
 void PlainCatalogueHost::FinishRun() { view_.RedrawView(progress_); }
 
-// The automaton's ruleNumber counts the rules, as the controls show it.
+// The rule counts through all 256, as the controls show it.
 // Every rule grows from the single cell, whatever first row the automaton
 // was set to; that setting is back when the catalogue ends, or fails.
 void GenerateCatalogue(View& view, CatalogueHost& host, const std::string& folder) {
@@ -61,10 +60,11 @@ void GenerateCatalogue(View& view, CatalogueHost& host, const std::string& folde
     automaton.firstRow = FirstRow{};
     for (const CataloguePass& pass : CataloguePlan) {
         if (pass.offsetX) view.offsetX = *pass.offsetX;
-        for (automaton.ruleNumber = 0; automaton.ruleNumber < CatalogueRules; ++automaton.ruleNumber) {
+        for (int rule = 0; rule < CatalogueRules; ++rule) {
+            automaton.SetRule(rule);
             if (pass.zoom) view.zoom = *pass.zoom;
-            RunRule(automaton, host, pass.steps);
-            for (const CatalogueFile& file : pass.files) WriteFile(view, file, folder, automaton.ruleNumber);
+            RunRule(host, pass.steps);
+            for (const CatalogueFile& file : pass.files) WriteFile(view, file, folder, rule);
         }
     }
 }

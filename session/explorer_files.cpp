@@ -90,8 +90,8 @@ public:
     void WriteControls() override {
         SessionFields shown = window_;
         shown.showMask = stage_.view.showMask;
-        shown.ruleFlags = stage_.automaton.ruleFlags;
-        shown.ruleNumber = stage_.automaton.ruleNumber;
+        shown.ruleFlags = FlagsOfRule(stage_.automaton.Rule());
+        shown.ruleNumber = static_cast<std::int16_t>(stage_.automaton.Rule());
         ExplorerReport report = explorer_.NewReport();
         explorer_.AddFields(report, shown, true);
         explorer_.display_.Show(report);

@@ -181,7 +181,7 @@ void Explorer::Prompts::AskGoTo() {
             continue;
         }
         const Automaton& a = explorer_.session_.automaton();
-        const std::uint64_t bytes = Session::GoToBytes(a.edges, a.cellsWide, current, *generation,
+        const std::uint64_t bytes = Session::GoToBytes(a.EdgesKind(), a.cellsWide, current, *generation,
                                                        explorer_.session_.measures().Flip().has_value());
         if (const auto problem = JumpMemoryProblem(bytes, *generation)) {
             explorer_.display_.Message(Tone::Warning, *problem);

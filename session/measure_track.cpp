@@ -41,14 +41,14 @@ void MeasureTrack::PackCurrentRow(const Automaton& automaton) {
 // unbounded line the automaton steps (dead before its first step).
 void MeasureTrack::Measure(const Automaton& automaton, bool record) {
     bool left = false, right = false;
-    if (automaton.edges == Edges::Open) {
+    if (automaton.EdgesKind() == Edges::Open) {
         if (const auto& line = automaton.OpenLine()) {
             left = line->LeftNeighbour();
             right = line->RightNeighbour();
         }
     } else {
         const CellsBeyond beyond =
-            CellsBeyondEnds(automaton.edges, PackedCell(row_, 0), PackedCell(row_, automaton.cellsWide - 1));
+            CellsBeyondEnds(automaton.EdgesKind(), PackedCell(row_, 0), PackedCell(row_, automaton.cellsWide - 1));
         left = beyond.left;
         right = beyond.right;
     }
@@ -84,8 +84,8 @@ void MeasureTrack::ClearDifferenceRows(const Automaton& automaton) {
 }
 
 BitRing MeasureTrack::CurrentLine(const Automaton& automaton) const {
-    if (automaton.edges != Edges::Open) {
-        BitRing ring(automaton.cellsWide, automaton.edges);
+    if (automaton.EdgesKind() != Edges::Open) {
+        BitRing ring(automaton.cellsWide, automaton.EdgesKind());
         ring.SetWords(row_);
         return ring;
     }
@@ -148,7 +148,7 @@ void MeasureTrack::Restart(const Automaton& automaton) {
             ClearDifferenceRows(automaton);
             flipped_.reset();
         }
-        if (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.edges))
+        if (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.EdgesKind()))
             flipped_.reset();
         if (automaton.generation == 0) {
             std::fill(differenceRows_.begin(), differenceRows_.end(), 0);
@@ -183,12 +183,12 @@ void MeasureTrack::RuleEdited() {
 // use; open edges have none.
 void MeasureTrack::BeginWatch(const Automaton& automaton) {
     cycle_.reset();
-    watchedEdges_ = automaton.edges;
-    watchedRule_ = RuleFromFlags(automaton.ruleFlags);
-    if (automaton.edges == Edges::Open)
+    watchedEdges_ = automaton.EdgesKind();
+    watchedRule_ = automaton.Rule();
+    if (automaton.EdgesKind() == Edges::Open)
         watch_.End();
     else
-        watch_.Begin(row_, automaton.cellsWide, automaton.edges, watchedRule_, automaton.generation);
+        watch_.Begin(row_, automaton.cellsWide, automaton.EdgesKind(), watchedRule_, automaton.generation);
 }
 
 void MeasureTrack::KeepBeforeStep(const Automaton& automaton, FlippedBeforeStep& kept) const {
@@ -219,9 +219,9 @@ void MeasureTrack::SteppedBack(const Automaton& automaton, const FlippedBeforeSt
 // reset behind the track's back) restarts, as do other edges; another rule
 // restarts the cycle's search.
 void MeasureTrack::Stepped(const Automaton& automaton) {
-    if (automaton.generation != lastGeneration_ + 1 || automaton.edges != watchedEdges_ ||
+    if (automaton.generation != lastGeneration_ + 1 || automaton.EdgesKind() != watchedEdges_ ||
         width_ != automaton.cellsWide || height_ != automaton.cellsHigh ||
-        (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.edges)))
+        (flipped_ && (flipped_->Width() != automaton.cellsWide || flipped_->EdgesKind() != automaton.EdgesKind())))
         return Restart(automaton);
     lastGeneration_ = automaton.generation;
     const int rule = automaton.StepRule();
@@ -230,13 +230,13 @@ void MeasureTrack::Stepped(const Automaton& automaton) {
     PackCurrentRow(automaton);
     if (FlipPending() && automaton.generation == flip_->generation) StartFlipped(CurrentLine(automaton));
     Measure(automaton);
-    if (automaton.edges == Edges::Open) return;
+    if (automaton.EdgesKind() == Edges::Open) return;
     if (rule != watchedRule_) {
         // The step just made was the new rule's first: the search starts
         // from the row before it.
         cycle_.reset();
         watchedRule_ = rule;
-        watch_.Begin(previous_, automaton.cellsWide, automaton.edges, rule, automaton.generation - 1);
+        watch_.Begin(previous_, automaton.cellsWide, automaton.EdgesKind(), rule, automaton.generation - 1);
     }
     if (!cycle_ && watch_.Watching()) cycle_ = watch_.See(row_);
 }

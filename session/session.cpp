@@ -77,8 +77,8 @@ void Session::CheckStepExplained(int rule, std::int64_t reached) {
     if (unexplainedFrom_ && *unexplainedFrom_ >= reached) unexplainedFrom_.reset();
     if (reached == 1) {
         runRule_ = rule;
-        runEdges_ = automaton_.edges;
-    } else if (rule != runRule_ || automaton_.edges != runEdges_) {
+        runEdges_ = automaton_.EdgesKind();
+    } else if (rule != runRule_ || automaton_.EdgesKind() != runEdges_) {
         Unexplained(reached);
     }
 }
@@ -86,7 +86,7 @@ void Session::CheckStepExplained(int rule, std::int64_t reached) {
 bool Session::StepsBackByRecomputing() const {
     const std::int64_t generation = automaton_.generation;
     return history_.Empty() && generation > 0 && (!unexplainedFrom_ || generation < *unexplainedFrom_) &&
-           Rule() == runRule_ && automaton_.edges == runEdges_;
+           Rule() == runRule_ && automaton_.EdgesKind() == runEdges_;
 }
 
 void Session::Advance(ProgressSink& sink) { AdvanceKeeping(sink, true); }
@@ -142,7 +142,7 @@ Session::SteppedBack Session::StepBack(ProgressSink& sink) {
 }
 
 Session::SteppedBack Session::StepBackToPredecessor(ProgressSink& sink) {
-    if (automaton_.edges == Edges::Open) return {};
+    if (automaton_.EdgesKind() == Edges::Open) return {};
     const int width = automaton_.cellsWide;
     const int current = automaton_.CurrentRow();
     CellRow cells(static_cast<std::size_t>(width));
@@ -151,7 +151,7 @@ Session::SteppedBack Session::StepBackToPredecessor(ProgressSink& sink) {
         colours[static_cast<std::size_t>(x)] = automaton_.Cell(x, current);
         cells[static_cast<std::size_t>(x)] = colours[static_cast<std::size_t>(x)] == LiveColor;
     }
-    const auto closest = Predecessors(Rule(), cells, automaton_.edges).Closest();
+    const auto closest = Predecessors(Rule(), cells, automaton_.EdgesKind()).Closest();
     if (!closest) return {SteppedBack::Kind::GardenOfEden};
     SteppedBack done{SteppedBack::Kind::Predecessor};
     for (int x = 0; x < width; ++x)
@@ -171,8 +171,8 @@ Session::SteppedBack Session::StepBackToPredecessor(ProgressSink& sink) {
 bool Session::CurrentRowIsGarden() const {
     const auto& words = measures_.CurrentRowWords();
     const int width = automaton_.cellsWide;
-    if (automaton_.edges == Edges::Open || words.size() * 64 < static_cast<std::size_t>(width)) return false;
-    return IsGardenOfEden(Rule(), words.data(), width, automaton_.edges);
+    if (automaton_.EdgesKind() == Edges::Open || words.size() * 64 < static_cast<std::size_t>(width)) return false;
+    return IsGardenOfEden(Rule(), words.data(), width, automaton_.EdgesKind());
 }
 
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
@@ -260,17 +260,17 @@ void Session::Read(const ControlReading& reading) {
     if (reading.green) paintColor_.green = *reading.green;
     if (reading.blue) paintColor_.blue = *reading.blue;
     if (reading.showMask) view_.showMask = *reading.showMask;
-    if (reading.ruleFlags) automaton_.ruleFlags = *reading.ruleFlags;
-    if (reading.ruleNumber) automaton_.ruleNumber = *reading.ruleNumber;
+    if (reading.ruleFlags) automaton_.SetRule(RuleFromFlags(*reading.ruleFlags));
+    if (reading.ruleNumber) ruleNumberField_ = *reading.ruleNumber;
 }
 
 SessionFields Session::Fields() const {
     return {paintColor_,
             view_.showMask,
-            automaton_.ruleFlags,
-            automaton_.ruleNumber,
+            FlagsOfRule(automaton_.Rule()),
+            ruleNumberField_,
             automaton_.firstRow,
-            automaton_.edges,
+            automaton_.EdgesKind(),
             seedFixed_,
             speed_,
             follow_,
@@ -281,23 +281,23 @@ SessionFields Session::Fields() const {
             view_.RingWidthAsked() == 0 ? 0 : automaton_.cellsWide};
 }
 
-int Session::Rule() const { return RuleFromFlags(automaton_.ruleFlags); }
+int Session::Rule() const { return automaton_.Rule(); }
 
 void Session::SetRule(int rule) {
-    automaton_.ruleNumber = static_cast<std::int16_t>((rule % 256 + 256) % 256);
+    ruleNumberField_ = static_cast<std::int16_t>(WrappedRule(rule));
     ApplyRuleNumber();
 }
 
 // A number beyond 255 stays in the field: the flags take its low bits.
 void Session::ApplyRuleNumber() {
     const int before = Rule();
-    automaton_.FlagsFromRuleNumber();
+    automaton_.SetRule(ruleNumberField_);
     if (Rule() != before) measures_.RuleEdited();
 }
 
 void Session::ApplyRuleFlags() {
-    const int before = automaton_.ruleNumber;
-    automaton_.RuleNumberFromFlags();
+    const int before = ruleNumberField_;
+    ruleNumberField_ = static_cast<std::int16_t>(Rule());
     if (Rule() != before) measures_.RuleEdited();
 }
 
@@ -396,10 +396,10 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     NullProgress quiet;
     history_.Clear();
     const FirstRow users = automaton_.firstRow;
-    const Edges usersEdges = automaton_.edges;
+    const Edges usersEdges = automaton_.EdgesKind();
     automaton_.SetEdges(Edges::Ring);
-    automaton_.ruleFlags = stage.automaton.ruleFlags;
-    automaton_.ruleNumber = stage.automaton.ruleNumber;
+    automaton_.SetRule(stage.automaton.Rule());
+    ruleNumberField_ = static_cast<std::int16_t>(stage.automaton.Rule());
     automaton_.firstRow = FirstRow{};
     automaton_.ResetGrid(quiet);
     while (automaton_.generation < stage.automaton.generation) automaton_.ComputeNextGeneration(quiet);
@@ -424,7 +424,7 @@ Recipe Session::PictureRecipe() const {
     Recipe recipe;
     recipe.rule = stepped ? runRule_ : Rule();
     recipe.width = automaton_.cellsWide;
-    recipe.edges = stepped ? runEdges_ : automaton_.edges;
+    recipe.edges = stepped ? runEdges_ : automaton_.EdgesKind();
     recipe.firstRow = runFirstRow_;
     const std::int64_t shown = std::min<std::int64_t>(automaton_.generation + 1, automaton_.cellsHigh);
     recipe.generation = automaton_.generation + 1 - shown;

@@ -130,7 +130,7 @@ public:
     // steps used, which a step would still use.
     bool StepsBackByRecomputing() const;
     bool CanStepBack() const {
-        return !history_.Empty() || automaton_.edges != Edges::Open || StepsBackByRecomputing();
+        return !history_.Empty() || automaton_.EdgesKind() != Edges::Open || StepsBackByRecomputing();
     }
     // Whether no row steps to the current row under the rule (never on
     // open edges).
@@ -279,6 +279,9 @@ private:
     int speed_ = 0;
     bool seedFixed_ = false;
     bool growWhenBrowsing_ = true;
+    // The rule number field as last read or written: a number beyond 255
+    // stays in it, the rule taking its low bits.
+    std::int16_t ruleNumberField_ = 0;
     std::string pointerReadout_;
     // Measures of the run as it goes; told of every change of the grid.
     MeasureTrack measures_;

@@ -32,7 +32,7 @@ public:
 
     void FinishRun() override {
         PlainCatalogueHost::FinishRun();
-        const int rule = view_.GetAutomaton().ruleNumber;
+        const int rule = view_.GetAutomaton().Rule();
         if (rule == 0) ++pass_;
         const CataloguePass& pass = CataloguePlan[pass_];
         for (int k = 0; k < static_cast<int>(pass.files.size()); ++k) prepared_.files.push_back(Capture(k, rule));

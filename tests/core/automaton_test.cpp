@@ -14,8 +14,7 @@ class AutomatonTest : public ::testing::Test {
 protected:
     void Start(int rule, int wide = 372, int high = 297) {
         automaton.SetSize(wide, high);
-        automaton.ruleNumber = static_cast<std::int16_t>(rule);
-        automaton.FlagsFromRuleNumber();
+        automaton.SetRule(rule);
         automaton.ResetGrid(sink);
     }
     void Steps(int n) {
@@ -47,12 +46,7 @@ TEST(RuleConversion, FlagsGiveTheSumOfTheirPowersOfTwo) {
         {{0, 1, 1, 1, 1, 0, 0, 0}, 30}, {{1, 1, 1, 1, 1, 1, 1, 1}, 255},  {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
         {{1, 0, 0, 0, 0, 0, 0, 0}, 1},  {{0, 0, 0, 0, 0, 0, 0, -5}, 128},  // any non-zero value is on
     };
-    for (const Case& c : cases) {
-        Automaton a;
-        a.ruleFlags = c.flags;
-        a.RuleNumberFromFlags();
-        EXPECT_EQ(a.ruleNumber, c.number);
-    }
+    for (const Case& c : cases) EXPECT_EQ(RuleFromFlags(c.flags), c.number);
 }
 
 TEST(RuleConversion, NumberGivesItsLowEightBits) {
@@ -67,21 +61,13 @@ TEST(RuleConversion, NumberGivesItsLowEightBits) {
     };
     for (const Case& c : cases) {
         Automaton a;
-        a.ruleNumber = static_cast<std::int16_t>(c.number);
-        a.FlagsFromRuleNumber();
-        EXPECT_EQ(a.ruleFlags, c.flags) << c.number;
+        a.SetRule(c.number);
+        EXPECT_EQ(FlagsOfRule(a.Rule()), c.flags) << c.number;
     }
 }
 
 TEST(RuleConversion, EveryRuleSurvivesTheRoundTrip) {
-    Automaton a;
-    for (int rule = 0; rule < 256; ++rule) {
-        a.ruleNumber = static_cast<std::int16_t>(rule);
-        a.FlagsFromRuleNumber();
-        a.ruleNumber = -7;
-        a.RuleNumberFromFlags();
-        ASSERT_EQ(a.ruleNumber, rule);
-    }
+    for (int rule = 0; rule < 256; ++rule) ASSERT_EQ(RuleFromFlags(FlagsOfRule(rule)), rule);
 }
 
 TEST_F(AutomatonTest, WrapTakesEveryValueOntoTheRing) {

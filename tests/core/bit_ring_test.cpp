@@ -19,8 +19,7 @@ TEST(BitRingTest, StepsAsTheAutomatonForEveryRuleAndWidth) {
             Automaton automaton;
             automaton.SetSize(width, 12);
             automaton.firstRow = first;
-            automaton.ruleNumber = static_cast<std::int16_t>(rule);
-            automaton.FlagsFromRuleNumber();
+            automaton.SetRule(rule);
             automaton.ResetGrid(sink);
             BitRing ring(width);
             ring.SetCells(FirstRowCells(first, width));

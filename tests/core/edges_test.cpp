@@ -40,13 +40,12 @@ TEST(EdgesTest, EveryEngineStepsAsTheDefinitions) {
                     picture.LookAhead(generations);
                     Automaton automaton;
                     automaton.SetSize(width, 7);
-                    automaton.edges = edges;
+                    automaton.SetEdges(edges);
                     automaton.firstRow = variant == 0 ? FirstRow{}
                                                       : FirstRow{FirstRow::Mode::Random, 50,
                                                                  static_cast<std::uint64_t>(width * 256 + rule), ""};
                     automaton.seedColumn = SeedColumnFor(width);
-                    automaton.ruleNumber = static_cast<std::int16_t>(rule);
-                    automaton.FlagsFromRuleNumber();
+                    automaton.SetRule(rule);
                     automaton.ResetGrid(sink);
                     for (int generation = 1; generation <= generations; ++generation) {
                         model.Step(rule);
@@ -74,8 +73,7 @@ TEST(EdgesTest, OpenEdgesChosenAgainStartFromADeadLine) {
     NullProgress sink;
     Automaton automaton;
     automaton.SetSize(40, 7);
-    automaton.ruleNumber = 30;
-    automaton.FlagsFromRuleNumber();
+    automaton.SetRule(30);
     automaton.seedColumn = 20;
     automaton.SetEdges(Edges::Open);
     automaton.ResetGrid(sink);

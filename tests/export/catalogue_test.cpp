@@ -41,19 +41,12 @@ std::size_t FilesDueAfter(std::size_t runs) {
     return due;
 }
 
-bool FlagsShowRule(const Automaton& automaton) {
-    for (int k = 0; k < 8; ++k) {
-        if (automaton.ruleFlags[k] != ((automaton.ruleNumber >> k) & 1)) return false;
-    }
-    return true;
-}
-
 // A plain host that notes, as each rule's run finishes, the state the
 // catalogue has set up and whether exactly the files due by then exist.
 class RecordingHost final : public PlainCatalogueHost {
 public:
     struct Run {
-        int ruleNumber;
+        int rule;
         int zoom;
         int offsetX;
         bool controlsShowRule;
@@ -63,7 +56,7 @@ public:
 
     RecordingHost(View& view, const test::TempFolder& folder) : PlainCatalogueHost(view), folder_(folder) {}
 
-    void WriteControls() override { controlsShowRule_ = FlagsShowRule(view_.GetAutomaton()); }
+    void WriteControls() override { controlsRule_ = view_.GetAutomaton().Rule(); }
     void ResetRun() override {
         steps_ = 0;
         PlainCatalogueHost::ResetRun();
@@ -76,9 +69,9 @@ public:
         static const std::vector<std::string> order = WritingOrder();
         std::vector<std::string> due(order.begin(), order.begin() + FilesDueAfter(runs.size()));
         std::sort(due.begin(), due.end());
-        runs.push_back({view_.GetAutomaton().ruleNumber, view_.zoom, view_.offsetX, controlsShowRule_, steps_,
-                        folder_.Names() == due});
-        controlsShowRule_ = false;
+        const int rule = view_.GetAutomaton().Rule();
+        runs.push_back({rule, view_.zoom, view_.offsetX, controlsRule_ == rule, steps_, folder_.Names() == due});
+        controlsRule_ = -1;
         steps_ = -1;
         PlainCatalogueHost::FinishRun();
     }
@@ -87,8 +80,8 @@ public:
 
 private:
     const test::TempFolder& folder_;
-    bool controlsShowRule_ = false;
-    int steps_ = -1;  // -1 until the run is reset
+    int controlsRule_ = -1;  // the rule as the controls were last written
+    int steps_ = -1;         // -1 until the run is reset
 };
 
 // Draws after every reset and step, as the Reset and Step commands do.
@@ -165,7 +158,7 @@ TEST_F(CatalogueTest, DrivesEachRuleThroughTheHostAndWritesItsFilesInOrder) {
         const CataloguePass& pass = CataloguePlan[k / CatalogueRules];
         zoom = pass.zoom.value_or(zoom);
         offsetX = pass.offsetX.value_or(offsetX);
-        EXPECT_EQ(runs[k].ruleNumber, static_cast<int>(k % CatalogueRules));
+        EXPECT_EQ(runs[k].rule, static_cast<int>(k % CatalogueRules));
         EXPECT_EQ(runs[k].zoom, zoom);
         EXPECT_EQ(runs[k].offsetX, offsetX);
         EXPECT_TRUE(runs[k].controlsShowRule);
@@ -183,8 +176,7 @@ TEST_F(CatalogueTest, LeavesTheLastRuleZoomedIn) {
     EXPECT_EQ(catalogue->view.zoom, 4);
     EXPECT_EQ(catalogue->view.offsetX, 174);
     EXPECT_EQ(catalogue->view.offsetY, 0);
-    EXPECT_EQ(automaton.ruleNumber, 256);
-    EXPECT_EQ(automaton.ruleFlags, (std::array<std::int32_t, 8>{1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(automaton.Rule(), 255);
     EXPECT_EQ(automaton.generation, 16);
 }
 
@@ -307,7 +299,7 @@ TEST(CatalogueFailure, FirstFileErrorEndsTheCatalogue) {
             }
         }
         EXPECT_EQ(parent.Names(), c.filesAfter);
-        EXPECT_EQ(automaton.ruleNumber, c.rule);
+        EXPECT_EQ(automaton.Rule(), c.rule);
         EXPECT_EQ(automaton.generation, 64);
     }
 }

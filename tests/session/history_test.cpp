@@ -57,8 +57,8 @@ protected:
         Automaton plain;
         plain.SetSize(session.automaton().cellsWide, session.automaton().cellsHigh);
         plain.firstRow = session.automaton().firstRow;
-        plain.edges = session.automaton().edges;
-        plain.ruleFlags = session.automaton().ruleFlags;
+        plain.SetEdges(session.automaton().EdgesKind());
+        plain.SetRule(session.automaton().Rule());
         plain.seedColumn = session.automaton().seedColumn;
         NullProgress quiet;
         plain.ResetGrid(quiet);

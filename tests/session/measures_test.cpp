@@ -26,7 +26,7 @@ protected:
         session.Reset(progress);
     }
     BitRing FirstRing(std::optional<int> flip = std::nullopt) const {
-        BitRing ring(session.automaton().cellsWide, session.automaton().edges);
+        BitRing ring(session.automaton().cellsWide, session.automaton().EdgesKind());
         std::vector<std::uint8_t> cells = FirstRowCells(session.automaton().firstRow, session.automaton().cellsWide);
         if (flip) cells[static_cast<std::size_t>(*flip)] ^= 1;
         ring.SetCells(cells);

@@ -89,9 +89,9 @@ TEST_F(SessionTest, RulesWrapAndTheFlagsFollowTheNumber) {
     for (const auto& c : cases) {
         session.SetRule(c.given);
         EXPECT_EQ(session.Rule(), c.rule) << c.given;
-        EXPECT_EQ(session.automaton().ruleNumber, c.rule) << c.given;
+        EXPECT_EQ(session.Fields().ruleNumber, c.rule) << c.given;
         std::string flags;
-        for (int k = 0; k < 8; ++k) flags += session.automaton().ruleFlags[k] ? '1' : '0';
+        for (int k = 0; k < 8; ++k) flags += session.Fields().ruleFlags[k] ? '1' : '0';
         EXPECT_EQ(flags, c.flags) << c.given;
     }
 }
@@ -115,7 +115,7 @@ TEST_F(SessionTest, AReadingTakesOnlyTheValuesItRead) {
     EXPECT_EQ(session.Fields().paintColor, (PaintColor{200, 9, 8}));
     EXPECT_TRUE(session.view().showMask);
     EXPECT_EQ(session.Rule(), 1);
-    EXPECT_EQ(session.automaton().ruleNumber, 300);
+    EXPECT_EQ(session.Fields().ruleNumber, 300);
 }
 
 TEST_F(SessionTest, AFixedSeedGivesTheSameRandomRowAtEveryReset) {
@@ -252,8 +252,7 @@ TEST_F(SessionTest, TheCatalogueEndIsTakenAroundThisRingsSeed) {
     session.Resize(PictureArea.x, PictureArea.y, 1005, 505);
     session.SetPattern("111");
     CatalogueStage stage;
-    stage.automaton.ruleNumber = 90;
-    stage.automaton.FlagsFromRuleNumber();
+    stage.automaton.SetRule(90);
     for (int k = 0; k < 16; ++k) stage.automaton.ComputeNextGeneration(progress);
     stage.view.zoom = 4;
     stage.view.offsetX = 174;
@@ -273,8 +272,7 @@ TEST_F(SessionTest, TheCatalogueEndIsTakenAroundThisRingsSeed) {
 TEST_F(SessionTest, TheCatalogueEndIsGrownOnTheRing) {
     session.SetEdges(Edges::Live);
     CatalogueStage stage;
-    stage.automaton.ruleNumber = 1;
-    stage.automaton.FlagsFromRuleNumber();
+    stage.automaton.SetRule(1);
     stage.automaton.ComputeNextGeneration(progress);
     session.TakeCatalogueEnd(stage);
     EXPECT_EQ(session.automaton().Cell(0, 1), LiveColor);

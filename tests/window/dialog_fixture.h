@@ -87,8 +87,10 @@ protected:
         if (dialog->Controller().Active()) return Text(IdStepReadout).toLongLong();
         return dialog->Controller().IdleSession().automaton().generation;
     }
-    int RuleNumber() { return dialog->Controller().IdleSession().automaton().ruleNumber; }
-    ColorValue SurfacePixel(int px, int py) { return dialog->Controller().IdleSession().view().Surface().Pixel(px, py); }
+    int RuleNumber() { return dialog->Controller().IdleSession().Fields().ruleNumber; }
+    ColorValue SurfacePixel(int px, int py) {
+        return dialog->Controller().IdleSession().view().Surface().Pixel(px, py);
+    }
     // The command group, Auto counted only when asked.
     bool GroupEnabled(bool includingAuto) const {
         for (int id : CommandGroup)

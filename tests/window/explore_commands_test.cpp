@@ -118,7 +118,7 @@ TEST_F(ExploreTest, ARunTakesTheNextRuleWithoutAReset) {
     ASSERT_TRUE(WaitUntil([&] { return Generation() > at + 5; }));
     Button(IdAuto)->click();
     WaitIdle();
-    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.ruleFlags[0]; }), 1);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.Rule() & 1; }), 1);
 }
 
 // The Edges menu: a choice is checked, named in the status line and grows
@@ -132,7 +132,7 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     EXPECT_FALSE(Item("&Ring")->isChecked());
     EXPECT_TRUE(Status().contains("Edges: open."));
     EXPECT_EQ(Generation(), 0);
-    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.edges; }), Edges::Open);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.EdgesKind(); }), Edges::Open);
 
     Button(IdAuto)->click();
     ASSERT_TRUE(WaitUntil([&] { return Generation() > 3; }));
@@ -141,7 +141,7 @@ TEST_F(ExploreTest, TheEdgesMenuChoosesWhatLiesBeyondTheEnds) {
     Button(IdAuto)->click();
     WaitIdle();
     EXPECT_GT(Generation(), 3);
-    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.edges; }), Edges::Dead);
+    EXPECT_EQ(InSession([](const Automaton& a, const View&) { return a.EdgesKind(); }), Edges::Dead);
 }
 
 TEST_F(ExploreTest, StatusLineFollowsRuleFirstRowAndSpeed) {
