@@ -14,6 +14,23 @@ namespace brindle {
 
 struct CatalogueStage;
 
+// What the pointer did over the window, at window position (x, y).
+struct PointerInput {
+    enum class Kind {
+        Move,          // the read-out; paints while the left button is down
+        PressLeft,     // paints the current row's cell under it
+        ReleaseLeft,   // ends the stroke
+        FlipAt,        // Ctrl and a left click: a difference run flipping the column under it
+        PressRight,    // starts a pan
+        ReleaseRight,  // ends the pan there
+        ZoomIn,        // a notch of the wheel: a zoom step around the cell under it, between runs
+        ZoomOut,
+    };
+    Kind kind = Kind::Move;
+    int x = 0;
+    int y = 0;
+};
+
 // Every command of the program, with what it shows: it owns the session
 // and the run engine, decides alone whether a command acts on the session
 // at once (between runs) or is posted to the run, which commands are
@@ -53,9 +70,6 @@ public:
     // click. A run takes it at once and goes on; otherwise the rule grows
     // anew.
     void SetRule(int rule);
-    // A difference run flipping the column under window position (x, y):
-    // Ctrl and a click.
-    void DifferAt(int x, int y);
     // A row of the basins' window: the ring that wide, the row its first
     // row, reset; a run is stopped first.
     void TakeBasinRow(int width, const std::vector<std::uint8_t>& row);
@@ -63,14 +77,9 @@ public:
     // picture), reset; between runs.
     void SetRingWidth(int cells);
 
-    // The pointer, in window coordinates: the read-out, painting with the
-    // left button, panning with the right, zooming around it.
-    void MovePointer(int x, int y);
-    void PressLeft(int x, int y);
-    void ReleaseLeft();
-    void PressRight(int x, int y);
-    void ReleaseRight(int x, int y);
-    void ZoomAt(int delta, int x, int y);
+    // The pointer's input: the read-out, painting with the left button, a
+    // flip with Ctrl, panning with the right, zooming around it.
+    void Point(const PointerInput& input);
 
     // Every field shown anew, as the session holds them; between runs.
     void Refresh();

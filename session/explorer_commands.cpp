@@ -165,16 +165,6 @@ void Explorer::SetRingWidth(int cells) {
     Reset();
 }
 
-void Explorer::DifferAt(int x, int y) {
-    Apply(
-        [x, y](Session& s, RunUpdates& updates) {
-            s.SetFlipAtPointer(x, y);
-            s.Redraw(updates);
-            updates.SetPosition(0);
-        },
-        Shows::Status);
-}
-
 // Past the kept history, the run's own previous generation is computed
 // again on the worker, as a jump, when the run explains its current row.
 void Explorer::StepBack() {
@@ -206,32 +196,37 @@ void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
     Reset();
 }
 
-void Explorer::MovePointer(int x, int y) {
-    Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
-}
-
-void Explorer::PressLeft(int x, int y) {
-    ReadFields();  // the paint colour as the fields hold it now
-    Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);
-}
-
-void Explorer::ReleaseLeft() {
-    Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
-}
-
-void Explorer::PressRight(int x, int y) {
-    Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Pointer);
-}
-
-void Explorer::ReleaseRight(int x, int y) {
-    Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Pointer);
-}
-
-// Like "+" and "-", but around the cell under the pointer; not during a
-// run, while the buttons are disabled.
-void Explorer::ZoomAt(int delta, int x, int y) {
-    if (activity_ != Activity::Idle) return;
-    Apply([=](Session& s, RunUpdates& updates) { s.ZoomAround(delta, x, y, updates); }, Shows::Nothing);
+// Pointer input changes no field; the wheel's zoom is not for a run, during
+// which the buttons are disabled.
+void Explorer::Point(const PointerInput& input) {
+    const int x = input.x, y = input.y;
+    switch (input.kind) {
+        case PointerInput::Kind::Move:
+            return Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
+        case PointerInput::Kind::PressLeft:
+            ReadFields();  // the paint colour as the fields hold it now
+            return Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);
+        case PointerInput::Kind::ReleaseLeft:
+            return Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
+        case PointerInput::Kind::FlipAt:
+            return Apply(
+                [=](Session& s, RunUpdates& updates) {
+                    s.SetFlipAtPointer(x, y);
+                    s.Redraw(updates);
+                    updates.SetPosition(0);
+                },
+                Shows::Status);
+        case PointerInput::Kind::PressRight:
+            return Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Pointer);
+        case PointerInput::Kind::ReleaseRight:
+            return Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Pointer);
+        case PointerInput::Kind::ZoomIn:
+        case PointerInput::Kind::ZoomOut:
+            if (activity_ != Activity::Idle) return;
+            return Apply([=, delta = input.kind == PointerInput::Kind::ZoomIn ? +1 : -1](
+                             Session& s, RunUpdates& updates) { s.ZoomAround(delta, x, y, updates); },
+                         Shows::Nothing);
+    }
 }
 
 }  // namespace brindle

@@ -27,7 +27,7 @@ Session::Session() {
 void Session::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     view_.CreateView(areaLeft, areaTop, areaWidth, areaHeight);
     history_.Prepare(automaton_);
-    Unexplained(0);  // a grid of another size keeps no run's rows
+    origin_.Unexplained(0);  // a grid of another size keeps no run's rows
     view_.ClampOffsets();
     automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
     redrawn_ = true;
@@ -37,7 +37,7 @@ void Session::SetRingWidth(int cells) {
     const int oldSeed = automaton_.seedColumn;
     view_.SetRingWidth(cells);
     history_.Prepare(automaton_);
-    Unexplained(0);
+    origin_.Unexplained(0);
     view_.ClampOffsets();
     automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
     if (const auto flip = measures_.Flip()) {
@@ -65,28 +65,12 @@ void Session::StartRun(FirstRow row, ProgressSink& sink) {
     automaton_.ResetGrid(sink);
     automaton_.firstRow = next;
     measures_.Reset(automaton_);
-    runFirstRow_ = std::move(row);
-    runRule_ = -1;
-    unexplainedFrom_.reset();
-}
-
-void Session::Unexplained(std::int64_t from) { unexplainedFrom_ = std::min(unexplainedFrom_.value_or(from), from); }
-
-void Session::CheckStepExplained(int rule, std::int64_t reached) {
-    // Rows left past the current one by Step back are stepped anew.
-    if (unexplainedFrom_ && *unexplainedFrom_ >= reached) unexplainedFrom_.reset();
-    if (reached == 1) {
-        runRule_ = rule;
-        runEdges_ = automaton_.EdgesKind();
-    } else if (rule != runRule_ || automaton_.EdgesKind() != runEdges_) {
-        Unexplained(reached);
-    }
+    origin_.Start(std::move(row));
 }
 
 bool Session::StepsBackByRecomputing() const {
     const std::int64_t generation = automaton_.generation;
-    return history_.Empty() && generation > 0 && (!unexplainedFrom_ || generation < *unexplainedFrom_) &&
-           Rule() == runRule_ && automaton_.EdgesKind() == runEdges_;
+    return history_.Empty() && generation > 0 && origin_.Explains(generation, Rule(), automaton_.EdgesKind());
 }
 
 void Session::Advance(ProgressSink& sink) { AdvanceKeeping(sink, true); }
@@ -101,7 +85,7 @@ void Session::AdvanceKeeping(ProgressSink& sink, bool keep) {
     } else {
         automaton_.ComputeNextGeneration(sink);
     }
-    CheckStepExplained(automaton_.StepRule(), automaton_.generation);
+    origin_.Stepped(automaton_.StepRule(), automaton_.EdgesKind(), automaton_.generation);
     measures_.Stepped(automaton_);
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     if (pointer_.painting) history_.BeginStroke(automaton_);
@@ -178,7 +162,7 @@ bool Session::CurrentRowIsGarden() const {
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
     target = std::clamp<std::int64_t>(target, 0, MaxGeneration);
     if (target < automaton_.generation)
-        StartRun(runFirstRow_, sink);
+        StartRun(origin_.FirstRowOf(), sink);
     else if (!MakeDeferredOutside(true, stop, sink))
         return;
     // Step back undoes the last H-1 steps of a far jump, as after a run:
@@ -238,7 +222,7 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     sink.SetRange(0, Thousandths);
     const std::int64_t from = automaton_.generation;
     LineEngine engine(automaton_.PackedRow(), Rule(), from);
-    CheckStepExplained(engine.Rule(), from + 1);
+    origin_.Stepped(engine.Rule(), automaton_.EdgesKind(), from + 1);
     measures_.JumpStarts(engine);
     // Only the row is looked at until the jump lands: an open line makes
     // the cells beyond what can reach it when a step after needs them.
@@ -371,7 +355,7 @@ void Session::MovePointer(int x, int y) {
     pointerReadout_ = pointer_.UpdatePointerReadout(view_, x, y, PaintValue());
     if (painting) {
         measures_.Edited(automaton_);
-        Unexplained(automaton_.generation);
+        origin_.Unexplained(automaton_.generation);
     }
 }
 
@@ -380,7 +364,7 @@ void Session::PressLeft(int x, int y) {
     history_.BeginStroke(automaton_);
     pointer_.StartPainting(view_, x, y, PaintValue());
     measures_.Edited(automaton_);
-    Unexplained(automaton_.generation);
+    origin_.Unexplained(automaton_.generation);
 }
 
 void Session::ReleaseLeft() {
@@ -405,10 +389,7 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     while (automaton_.generation < stage.automaton.generation) automaton_.ComputeNextGeneration(quiet);
     automaton_.firstRow = users;
     automaton_.SetEdges(usersEdges);
-    runFirstRow_ = FirstRow{};
-    runRule_ = Rule();
-    runEdges_ = Edges::Ring;
-    unexplainedFrom_.reset();
+    origin_.StartStepped(Rule());
     view_.zoom = stage.view.zoom;
     // A grown window has its seed further right.
     view_.offsetX = stage.view.offsetX + automaton_.seedColumn - stage.automaton.seedColumn;
@@ -420,12 +401,12 @@ void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
 Recipe Session::PictureRecipe() const {
     // The rule and edges of the run's steps, once it has any; before, those
     // its first step will use.
-    const bool stepped = automaton_.generation > 0 && runRule_ >= 0;
+    const bool stepped = automaton_.generation > 0 && origin_.Rule() >= 0;
     Recipe recipe;
-    recipe.rule = stepped ? runRule_ : Rule();
+    recipe.rule = stepped ? origin_.Rule() : Rule();
     recipe.width = automaton_.cellsWide;
-    recipe.edges = stepped ? runEdges_ : automaton_.EdgesKind();
-    recipe.firstRow = runFirstRow_;
+    recipe.edges = stepped ? origin_.EdgesKind() : automaton_.EdgesKind();
+    recipe.firstRow = origin_.FirstRowOf();
     const std::int64_t shown = std::min<std::int64_t>(automaton_.generation + 1, automaton_.cellsHigh);
     recipe.generation = automaton_.generation + 1 - shown;
     recipe.generations = shown;

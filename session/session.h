@@ -11,6 +11,7 @@
 #include "core/progress_sink.h"
 #include "core/recipe.h"
 #include "session/measure_track.h"
+#include "session/run_origin.h"
 #include "session/step_history.h"
 #include "view/pointer.h"
 #include "view/view.h"
@@ -259,12 +260,6 @@ private:
     // Generation 0 of a run from `row`: the grid, the history, the
     // measures and what the run's recipe knows of it.
     void StartRun(FirstRow row, ProgressSink& sink);
-    // Rows from generation `from` on are not the run's own (a paint, a
-    // rule or edges other than its earlier steps').
-    void Unexplained(std::int64_t from);
-    // A step to generation `reached` under `rule`: the run's own when its
-    // first step, or one with the rule and edges of that.
-    void CheckStepExplained(int rule, std::int64_t reached);
     // Advance, keeping what the step overwrites for Step back or not.
     void AdvanceKeeping(ProgressSink& sink, bool keep);
     // The grid from generation `from` onwards stepped as packed rows up to
@@ -286,14 +281,8 @@ private:
     // Measures of the run as it goes; told of every change of the grid.
     MeasureTrack measures_;
     StepHistory history_;
-    // The run the picture shows: the first row its generation 0 was seeded
-    // from (with the seed that drew it), the rule and edges of its steps
-    // (taken at its first), and the first generation whose row it does not
-    // explain, if any.
-    FirstRow runFirstRow_;
-    int runRule_ = -1;
-    Edges runEdges_ = Edges::Ring;
-    std::optional<std::int64_t> unexplainedFrom_;
+    // The run the picture shows, as its recipe gives it.
+    RunOrigin origin_;
 
     std::mt19937_64 random_{std::random_device{}()};
     bool redrawn_ = false;

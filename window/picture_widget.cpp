@@ -54,7 +54,8 @@ bool PictureWidget::eventFilter(QObject* watched, QEvent* event) {
             const auto& wheel = static_cast<const QWheelEvent&>(*event);
             const int notches = wheel.angleDelta().y();
             const QPoint at = wheel.position().toPoint();
-            if (notches != 0) explorer_.ZoomAt(notches > 0 ? +1 : -1, at.x(), at.y());
+            using Kind = PointerInput::Kind;
+            if (notches != 0) explorer_.Point({notches > 0 ? Kind::ZoomIn : Kind::ZoomOut, at.x(), at.y()});
             break;
         }
         default:
@@ -82,18 +83,19 @@ void PictureWidget::HandlePointer(const QMouseEvent& event) {
     const Qt::MouseButton button = event.button();
     const bool press = event.type() == QEvent::MouseButtonPress;
     const bool release = event.type() == QEvent::MouseButtonRelease;
+    using Kind = PointerInput::Kind;
     if (event.type() == QEvent::MouseMove)
-        explorer_.MovePointer(x, y);
+        explorer_.Point({Kind::Move, x, y});
     else if (press && button == Qt::LeftButton && event.modifiers() == Qt::ControlModifier)
-        explorer_.DifferAt(x, y);
+        explorer_.Point({Kind::FlipAt, x, y});
     else if (press && button == Qt::LeftButton)
-        explorer_.PressLeft(x, y);
+        explorer_.Point({Kind::PressLeft, x, y});
     else if (release && button == Qt::LeftButton)
-        explorer_.ReleaseLeft();
+        explorer_.Point({Kind::ReleaseLeft, x, y});
     else if (press && button == Qt::RightButton)
-        explorer_.PressRight(x, y);
+        explorer_.Point({Kind::PressRight, x, y});
     else if (release && button == Qt::RightButton)
-        explorer_.ReleaseRight(x, y);
+        explorer_.Point({Kind::ReleaseRight, x, y});
 }
 
 }  // namespace brindle

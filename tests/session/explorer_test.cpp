@@ -222,8 +222,8 @@ TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
     explorer.Invoke(CommandId::Reset);
     WaitIdle();
     const Rect view = explorer.IdleSession().view().viewRect;
-    explorer.PressLeft(view.left + 3, view.top);
-    explorer.ReleaseLeft();
+    explorer.Point({PointerInput::Kind::PressLeft, view.left + 3, view.top});
+    explorer.Point({PointerInput::Kind::ReleaseLeft});
     display.answers = {"400"};
     explorer.Invoke(CommandId::GoTo);
     WaitIdle();
@@ -255,11 +255,11 @@ TEST_F(ExplorerTest, DuringARunCommandsArePostedAndShownOnceTaken) {
     ASSERT_TRUE(WaitUntil([&] { return display.stepReadout > 2; }));
     explorer.Invoke(CommandId::NextRule);
     explorer.Invoke(CommandId::NextRule);
-    explorer.PressLeft(100, 100);
-    explorer.ReleaseLeft();
+    explorer.Point({PointerInput::Kind::PressLeft, 100, 100});
+    explorer.Point({PointerInput::Kind::ReleaseLeft});
     int k = 0;
     ASSERT_TRUE(WaitUntil([&] {
-        explorer.MovePointer(100 + ++k % 50, 100);
+        explorer.Point({PointerInput::Kind::Move, 100 + ++k % 50, 100});
         return display.fields.ruleNumber == 92;
     }));
     EXPECT_EQ(display.texts.ruleNumber, "92");
