@@ -146,6 +146,10 @@ std::vector<Command> MakeCommands() {
                         "The picture as one line of text (with wrap=H and flip=X@G as needed) that brindle-render and "
                         "Paste recipe reproduce.",
                         CommandId::CopyRecipe))),
+        Idle(Item(edit, "Copy &row", "Ctrl+Shift+R",
+                  "The current row as 0 and 1, column 0 first: a pattern First row > Pattern, brindle-render's "
+                  "--start and Python's start= take as that row.",
+                  CommandId::CopyRow)),
         Idle(Item(edit, "&Paste recipe", "Ctrl+Shift+V",
                   "Run the recipe on the clipboard: its rule, edges and first row, to its last generation.",
                   CommandId::PasteRecipe)),

@@ -26,6 +26,7 @@ enum class CommandId {
     StepBack,
     GoTo,
     CopyRecipe,
+    CopyRow,
     PasteRecipe,
     NextRule,
     PreviousRule,

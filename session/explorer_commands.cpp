@@ -57,6 +57,8 @@ void Explorer::Invoke(const Command& command, bool on) {
             return Prompts(*this).AskGoTo();
         case CommandId::CopyRecipe:
             return Files(*this).CopyRecipe();
+        case CommandId::CopyRow:
+            return Files(*this).CopyRow();
         case CommandId::PasteRecipe:
             return Files(*this).PasteRecipe();
         case CommandId::NextRule:

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
-#include "core/available_memory.h"
 #include "core/first_row.h"
 #include "core/recipe.h"
 #include "export/catalogue.h"
@@ -227,6 +228,14 @@ void Explorer::Files::PasteRecipe() {
         Shows::Controls);
     explorer_.pendingShows_ = Shows::Status;  // a fresh seed
     explorer_.Launch(RunEngine::RunKind::Replay, Activity::Jumping, target);
+}
+
+void Explorer::Files::CopyRow() {
+    const Automaton& automaton = explorer_.session_.automaton();
+    std::vector<std::uint8_t> row(automaton.cellsWide);
+    for (int x = 0; x < automaton.cellsWide; ++x)
+        row[static_cast<std::size_t>(x)] = automaton.Cell(x, automaton.CurrentRow()) == LiveColor;
+    explorer_.display_.SetClipboardText(PatternOfRow(row));
 }
 
 void Explorer::Files::ShowFileError(const std::string& message) { explorer_.display_.Message(Tone::Critical, message); }

@@ -18,6 +18,8 @@ public:
     // Writes the catalogue of all 256 rules into "Pics"; ends any run first.
     void GenerateCatalogue();
     void CopyRecipe();
+    // The current row as a pattern, as wide as the ring.
+    void CopyRow();
     void PasteRecipe();
 
 private:

@@ -242,6 +242,25 @@ TEST_F(ExplorerTest, StepBackPastAFarJumpLandsOnTheRunsOwnRows) {
     EXPECT_EQ(drawn, predecessor);
 }
 
+// Copy row gives the current row cell for cell, which a pattern as wide as
+// the ring seeds again exactly.
+TEST_F(ExplorerTest, CopyRowGivesTheRowThatAPatternSeedsAgain) {
+    explorer.SetRule(30);
+    WaitIdle();
+    for (int k = 0; k < 7; ++k) {
+        explorer.Invoke(CommandId::Step);
+        WaitIdle();
+    }
+    const std::string row = CurrentRowText();
+    explorer.Invoke(CommandId::CopyRow);
+    EXPECT_EQ(display.clipboard, row);
+    display.answers = {display.clipboard};
+    explorer.Invoke(CommandId::Pattern);
+    WaitIdle();
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_EQ(CurrentRowText(), row);
+}
+
 // During a run every command is posted: rule changes given faster than
 // the run's reports add up, a paint click (which reads the fields, still
 // showing the rule of the last report) takes none back, and the pointer

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <latch>
@@ -511,7 +512,9 @@ TEST_F(DialogTest, TheHelpAndTheTooltipsComeFromTheCommands) {
             EXPECT_FALSE(action->toolTip().isEmpty()) << action->text().toStdString();
             EXPECT_NE(action->toolTip(), action->text().remove('&')) << "no help for " << action->text().toStdString();
         }
-    EXPECT_EQ(items, 42);
+    // One item for each of the table's entries with a menu.
+    EXPECT_EQ(items, std::count_if(Commands().begin(), Commands().end(),
+                                   [](const Command& command) { return !command.menu.empty(); }));
     for (const int id : std::initializer_list<int>{IdStep, IdAuto, IdReset, IdSave, IdZoomIn, IdZoomOut, IdRed, IdBlue,
                                                    IdColor, IdShowMask, IdRule000, IdRule000 + 7, IdRuleNumber})
         EXPECT_FALSE(dialog->Control(id)->toolTip().isEmpty()) << id;
