@@ -1,6 +1,9 @@
 #include "core/recipe.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
+#include <random>
 
 #include "core/shortened_text.h"
 #include "core/whole_number.h"
@@ -171,25 +174,67 @@ std::string ValueText(const Recipe& recipe, RecipeKey key) {
 
 }  // namespace
 
+// Random cells are drawn by a partial Fisher-Yates shuffle of the columns,
+// from a generator of their own seeded from the run's seed, so that they
+// are not the cells the random first row drew live.
+std::vector<int> FlipColumns(const FlipAt& flip, int width, const FirstRow& first) {
+    if (flip.randomCells == 0) return flip.columns;
+    constexpr std::uint64_t OwnStream = 0x666c697063656c6cULL;
+    std::mt19937_64 draw((first.mode == FirstRow::Mode::Random ? first.seed : 0) ^ OwnStream);
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    std::iota(columns.begin(), columns.end(), 0);
+    const int cells = std::min(flip.randomCells, width);
+    for (int k = 0; k < cells; ++k) {
+        std::uniform_int_distribution<int> pick(k, width - 1);
+        std::swap(columns[static_cast<std::size_t>(k)], columns[static_cast<std::size_t>(pick(draw))]);
+    }
+    columns.resize(static_cast<std::size_t>(cells));
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
 std::string FlipText(const FlipAt& flip) {
-    std::string text = std::to_string(flip.column);
+    std::string text;
+    if (flip.randomCells > 0) {
+        text = "random:" + std::to_string(flip.randomCells);
+    } else {
+        for (const int column : flip.columns) text += (text.empty() ? "" : ",") + std::to_string(column);
+    }
     if (flip.generation != 0) text += "@" + std::to_string(flip.generation);
     return text;
 }
 
 std::optional<FlipAt> ParseFlip(std::string_view text, int width) {
+    constexpr std::string_view Random = "random:";
     const std::size_t at = text.find('@');
-    const auto column = ParseWholeNumber(text.substr(0, at), 0, width - 1);
-    if (!column) return std::nullopt;
-    if (at == std::string_view::npos) return FlipAt{*column, 0};
+    std::string_view cells = text.substr(0, at);
+    FlipAt flip;
+    if (cells.starts_with(Random)) {
+        const auto count = ParseWholeNumber(cells.substr(Random.size()), 1, width);
+        if (!count) return std::nullopt;
+        flip.randomCells = *count;
+    } else {
+        for (;;) {
+            const std::size_t comma = cells.find(',');
+            const auto column = ParseWholeNumber(cells.substr(0, comma), 0, width - 1);
+            if (!column) return std::nullopt;
+            flip.columns.push_back(*column);
+            if (comma == std::string_view::npos) break;
+            cells = cells.substr(comma + 1);
+        }
+        std::sort(flip.columns.begin(), flip.columns.end());
+        if (std::adjacent_find(flip.columns.begin(), flip.columns.end()) != flip.columns.end()) return std::nullopt;
+    }
+    if (at == std::string_view::npos) return flip;
     const auto generation = ParseWholeNumber<std::int64_t>(text.substr(at + 1), 0, MaxFlipGeneration);
     if (!generation) return std::nullopt;
-    return FlipAt{*column, *generation};
+    flip.generation = *generation;
+    return flip;
 }
 
 std::string FlipRange(int width) {
-    return "X or X@G, a column X from 0 to " + std::to_string(width - 1) + " and a generation G from 0 to " +
-           std::to_string(MaxFlipGeneration);
+    return "X, X,Y,... (columns from 0 to " + std::to_string(width - 1) + ", each once) or random:D (D from 1 to " +
+           std::to_string(width) + "), then @G for a generation G from 0 to " + std::to_string(MaxFlipGeneration);
 }
 
 std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line, std::int64_t mostGenerations) {

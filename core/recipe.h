@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/edges.h"
 #include "core/first_row.h"
@@ -27,24 +28,37 @@ inline constexpr std::int64_t DefaultRunGenerations = 297;
 inline constexpr std::int64_t MaxFlipGeneration = MaxStartGeneration + MaxRunGenerations - 1;
 
 // The flip the difference is measured from: the other run is the run
-// itself up to `generation`; there its row is the run's row with cell
-// `column` (from 0, below the width) flipped, and from there both step
-// under the same rule. Generation 0 flips a cell of the first row.
+// itself up to `generation`; there its row is the run's row with some of
+// its cells flipped, and from there both step under the same rule.
+// Generation 0 flips cells of the first row. The cells are `columns`
+// (each from 0, below the width, once, in increasing order), or with
+// `randomCells` that many columns drawn from the run's seed (FlipColumns).
 struct FlipAt {
-    int column = 0;
+    std::vector<int> columns;
+    int randomCells = 0;
     std::int64_t generation = 0;
 
+    // A flip of one cell.
+    static FlipAt Cell(int column, std::int64_t generation) { return {{column}, 0, generation}; }
     bool operator==(const FlipAt&) const = default;
 };
 
-// A flip as a recipe and brindle-measure's --flip write it: "X" for
-// generation 0, else "X@G".
+// The columns `flip` flips in a run of `width` cells whose first row is
+// `first`: its own, or its random cells drawn from the first row's seed (0
+// for a first row that is not random), the same every time.
+std::vector<int> FlipColumns(const FlipAt& flip, int width, const FirstRow& first);
+
+// A flip as a recipe and brindle-measure's --flip write it: the columns
+// separated by commas ("3" or "3,7,9") or "random:D", then "@G" when the
+// generation is not 0.
 std::string FlipText(const FlipAt& flip);
-// A flip written "X" or "X@G", X a column from 0 to width - 1 and G a
-// generation from 0 to MaxFlipGeneration, each in digits alone.
+// A flip written as FlipText writes it, its columns in any order but each
+// once, from 0 to width - 1, D from 1 to width and G a generation from 0 to
+// MaxFlipGeneration, each in digits alone.
 std::optional<FlipAt> ParseFlip(std::string_view text, int width);
-// What ParseFlip takes, for messages: "X or X@G, a column X from 0 to 371
-// and a generation G from 0 to 1099528404991".
+// What ParseFlip takes, for messages: "X, X,Y,... (columns from 0 to 371,
+// each once) or random:D (D from 1 to 372), then @G for a generation G from
+// 0 to 1099528404991".
 std::string FlipRange(int width);
 
 // The keys every complete line has, in the order FormatRecipe writes them.

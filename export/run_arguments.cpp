@@ -141,7 +141,9 @@ void ApplyRecipeToRun(const Recipe& recipe, RunFields run) {
 }
 
 std::optional<std::string> RecipeFlipCheck(const std::optional<FlipAt>& flip, int width) {
-    if (!flip || flip->column < width) return std::nullopt;
+    if (!flip || (flip->randomCells <= width && std::all_of(flip->columns.begin(), flip->columns.end(),
+                                                            [width](int column) { return column < width; })))
+        return std::nullopt;
     return "the recipe's flip must be " + FlipRange(width) + ", not '" + FlipText(*flip) + "'";
 }
 

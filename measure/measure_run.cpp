@@ -27,7 +27,8 @@ BitRing FirstRing(const MeasureOptions& options) {
 // The run, and with a flip its twin from the flip's generation on.
 LineEngine FirstRun(const MeasureOptions& options) {
     LineEngine run(FirstRing(options), options.rule);
-    if (options.flip) run.SetFlip({{options.flip->column}, options.flip->generation});
+    if (options.flip)
+        run.SetFlip({FlipColumns(*options.flip, options.width, options.firstRow), options.flip->generation});
     return run;
 }
 

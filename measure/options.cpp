@@ -11,7 +11,7 @@ namespace brindle {
 const char* const MeasureUsage =
     "Usage: brindle-measure RULE [--width N] [--generations N] [--generation G]\n"
     "                       [--edges E] [--start single|random|PATTERN]\n"
-    "                       [--density PERCENT] [--seed S] [--flip X|X@G]\n"
+    "                       [--density PERCENT] [--seed S] [--flip X[,Y...][@G]]\n"
     "                       [--cycle] [--recipe LINE | --recipe-from PICTURE.png]\n"
     "                       [--recipe-comment]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
@@ -41,6 +41,9 @@ const char* const MeasureUsage =
     "  --flip X@G       the same with column X flipped in generation G's row, the\n"
     "                   other run being the run itself until then: the difference\n"
     "                   is 0 for the generations before G\n"
+    "  --flip X,Y,Z@G   several columns flipped (each once), or random:D for D\n"
+    "                   columns drawn from the run's seed (0 unless the first row\n"
+    "                   is random), each with @G or without\n"
     "  --cycle          writes instead 'transient T period P': row T + P is row T,\n"
     "                   for the smallest T and P, when row T + P is among the\n"
     "                   generations, else 'none within N generations'; not with\n"

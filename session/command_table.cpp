@@ -18,7 +18,7 @@ constexpr const char* Introduction =
 constexpr const char* MouseHelp =
     "Left button on the picture: paint cells of the current generation.\n"
     "Right button: drag to pan a magnified picture.  Wheel: zoom around the pointer.\n"
-    "Ctrl and left button: the column a difference run flips.\n"
+    "Ctrl and left button: the column a difference run flips; with Shift too, a column added to those it flips.\n"
     "Esc: quit; during Go to generation or a step still at work, stop.";
 
 Command Control(int id, CommandId runs, std::string name, std::string key, std::string help, int count = 1) {

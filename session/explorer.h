@@ -21,6 +21,7 @@ struct PointerInput {
         PressLeft,     // paints the current row's cell under it
         ReleaseLeft,   // ends the stroke
         FlipAt,        // Ctrl and a left click: a difference run flipping the column under it
+        AddToFlip,     // Ctrl, Shift and a left click: the column under it added to the flip's
         PressRight,    // starts a pan
         ReleaseRight,  // ends the pan there
         ZoomIn,        // a notch of the wheel: a zoom step around the cell under it, between runs

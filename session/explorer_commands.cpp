@@ -211,9 +211,10 @@ void Explorer::Point(const PointerInput& input) {
         case PointerInput::Kind::ReleaseLeft:
             return Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
         case PointerInput::Kind::FlipAt:
+        case PointerInput::Kind::AddToFlip:
             return Apply(
-                [=](Session& s, RunUpdates& updates) {
-                    s.SetFlipAtPointer(x, y);
+                [=, adding = input.kind == PointerInput::Kind::AddToFlip](Session& s, RunUpdates& updates) {
+                    s.SetFlipAtPointer(x, y, adding);
                     s.Redraw(updates);
                     updates.SetPosition(0);
                 },

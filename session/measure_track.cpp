@@ -96,9 +96,18 @@ BitRing MeasureTrack::CurrentLine(const Automaton& automaton) const {
 }
 
 void MeasureTrack::StartFlipped(BitRing line) {
-    const int column = std::clamp(flip_->column, 0, line.Width() - 1);
-    line.SetCell(column, !line.Cell(column));
+    for (const int column : flipColumns_) line.SetCell(column, !line.Cell(column));
     flipped_ = std::move(line);
+}
+
+// Random cells are drawn from the seed of the run's first row; columns
+// beyond a narrower ring are taken onto its last one.
+void MeasureTrack::ResolveFlipColumns(const Automaton& automaton) {
+    flipColumns_ = FlipColumns(*flip_, automaton.cellsWide, automaton.firstRow);
+    for (int& column : flipColumns_) column = std::clamp(column, 0, automaton.cellsWide - 1);
+    std::sort(flipColumns_.begin(), flipColumns_.end());
+    flipColumns_.erase(std::unique(flipColumns_.begin(), flipColumns_.end()), flipColumns_.end());
+    if (flip_->randomCells == 0) flip_->columns = flipColumns_;
 }
 
 void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton) {
@@ -110,7 +119,26 @@ void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton
         rows_ = 0;
         return;
     }
-    flip_ = FlipAt{std::clamp(*column, 0, automaton.cellsWide - 1), automaton.generation};
+    SetFlipColumns({*column}, automaton);
+}
+
+void MeasureTrack::AddFlipColumn(int column, const Automaton& automaton) {
+    std::vector<int> columns = flip_ ? flipColumns_ : std::vector<int>{};
+    column = std::clamp(column, 0, automaton.cellsWide - 1);
+    if (const auto at = std::find(columns.begin(), columns.end(), column); at != columns.end())
+        columns.erase(at);
+    else
+        columns.push_back(column);
+    if (columns.empty()) return SetFlip(std::nullopt, automaton);
+    flipped_.reset();
+    difference_.reset();
+    SetFlipColumns(std::move(columns), automaton);
+}
+
+void MeasureTrack::SetFlipColumns(std::vector<int> columns, const Automaton& automaton) {
+    std::sort(columns.begin(), columns.end());
+    flip_ = FlipAt{std::move(columns), 0, automaton.generation};
+    ResolveFlipColumns(automaton);
     ClearDifferenceRows(automaton);
     PackCurrentRow(automaton);
     StartFlipped(CurrentLine(automaton));
@@ -118,19 +146,21 @@ void MeasureTrack::SetFlip(std::optional<int> column, const Automaton& automaton
 }
 
 void MeasureTrack::SetFlipAt(const FlipAt& flip, const Automaton& automaton) {
-    if (flip.generation == automaton.generation) {
-        SetFlip(flip.column, automaton);
-        return;
-    }
-    flip_ = FlipAt{std::clamp(flip.column, 0, automaton.cellsWide - 1), flip.generation};
     flipped_.reset();
     difference_.reset();
+    flip_ = flip;
+    ResolveFlipColumns(automaton);
     ClearDifferenceRows(automaton);
+    if (flip.generation != automaton.generation) return;
+    PackCurrentRow(automaton);
+    StartFlipped(CurrentLine(automaton));
+    Measure(automaton);
 }
 
 void MeasureTrack::Reset(const Automaton& automaton) {
     points_.clear();
     flipped_.reset();
+    if (flip_) ResolveFlipColumns(automaton);
     Restart(automaton);
 }
 
@@ -246,7 +276,7 @@ void MeasureTrack::JumpStarts(LineEngine& engine) {
         engine.SetTwin(std::move(*flipped_));
         flipped_.reset();
     } else if (FlipPending()) {
-        engine.SetFlip({{flip_->column}, flip_->generation});
+        engine.SetFlip({flipColumns_, flip_->generation});
     }
     const BitRing& line = engine.Line();
     if (line.EdgesKind() == Edges::Open || (engine.Rule() == watchedRule_ && watch_.Watching())) return;

@@ -48,8 +48,13 @@ public:
     // Flips `column` of the current row from now on, or ends the
     // difference run; the cycle found stays what it was.
     void SetFlip(std::optional<int> column, const Automaton& automaton);
+    // The flip's cells with `column` added, or taken out when it is one of
+    // them, flipped from now on; no flip once none is left.
+    void AddFlipColumn(int column, const Automaton& automaton);
     // A recipe's flip: made now when the run is at its generation, otherwise
-    // when the run reaches it (after a reset, or on the way of a jump).
+    // when the run reaches it (after a reset, or on the way of a jump). Its
+    // random cells are drawn from the seed of the automaton's first row,
+    // and again at each reset.
     void SetFlipAt(const FlipAt& flip, const Automaton& automaton);
     std::optional<FlipAt> Flip() const { return flip_; }
 
@@ -134,14 +139,19 @@ private:
     // open edges the automaton's line, its row's cells as they are now
     // (painted ones included).
     BitRing CurrentLine(const Automaton& automaton) const;
-    // The flipped run begins at `line`, the flip's cell flipped.
+    // The flipped run begins at `line`, the flip's cells flipped.
     void StartFlipped(BitRing line);
+    // A flip of these cells made now.
+    void SetFlipColumns(std::vector<int> columns, const Automaton& automaton);
+    // The flip's cells in a run of the automaton's width and first row.
+    void ResolveFlipColumns(const Automaton& automaton);
     // The difference rows sized for the grid, every row the same as the
     // run's.
     void ClearDifferenceRows(const Automaton& automaton);
     void KeepDifference(const Automaton& automaton);
 
     std::optional<FlipAt> flip_;
+    std::vector<int> flipColumns_;  // the cells it flips
     std::vector<MeasurePoint> points_;
     std::vector<std::uint64_t> row_;
     std::vector<std::uint64_t> previous_;  // the row before the last step

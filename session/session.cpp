@@ -40,10 +40,11 @@ void Session::SetRingWidth(int cells) {
     origin_.Unexplained(0);
     view_.ClampOffsets();
     automaton_.seedColumn = SeedColumnFor(automaton_.cellsWide);
-    if (const auto flip = measures_.Flip()) {
-        const int column =
-            flip->column == oldSeed ? automaton_.seedColumn : std::min(flip->column, automaton_.cellsWide - 1);
-        measures_.SetFlipAt(FlipAt{column, flip->generation}, automaton_);
+    if (auto flip = measures_.Flip()) {
+        // The seed's column follows the seed; others stay within the ring.
+        for (int& column : flip->columns)
+            column = column == oldSeed ? automaton_.seedColumn : std::min(column, automaton_.cellsWide - 1);
+        measures_.SetFlipAt(*flip, automaton_);
     }
     redrawn_ = true;
 }
@@ -63,8 +64,8 @@ void Session::StartRun(FirstRow row, ProgressSink& sink) {
     history_.Clear();
     const FirstRow next = std::exchange(automaton_.firstRow, row);
     automaton_.ResetGrid(sink);
-    automaton_.firstRow = next;
     measures_.Reset(automaton_);
+    automaton_.firstRow = next;
     origin_.Start(std::move(row));
 }
 
@@ -317,11 +318,14 @@ void Session::ShowDifference(bool on) {
 
 void Session::SetFlipAtSeed(bool on) { SetFlip(on ? std::optional(automaton_.seedColumn) : std::nullopt); }
 
-void Session::SetFlipAtPointer(int x, int y) {
+void Session::SetFlipAtPointer(int x, int y, bool adding) {
     const Rect r = view_.viewRect;
     if (!InsideView(r, x, y)) return;
     const int column = view_.offsetX + (x - r.left) / view_.zoom;
-    if (column < automaton_.cellsWide) SetFlip(column);
+    if (column >= automaton_.cellsWide) return;
+    if (!adding) return SetFlip(column);
+    measures_.AddFlipColumn(column, automaton_);
+    ShowDifference(measures_.Flip().has_value());
 }
 
 bool Session::Zoom(int delta, ProgressSink& sink) {

@@ -233,9 +233,10 @@ public:
     void SetGrowWhenBrowsing(bool on) { growWhenBrowsing_ = on; }
     // Difference on from the seed's column, or off.
     void SetFlipAtSeed(bool on);
-    // Difference from the column under window position (x, y); nothing
-    // off the picture.
-    void SetFlipAtPointer(int x, int y);
+    // Difference from the column under window position (x, y), or with
+    // `adding` from the flip's cells with that column added (or taken out);
+    // nothing off the picture.
+    void SetFlipAtPointer(int x, int y, bool adding = false);
     // The measures' points since the last call, oldest first, into `into`
     // (appended) or as a vector.
     void TakePointsInto(std::vector<MeasurePoint>& into) { measures_.TakePointsInto(into); }

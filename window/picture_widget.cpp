@@ -88,6 +88,8 @@ void PictureWidget::HandlePointer(const QMouseEvent& event) {
         explorer_.Point({Kind::Move, x, y});
     else if (press && button == Qt::LeftButton && event.modifiers() == Qt::ControlModifier)
         explorer_.Point({Kind::FlipAt, x, y});
+    else if (press && button == Qt::LeftButton && event.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+        explorer_.Point({Kind::AddToFlip, x, y});
     else if (press && button == Qt::LeftButton)
         explorer_.Point({Kind::PressLeft, x, y});
     else if (release && button == Qt::LeftButton)

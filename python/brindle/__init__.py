@@ -365,8 +365,10 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
     """brindle-measure's table for the same arguments, as columns.
 
     flip: the column X (int) whose cell a second run flips in the first
-        row, or "X@G" to flip it at generation G; adds the column
-        `difference`, the cells in which the two runs differ.
+        row, or several columns (a list of ints), or a text as --flip takes
+        it: "X@G" to flip it at generation G, "3,7,9@100", "random:D@G" for
+        D columns drawn from the run's seed; adds the column `difference`,
+        the cells in which the two runs differ.
 
     Returns a Measures: a dict of numpy arrays, one entry a generation,
     keyed generation (int64), live (int64), density (float64), entropy
@@ -376,9 +378,10 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
     """
     column = None
     if flip is not None and not isinstance(flip, str):
-        if isinstance(flip, bool) or not isinstance(flip, (int, _np.integer)):
-            raise TypeError(f"flip must be a column (an int) or \"X@G\", not {_shown(flip)}")
-        flip = column = str(int(flip))
+        cells = list(flip) if isinstance(flip, (list, tuple)) else [flip]
+        if not cells or any(isinstance(c, bool) or not isinstance(c, (int, _np.integer)) for c in cells):
+            raise TypeError(f"flip must be a column (an int), a list of them or \"X@G\", not {_shown(flip)}")
+        flip = column = ",".join(str(int(c)) for c in cells)
     columns, used = _read(
         _core.measure,
         _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip),

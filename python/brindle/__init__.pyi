@@ -75,7 +75,7 @@ def measure(
     seed: Optional[int] = ...,
     edges: Optional[str] = ...,
     generation: Optional[int] = ...,
-    flip: Union[int, str, None] = ...,
+    flip: Union[int, Sequence[int], str, None] = ...,
     recipe: Optional[RecipeLike] = ...,
 ) -> Measures: ...
 def cycle(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace brindle {
@@ -69,11 +70,12 @@ TEST(RecipeTest, GoodLinesReadAsTheirKeysSayAndRecordWhichWereGiven) {
         {"\tedges=mirror density=99\r\n",
          Giving(Of(0, 372, Edges::Mirror, Row(FirstRow::Mode::SingleCell, 99, 0)), {K::Edges, K::Density})},
         // wrap and flip say themselves that they were given.
-        {"rule=110 wrap=297 flip=5@704", Set(Giving(Of(110), {K::Rule}), 297, FlipAt{5, 704})},
-        {"flip=0 width=1", Set(Giving(Of(0, 1), {K::Width}), 0, FlipAt{0, 0})},
-        {"flip=9@0 width=10", Set(Giving(Of(0, 10), {K::Width}), 0, FlipAt{9, 0})},
+        {"rule=110 wrap=297 flip=5@704", Set(Giving(Of(110), {K::Rule}), 297, FlipAt::Cell(5, 704))},
+        {"flip=0 width=1", Set(Giving(Of(0, 1), {K::Width}), 0, FlipAt::Cell(0, 0))},
+        {"flip=9@0 width=10", Set(Giving(Of(0, 10), {K::Width}), 0, FlipAt::Cell(9, 0))},
         {"generations=297 wrap=297", Set(Giving(Of(0), {K::Generations}), 297, std::nullopt)},
-        {"wrap=16777216 flip=1048575@1099528404991", Set(Giving(Of(0), {}), 16777216, FlipAt{1048575, 1099528404991})},
+        {"wrap=16777216 flip=1048575@1099528404991",
+         Set(Giving(Of(0), {}), 16777216, FlipAt::Cell(1048575, 1099528404991))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -129,19 +131,23 @@ TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
         {"wrap=297 generations=16777216",
          "recipe: 'generations' must be a whole number from 1 to 297 (the 'wrap'), not '16777216'"},
         {"width=10 flip=10",
-         "recipe: 'flip' must be X or X@G, a column X from 0 to 9 and a generation G from 0 to 1099528404991, not "
+         "recipe: 'flip' must be X, X,Y,... (columns from 0 to 9, each once) or random:D (D from 1 to 10), then @G for "
+         "a generation G from 0 to 1099528404991, not "
          "'10'"},
         {"flip=10@3 width=10",
-         "recipe: 'flip' must be X or X@G, a column X from 0 to 9 and a generation G from 0 to 1099528404991, not "
+         "recipe: 'flip' must be X, X,Y,... (columns from 0 to 9, each once) or random:D (D from 1 to 10), then @G for "
+         "a generation G from 0 to 1099528404991, not "
          "'10@3'"},
         {"flip=1048576",
-         "recipe: 'flip' must be X or X@G, a column X from 0 to 1048575 and a generation G from 0 to 1099528404991, "
+         "recipe: 'flip' must be X, X,Y,... (columns from 0 to 1048575, each once) or random:D (D from 1 to 1048576), "
+         "then @G for a generation G from 0 to 1099528404991, "
          "not '1048576'"},
         {"flip=",
-         "recipe: 'flip' must be X or X@G, a column X from 0 to 1048575 and a generation G from 0 to "
-         "1099528404991, not ''"},
+         "recipe: 'flip' must be X, X,Y,... (columns from 0 to 1048575, each once) or random:D (D from 1 to 1048576), "
+         "then @G for a generation G from 0 to 1099528404991, not ''"},
         {"flip=5@1099528404992",
-         "recipe: 'flip' must be X or X@G, a column X from 0 to 1048575 and a generation G from 0 to 1099528404991, "
+         "recipe: 'flip' must be X, X,Y,... (columns from 0 to 1048575, each once) or random:D (D from 1 to 1048576), "
+         "then @G for a generation G from 0 to 1099528404991, "
          "not '5@1099528404992'"},
         {"", "recipe: the line has no keys"},
         {" \r\n", "recipe: the line has no keys"},
@@ -154,16 +160,46 @@ TEST(RecipeTest, BadLinesAreRefusedNamingTheKey) {
 }
 
 TEST(RecipeTest, AFlipIsAColumnAndAGenerationInDigitsAlone) {
-    for (const char* text : {"x", "-1", "-0", "+1", "5@", "@5", "5@-0", "5@+1", "5@3@4", "5,6", "5@x", "0x5"}) {
+    for (const char* text : {"x", "-1", "-0", "+1", "5@", "@5", "5@-0", "5@+1", "5@3@4", "5@x", "0x5", "5,5", "5,",
+                             ",5", "5,,6", "random:0", "random:", "random:x", "random:1,2"}) {
         EXPECT_EQ(ParseFlip(text, 10), std::nullopt) << text;
         const auto parsed = ParseRecipe(std::string("flip=") + text);
         EXPECT_TRUE(std::holds_alternative<RecipeError>(parsed)) << text;
     }
-    EXPECT_EQ(ParseFlip("7", 10), (FlipAt{7, 0}));
-    EXPECT_EQ(ParseFlip("7@0", 10), (FlipAt{7, 0}));
-    EXPECT_EQ(ParseFlip("0@1099528404991", 1), (FlipAt{0, 1099528404991}));
-    EXPECT_EQ(FlipText({7, 0}), "7");
-    EXPECT_EQ(FlipText({7, 12}), "7@12");
+    EXPECT_EQ(ParseFlip("5,10", 10), std::nullopt);
+    EXPECT_EQ(ParseFlip("random:11", 10), std::nullopt);
+    EXPECT_EQ(ParseFlip("7", 10), (FlipAt::Cell(7, 0)));
+    EXPECT_EQ(ParseFlip("7@0", 10), (FlipAt::Cell(7, 0)));
+    EXPECT_EQ(ParseFlip("0@1099528404991", 1), (FlipAt::Cell(0, 1099528404991)));
+    EXPECT_EQ(FlipText(FlipAt::Cell(7, 0)), "7");
+    EXPECT_EQ(FlipText(FlipAt::Cell(7, 12)), "7@12");
+    // Several columns, in any order but each once, are written in order.
+    EXPECT_EQ(ParseFlip("9,3,7@100", 10), (FlipAt{{3, 7, 9}, 0, 100}));
+    EXPECT_EQ(FlipText(FlipAt{{3, 7, 9}, 0, 100}), "3,7,9@100");
+    EXPECT_EQ(ParseFlip("random:10", 10), (FlipAt{{}, 10, 0}));
+    EXPECT_EQ(FlipText(FlipAt{{}, 4, 8}), "random:4@8");
+}
+
+// Random cells are distinct columns of the ring, the same for the same
+// seed, others for another; a first row that is not random draws them
+// from seed 0, whatever its seed.
+TEST(RecipeTest, RandomFlipCellsAreDrawnFromTheRunsSeed) {
+    const FlipAt flip{{}, 5, 0};
+    const FirstRow seeded{FirstRow::Mode::Random, 50, 42, ""};
+    const std::vector<int> columns = FlipColumns(flip, 12, seeded);
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
+    EXPECT_EQ(std::adjacent_find(columns.begin(), columns.end()), columns.end());
+    EXPECT_TRUE(std::all_of(columns.begin(), columns.end(), [](int c) { return c >= 0 && c < 12; }));
+    EXPECT_EQ(FlipColumns(flip, 12, seeded), columns);
+    bool other = false;
+    for (std::uint64_t seed = 0; seed < 8 && !other; ++seed)
+        other = FlipColumns(flip, 12, {FirstRow::Mode::Random, 50, seed, ""}) != columns;
+    EXPECT_TRUE(other);
+    EXPECT_EQ(FlipColumns(flip, 12, {FirstRow::Mode::SingleCell, 50, 7, ""}),
+              FlipColumns(flip, 12, {FirstRow::Mode::Pattern, 50, 0, "1"}));
+    EXPECT_EQ(FlipColumns(FlipAt{{}, 12, 0}, 12, seeded), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(FlipColumns(FlipAt{{2, 5}, 0, 0}, 12, seeded), (std::vector<int>{2, 5}));
 }
 
 // brindle-measure --cycle reads a recipe's generations up to its own bound.
@@ -193,9 +229,9 @@ TEST(RecipeTest, TheWrittenLineHasEveryKeyInItsOrderAndReadsBackTheSame) {
         {Set(Of(110, 372, Edges::Ring, SingleCell, 704), 297, std::nullopt),
          "rule=110 width=372 edges=ring start=single density=50 seed=0 generation=704 generations=297 zoom=1 "
          "wrap=297"},
-        {Set(Of(30), 0, FlipAt{190, 0}),
+        {Set(Of(30), 0, FlipAt::Cell(190, 0)),
          "rule=30 width=372 edges=ring start=single density=50 seed=0 generation=0 generations=297 zoom=1 flip=190"},
-        {Set(Of(30, 372, Edges::Ring, SingleCell, 704), 297, FlipAt{371, 1000}),
+        {Set(Of(30, 372, Edges::Ring, SingleCell, 704), 297, FlipAt::Cell(371, 1000)),
          "rule=30 width=372 edges=ring start=single density=50 seed=0 generation=704 generations=297 zoom=1 "
          "wrap=297 flip=371@1000"},
     };

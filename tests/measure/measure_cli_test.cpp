@@ -65,7 +65,7 @@ TEST(MeasureOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(all.firstRow.density, 20);
     EXPECT_EQ(all.firstRow.seed, UINT64_MAX);
     EXPECT_TRUE(all.seedGiven);
-    EXPECT_EQ(all.flip, (FlipAt{999, 0}));
+    EXPECT_EQ(all.flip, (FlipAt::Cell(999, 0)));
     EXPECT_FALSE(all.recipeComment);
     const auto cycle =
         std::get<MeasureOptions>(ParseMeasureArguments({"--cycle", "--generations", "1099511627776", "--", "90"}));
@@ -74,7 +74,7 @@ TEST(MeasureOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(cycle.rule, 90);
     const auto late = std::get<MeasureOptions>(ParseMeasureArguments(
         {"30", "--flip", "5@1099528404991", "--generation", "1099511627776", "--recipe-comment"}));
-    EXPECT_EQ(late.flip, (FlipAt{5, 1099528404991}));
+    EXPECT_EQ(late.flip, (FlipAt::Cell(5, 1099528404991)));
     EXPECT_EQ(late.generation, std::int64_t{1} << 40);
     EXPECT_TRUE(late.recipeComment);
 
@@ -109,7 +109,8 @@ TEST(MeasureOptionsTest, ACycleTakesTheRecipesGenerationsAsItTakesTheOptions) {
 // Through the program: exit 2, the reason, the hint, and nothing written.
 TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
     const std::string Flip371 =
-        "--flip must be X or X@G, a column X from 0 to 371 and a generation G from 0 to 1099528404991, not ";
+        "--flip must be X, X,Y,... (columns from 0 to 371, each once) or random:D (D from 1 to 372), then @G for a "
+        "generation G from 0 to 1099528404991, not ";
     const struct {
         const char* arguments;
         std::string message;
@@ -127,7 +128,8 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
         {"30 --generations 1099511627777 --cycle",
          "--generations must be a whole number from 1 to 1099511627776, not '1099511627777'"},
         {"30 --flip 41 --width 41",
-         "--flip must be X or X@G, a column X from 0 to 40 and a generation G from 0 to 1099528404991, not '41'"},
+         "--flip must be X, X,Y,... (columns from 0 to 40, each once) or random:D (D from 1 to 41), then @G for a "
+         "generation G from 0 to 1099528404991, not '41'"},
         {"30 --flip -1", Flip371 + "'-1'"},
         {"30 --flip x", Flip371 + "'x'"},
         {"30 --flip 5@", Flip371 + "'5@'"},
@@ -135,7 +137,8 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
         {"30 --flip 5@-0", Flip371 + "'5@-0'"},
         {"30 --flip 5@1099528404992", Flip371 + "'5@1099528404992'"},
         {"30 --recipe 'flip=50@3' --width 40",
-         "the recipe's flip must be X or X@G, a column X from 0 to 39 and a generation G from 0 to 1099528404991, "
+         "the recipe's flip must be X, X,Y,... (columns from 0 to 39, each once) or random:D (D from 1 to 40), then @G "
+         "for a generation G from 0 to 1099528404991, "
          "not '50@3'"},
         {"30 --generation -0", "--generation must be a whole number from 0 to 1099511627776, not '-0'"},
         {"30 --generation 1099511627777",
@@ -172,28 +175,28 @@ std::string Fixed6(double value) {
 }
 
 // The CSV the model computes, a line for each generation from `from` on.
-// With a flip (column flip >= 0), the other run is the run itself until
-// generation flipAt, then steps on from its row with that column flipped.
-std::string ModelTable(int rule, const std::vector<std::uint8_t>& first, Edges edges, int flip, int flipAt, int from,
-                       int generations) {
+// With a flip (some columns), the other run is the run itself until
+// generation flipAt, then steps on from its row with those columns flipped.
+std::string ModelTable(int rule, const std::vector<std::uint8_t>& first, Edges edges, const std::vector<int>& flips,
+                       int flipAt, int from, int generations) {
+    const bool flip = !flips.empty();
     test::MeasuresRun run(first, edges);
     std::optional<test::MeasuresRun> other;
-    std::string table =
-        flip >= 0 ? "generation,live,density,entropy,difference\n" : "generation,live,density,entropy\n";
+    std::string table = flip ? "generation,live,density,entropy,difference\n" : "generation,live,density,entropy\n";
     for (int generation = 0; generation < from + generations; ++generation) {
         if (generation > 0) {
             run.Step(rule);
             if (other) other->Step(rule);
         }
-        if (flip >= 0 && generation == flipAt) {
+        if (flip && generation == flipAt) {
             other = run;
-            other->FlipCell(flip);
+            for (const int column : flips) other->FlipCell(column);
         }
         if (generation < from) continue;
         const test::ModelMeasures measures = test::MeasureModelRow(run);
         table += std::to_string(generation) + "," + std::to_string(measures.live) + "," + Fixed6(measures.density) +
                  "," + Fixed6(measures.entropy);
-        if (flip >= 0) table += "," + std::to_string(other ? test::ModelDifferences(run.Row(), other->Row()) : 0);
+        if (flip) table += "," + std::to_string(other ? test::ModelDifferences(run.Row(), other->Row()) : 0);
         table += "\n";
     }
     return table;
@@ -208,6 +211,8 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
         int rule, width, generations, flip, flipAt, from;
         std::string start;
         FirstRow first;
+        std::vector<int> also = {};  // more columns the flip flips
+        bool random = false;         // flip's random cells drawn from the seed
     } cases[] = {
         {30, 41, 49, -1, 0, 0, "", {}},
         {110, 65, 50, 0, 0, 0, "--start random --seed 5 --density 30", {FirstRow::Mode::Random, 30, 5, ""}},
@@ -223,6 +228,12 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
         {30, 17, 20, 5, 40, 20003, "", {}},
         {90, 12, 10, -1, 0, 12345, "--start 101", {FirstRow::Mode::Pattern, 50, 0, "101"}},
         {110, 23, 10, 3, 7, 30003, "--start random --seed 2", {FirstRow::Mode::Random, 50, 2, ""}},
+        // Several cells, given in any order, near and far; cells drawn from
+        // the run's seed.
+        {110, 65, 50, 7, 20, 0, "--start random --seed 5", {FirstRow::Mode::Random, 50, 5, ""}, {64, 3}},
+        {30, 17, 20, 5, 40, 20003, "", {}, {0, 16}},
+        {110, 65, 40, 6, 10, 0, "--start random --seed 5", {FirstRow::Mode::Random, 50, 5, ""}, {}, true},
+        {54, 40, 30, 3, 25, 10, "", {}, {}, true},
     };
     test::TempFolder folder;
     for (const Edges edges : AllEdges)
@@ -230,13 +241,23 @@ TEST(MeasureCliTest, TheTableIsThePlainModels) {
             std::string arguments = std::to_string(c.rule) + " --width " + std::to_string(c.width) + " --generations " +
                                     std::to_string(c.generations) + " --edges " + std::string(EdgesName(edges)) + " " +
                                     c.start;
-            if (c.flip >= 0) arguments += " --flip " + std::to_string(c.flip) + "@" + std::to_string(c.flipAt);
+            std::vector<int> flips;
+            if (c.random) {
+                arguments += " --flip random:" + std::to_string(c.flip) + "@" + std::to_string(c.flipAt);
+                flips = FlipColumns(FlipAt{{}, c.flip, c.flipAt}, c.width, c.first);
+            } else if (c.flip >= 0) {
+                arguments += " --flip " + std::to_string(c.flip);
+                for (const int column : c.also) arguments += "," + std::to_string(column);
+                arguments += "@" + std::to_string(c.flipAt);
+                flips = c.also;
+                flips.push_back(c.flip);
+            }
             if (c.from > 0) arguments += " --generation " + std::to_string(c.from);
             SCOPED_TRACE(arguments);
             const Outcome run = Measure(arguments, folder);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.err, "");
-            EXPECT_EQ(run.out, ModelTable(c.rule, FirstRowCells(c.first, c.width), edges, c.flip, c.flipAt, c.from,
+            EXPECT_EQ(run.out, ModelTable(c.rule, FirstRowCells(c.first, c.width), edges, flips, c.flipAt, c.from,
                                           c.generations));
         }
 }

@@ -58,6 +58,17 @@ def test_run_is_what_render_draws(rule, keys, tmp_path):
     assert np.array_equal(brindle.run(recipe=cells.recipe), cells)
 
 
+def test_a_flip_of_several_cells_is_the_run_with_each_of_them_flipped():
+    keys = dict(width=40, generations=30, start="random", seed=5)
+    rows = brindle.run(110, **keys)
+    first = rows[0].copy()
+    first[[3, 7, 39]] ^= 1
+    other = brindle.run(110, width=40, generations=30, start=first)
+    expected = (np.asarray(rows) != np.asarray(other)).sum(axis=1)
+    for flip in ([39, 7, 3], "3,7,39", "39,3,7@0"):
+        assert np.array_equal(brindle.measure(110, flip=flip, **keys)["difference"], expected), flip
+
+
 @pytest.mark.parametrize("rule,keys", RUNS)
 def test_measure_and_cycle_are_what_measure_writes(rule, keys):
     keys = dict(keys, generation=keys.get("generation", 0) % 100000)
@@ -178,7 +189,13 @@ REFUSED_CALLS = [
     (lambda: brindle.cycle(30, edges="open"), ValueError,
      'cycle() cannot be used with edges="open": an unbounded line need never repeat'),
     (lambda: brindle.measure(30, flip=500), ValueError,
-     "flip must be X or X@G, a column X from 0 to 371 and a generation G from 0 to 1099528404991, not 500"),
+     "flip must be X, X,Y,... (columns from 0 to 371, each once) or random:D (D from 1 to 372), then @G for a "
+     "generation G from 0 to 1099528404991, not 500"),
+    (lambda: brindle.measure(30, flip=[3, 3]), ValueError,
+     "flip must be X, X,Y,... (columns from 0 to 371, each once) or random:D (D from 1 to 372), then @G for a "
+     "generation G from 0 to 1099528404991, not 3,3"),
+    (lambda: brindle.measure(30, flip=[]), TypeError,
+     'flip must be a column (an int), a list of them or "X@G", not []'),
     (lambda: brindle.measure(recipe="width=5"), ValueError, "rule is needed: give it, or a recipe that gives one"),
     (lambda: brindle.run(30, width=float("nan"), start=[0, 1]), TypeError,
      "width must be a whole number from 1 to 1048576, not nan"),

@@ -96,7 +96,8 @@ TEST(RenderRecipeOptionsTest, BadRecipesAndMisplacedOptionsAreRefused) {
          "the recipe's wrap=10 shows at most 10 generations, not 11"},
         {{"--recipe", "rule=1 wrap=100", "x.png"}, "the recipe's wrap=100 shows at most 100 generations, not 297"},
         {{"--recipe", "rule=1 flip=50@2", "--width", "40", "x.png"},
-         "the recipe's flip must be X or X@G, a column X from 0 to 39 and a generation G from 0 to 1099528404991, not "
+         "the recipe's flip must be X, X,Y,... (columns from 0 to 39, each once) or random:D (D from 1 to 40), then @G "
+         "for a generation G from 0 to 1099528404991, not "
          "'50@2'"},
         {{"--recipe", "rule=1 wrap=1025 generations=1", "--width", "1024", "x.svg"},
          "an SVG picture has at most 1048576 cells, and 1024 x 1025 is 1049600: write a .png or a .pbm instead"},

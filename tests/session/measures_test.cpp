@@ -224,26 +224,85 @@ TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
 // on 37 cells, seed 11, to generation 2000; a flip made a generation late
 // gives another count).
 TEST_F(MeasuresTest, AFlipInsideAFarJumpIsMadeAtItsGeneration) {
+    // One cell, several, and cells drawn from the seed: each made alike.
+    const FirstRow seeded{FirstRow::Mode::Random, 50, 11, ""};
+    const struct {
+        const char* cells;
+        std::vector<int> columns;
+    } flips[] = {{"3", {3}}, {"20,3,36", {3, 20, 36}}, {"random:4", FlipColumns(FlipAt{{}, 4, 0}, 37, seeded)}};
     for (const Edges edges : {Edges::Ring, Edges::Open}) {
-        for (const std::int64_t at : {0, 1, 500, 1500, 1999}) {
-            SCOPED_TRACE(std::string(EdgesName(edges)) + " flip=3@" + std::to_string(at));
-            Start(37, 110, edges);
-            const auto recipe = ParseRecipe("rule=110 start=random seed=11 edges=" + std::string(EdgesName(edges)) +
-                                            " flip=3@" + std::to_string(at));
-            session.TakeRecipe(std::get<Recipe>(recipe));
-            session.Reset(progress);
-            session.GoTo(2000, std::stop_token{}, progress);
-            BitRing run = FirstRing(), flipped = FirstRing();
-            run.LookAhead(-1);
-            flipped.LookAhead(-1);
-            for (std::int64_t g = 0; g < 2000; ++g) {
-                if (g == at) flipped.SetCell(3, !flipped.Cell(3));
-                run.Step(110);
-                flipped.Step(110);
+        for (const auto& flip : flips)
+            for (const std::int64_t at : {0, 1, 500, 1500, 1999}) {
+                const std::string text = std::string(flip.cells) + "@" + std::to_string(at);
+                SCOPED_TRACE(std::string(EdgesName(edges)) + " flip=" + text);
+                Start(37, 110, edges);
+                const auto recipe = ParseRecipe("rule=110 start=random seed=11 edges=" + std::string(EdgesName(edges)) +
+                                                " flip=" + text);
+                session.TakeRecipe(std::get<Recipe>(recipe));
+                session.Reset(progress);
+                session.GoTo(2000, std::stop_token{}, progress);
+                BitRing run = FirstRing(), flipped = FirstRing();
+                run.LookAhead(-1);
+                flipped.LookAhead(-1);
+                for (std::int64_t g = 0; g < 2000; ++g) {
+                    if (g == at)
+                        for (const int column : flip.columns) flipped.SetCell(column, !flipped.Cell(column));
+                    run.Step(110);
+                    flipped.Step(110);
+                }
+                EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
+                EXPECT_EQ(FlipText(*session.PictureRecipe().flip), FlipText(*std::get<Recipe>(recipe).flip));
             }
-            EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
-        }
     }
+}
+
+// Random flip cells are drawn from the seed of the run they flip: a recipe
+// without a seed draws a fresh one at the reset, and the cells with it.
+TEST_F(MeasuresTest, RandomFlipCellsFollowTheRunsOwnSeed) {
+    Start(37, 110, Edges::Ring);
+    session.TakeRecipe(std::get<Recipe>(ParseRecipe("rule=110 start=random flip=random:4")));
+    for (int reset = 0; reset < 3; ++reset) {
+        session.Reset(progress);
+        const FirstRow& first = session.automaton().firstRow;
+        BitRing flipped = FirstRing();
+        for (const int column : FlipColumns(FlipAt{{}, 4, 0}, 37, first))
+            flipped.SetCell(column, !flipped.Cell(column));
+        EXPECT_EQ(session.measures().Difference(), CountDifferences(FirstRing().Words(), flipped.Words()))
+            << first.seed;
+        std::vector<int> differing;
+        for (int x = 0; x < 37; ++x)
+            if (session.measures().Differs(x, 0)) differing.push_back(x);
+        EXPECT_EQ(differing, FlipColumns(FlipAt{{}, 4, 0}, 37, first)) << first.seed;
+    }
+}
+
+// Ctrl, Shift and a click adds the column under the pointer to the flip,
+// made anew from the current row; a second click there takes it out again,
+// and the last one taken out ends the difference.
+TEST_F(MeasuresTest, AddingColumnsToTheFlipFlipsThemAllFromNow) {
+    Start(37, 110, Edges::Ring);
+    for (int k = 0; k < 5; ++k) session.Advance(progress);
+    const Rect view = session.view().viewRect;
+    const auto click = [&](int column) { session.SetFlipAtPointer(view.left + column, view.top, true); };
+    click(3);
+    click(20);
+    ASSERT_TRUE(session.measures().Flip());
+    EXPECT_EQ(*session.measures().Flip(), (FlipAt{{3, 20}, 0, 5}));
+    BitRing run = FirstRing(), flipped = FirstRing();
+    for (int k = 0; k < 5; ++k) run.Step(110);
+    flipped = run;
+    flipped.SetCell(3, !flipped.Cell(3));
+    flipped.SetCell(20, !flipped.Cell(20));
+    for (int k = 0; k < 9; ++k) {
+        session.Advance(progress);
+        run.Step(110);
+        flipped.Step(110);
+    }
+    EXPECT_EQ(session.measures().Difference(), CountDifferences(run.Words(), flipped.Words()));
+    click(20);
+    EXPECT_EQ(*session.measures().Flip(), (FlipAt{{3}, 0, 14}));
+    click(3);
+    EXPECT_FALSE(session.measures().Flip());
 }
 
 // Once the run and its flipped twin both repeat, a jump crosses their
@@ -374,7 +433,7 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
                 session.SetFlip(7);
                 flipped = run;
                 flipped->SetCell(7, !flipped->Cell(7));
-                EXPECT_EQ(session.Fields().flip, (FlipAt{7, at}));
+                EXPECT_EQ(session.Fields().flip, (FlipAt::Cell(7, at)));
             }
             differences.push_back(flipped ? std::optional(CountDifferences(run.Words(), flipped->Words()))
                                           : std::nullopt);

@@ -555,7 +555,7 @@ TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
     fields.speed = 1000;
     fields.edges = Edges::Mirror;
     fields.ringWidthAsked = WindowWidth - 1;
-    const FlipAt flip{WindowWidth - 1, std::int64_t{1} << 40};
+    const FlipAt flip = FlipAt::Cell(WindowWidth - 1, std::int64_t{1} << 40);
     const Cycle cycle{std::int64_t{1} << 40, std::int64_t{1} << 40};
     Session::SteppedBack back{Session::SteppedBack::Kind::Predecessor, WindowWidth - 1};
     QStringList rows = QString::fromStdString(StatusText(fields) + RowText(false, StepBackNote(back)) +
