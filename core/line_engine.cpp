@@ -83,6 +83,15 @@ std::int64_t LineEngine::StepOn(std::int64_t generations, const std::stop_token&
             generation_ += steps;
             done = end;
         }
+        if (following == Following::Every && !twin_ && !FlipPending()) {
+            // The line alone, each step seen: the window's measures while
+            // they seek the run's cycle.
+            for (; done < end; ++done) {
+                line_.Step(rule_);
+                ++generation_;
+                observer->Stepped(*this);
+            }
+        }
         for (; done < end; ++done) {
             Step();
             if (following != Following::None) observer->Stepped(*this);
