@@ -29,7 +29,7 @@ BENCHMARK(BareBitRing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 // A session of the start-up window's size under `rule`.
 void StartUp(Session& session, int rule) {
     session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-    session.SetRule(rule);
+    session.settings().SetRule(rule);
 }
 
 // "Go to generation" 100,000,000 from the start-up window's first row.
@@ -68,7 +68,7 @@ BENCHMARK(GoToThroughTheCycle)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
 void GoToOpen(benchmark::State& state) {
     Session session;
     StartUp(session, 30);
-    session.SetEdges(Edges::Open);
+    session.settings().SetEdges(Edges::Open);
     NullProgress quiet;
     for (auto _ : state) {
         session.Reset(quiet);
@@ -120,7 +120,7 @@ BENCHMARK(FlipAtAFarGeneration)->Unit(benchmark::kMicrosecond);
 // overwrites for Step back and the row's measures for the cycle's search.
 void Picture(Session& session, const benchmark::State& state) {
     session.Resize(0, 0, static_cast<int>(state.range(0)) + 5, static_cast<int>(state.range(1)) + 5);
-    session.SetRule(30);
+    session.settings().SetRule(30);
     NullProgress quiet;
     session.Reset(quiet);
 }
@@ -158,7 +158,7 @@ void SessionStepsOpen(benchmark::State& state) {
     for (auto _ : state) {
         Session session;
         StartUp(session, 90);
-        session.SetEdges(Edges::Open);
+        session.settings().SetEdges(Edges::Open);
         NullProgress quiet;
         session.Reset(quiet);
         for (int k = 0; k < 50'000; ++k) session.Advance(quiet);

@@ -69,7 +69,7 @@ double SessionStepsPerSecond(Size size) {
     Session session;
     NullProgress sink;
     session.Resize(PictureArea.x, PictureArea.y, size.width + 5, size.height + 5);
-    session.SetRule(90);
+    session.settings().SetRule(90);
     session.Reset(sink);
     std::vector<MeasurePoint> points;
     points.reserve(MeasureTrack::PointsAFrame);

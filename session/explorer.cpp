@@ -26,7 +26,7 @@ Explorer::~Explorer() { engine_.Stop(); }
 void Explorer::Resize(int areaLeft, int areaTop, int areaWidth, int areaHeight) {
     StopRun();
     session_.Resize(areaLeft, areaTop, areaWidth, areaHeight);
-    session_.TakeRedrawn();
+    session_.picture().TakeRedrawn();
     viewRect_ = session_.view().viewRect;
     cellsWide_ = session_.view().Width();
     cellsHigh_ = session_.view().Height();
@@ -89,7 +89,7 @@ void Explorer::ShowSession(Shows shows) {
 }
 
 void Explorer::AddSession(ExplorerReport& report, Shows shows) {
-    if (session_.TakeRedrawn()) frames_.Publish(session_.view().Surface());
+    if (session_.picture().TakeRedrawn()) frames_.Publish(session_.view().Surface());
     report.progress.push_back(redrawUpdates_.Take());
     if (!session_.pointerReadout().empty()) report.pointerReadout = session_.pointerReadout();
     report.zoom = session_.view().zoom;
@@ -227,7 +227,7 @@ bool Explorer::ReadFields() {
             if (number) reading.ruleNumber = static_cast<std::int16_t>(*number);
         }
     }
-    Apply([reading](Session& s, RunUpdates&) { s.Read(reading); }, Shows::Nothing);
+    Apply([reading](Session& s, RunUpdates&) { s.settings().Read(reading); }, Shows::Nothing);
     if (failed) {
         display_.FailField(*failed, ColorMessage);
         return false;

@@ -140,13 +140,14 @@ void Explorer::SetAuto(bool on) {
 
 void Explorer::SetRule(int rule) {
     if (!ReadFields()) return;
-    Apply([rule](Session& s, RunUpdates&) { s.SetRule(rule); }, Shows::Controls);
+    Apply([rule](Session& s, RunUpdates&) { s.settings().SetRule(rule); }, Shows::Controls);
     BrowseIfIdle();
 }
 
 void Explorer::ChangeRule(int (*change)(int rule)) {
     if (!ReadFields()) return;
-    Apply([change](Session& s, RunUpdates&) { s.SetRule(change ? change(s.Rule()) : s.RandomRule()); },
+    Apply([change](Session& s,
+                   RunUpdates&) { s.settings().SetRule(change ? change(s.Rule()) : s.settings().RandomRule()); },
           Shows::Controls);
     BrowseIfIdle();
 }
@@ -192,7 +193,7 @@ void Explorer::TakeBasinRow(int width, const std::vector<std::uint8_t>& row) {
     Apply(
         [width, pattern](Session& s, RunUpdates&) {
             s.SetRingWidth(width);
-            s.SetPattern(pattern);
+            s.settings().SetPattern(pattern);
         },
         Shows::Controls);
     Reset();
@@ -204,30 +205,31 @@ void Explorer::Point(const PointerInput& input) {
     const int x = input.x, y = input.y;
     switch (input.kind) {
         case PointerInput::Kind::Move:
-            return Apply([=](Session& s, RunUpdates&) { s.MovePointer(x, y); }, Shows::Pointer);
+            return Apply([=](Session& s, RunUpdates&) { s.picture().MovePointer(x, y); }, Shows::Pointer);
         case PointerInput::Kind::PressLeft:
             ReadFields();  // the paint colour as the fields hold it now
-            return Apply([=](Session& s, RunUpdates&) { s.PressLeft(x, y); }, Shows::Pointer);
+            return Apply([=](Session& s, RunUpdates&) { s.picture().PressLeft(x, y); }, Shows::Pointer);
         case PointerInput::Kind::ReleaseLeft:
-            return Apply([](Session& s, RunUpdates&) { s.ReleaseLeft(); }, Shows::Pointer);
+            return Apply([](Session& s, RunUpdates&) { s.picture().ReleaseLeft(); }, Shows::Pointer);
         case PointerInput::Kind::FlipAt:
         case PointerInput::Kind::AddToFlip:
             return Apply(
                 [=, adding = input.kind == PointerInput::Kind::AddToFlip](Session& s, RunUpdates& updates) {
                     s.SetFlipAtPointer(x, y, adding);
-                    s.Redraw(updates);
+                    s.picture().Redraw(updates);
                     updates.SetPosition(0);
                 },
                 Shows::Status);
         case PointerInput::Kind::PressRight:
-            return Apply([=](Session& s, RunUpdates&) { s.PressRight(x, y); }, Shows::Pointer);
+            return Apply([=](Session& s, RunUpdates&) { s.picture().PressRight(x, y); }, Shows::Pointer);
         case PointerInput::Kind::ReleaseRight:
-            return Apply([=](Session& s, RunUpdates& updates) { s.ReleaseRight(x, y, updates); }, Shows::Pointer);
+            return Apply([=](Session& s, RunUpdates& updates) { s.picture().ReleaseRight(x, y, updates); },
+                         Shows::Pointer);
         case PointerInput::Kind::ZoomIn:
         case PointerInput::Kind::ZoomOut:
             if (activity_ != Activity::Idle) return;
             return Apply([=, delta = input.kind == PointerInput::Kind::ZoomIn ? +1 : -1](
-                             Session& s, RunUpdates& updates) { s.ZoomAround(delta, x, y, updates); },
+                             Session& s, RunUpdates& updates) { s.picture().ZoomAround(delta, x, y, updates); },
                          Shows::Nothing);
     }
 }

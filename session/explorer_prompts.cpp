@@ -29,32 +29,32 @@ void Explorer::Prompts::PickPaintColor() {
     explorer_.ReadFields();
     const auto chosen = explorer_.display_.ChooseColor(explorer_.session_.Fields().paintColor);
     if (!chosen) return;
-    explorer_.Apply([color = *chosen](Session& s, RunUpdates&) { s.SetPaintColor(color); }, Shows::Controls);
+    explorer_.Apply([color = *chosen](Session& s, RunUpdates&) { s.picture().SetPaintColor(color); }, Shows::Controls);
 }
 
 void Explorer::Prompts::ApplyRuleFlags() {
     explorer_.ReadFields();
-    explorer_.Apply([](Session& s, RunUpdates&) { s.ApplyRuleFlags(); }, Shows::Controls);
+    explorer_.Apply([](Session& s, RunUpdates&) { s.settings().ApplyRuleFlags(); }, Shows::Controls);
 }
 
 void Explorer::Prompts::ApplyRuleNumber() {
     explorer_.ReadFields();
-    explorer_.Apply([](Session& s, RunUpdates&) { s.ApplyRuleNumber(); }, Shows::Controls);
+    explorer_.Apply([](Session& s, RunUpdates&) { s.settings().ApplyRuleNumber(); }, Shows::Controls);
 }
 
 // Beyond a limit nothing changes: no read-out, no redraw, no progress.
 void Explorer::Prompts::Zoom(int delta) {
-    explorer_.Apply([delta](Session& s, RunUpdates& updates) { s.Zoom(delta, updates); }, Shows::Nothing);
+    explorer_.Apply([delta](Session& s, RunUpdates& updates) { s.picture().Zoom(delta, updates); }, Shows::Nothing);
 }
 
 // The progress bar keeps the position of the last column drawn.
 void Explorer::Prompts::ApplyShowMask() {
     explorer_.ReadFields();
-    explorer_.Apply([](Session& s, RunUpdates& updates) { s.Redraw(updates); }, Shows::Nothing);
+    explorer_.Apply([](Session& s, RunUpdates& updates) { s.picture().Redraw(updates); }, Shows::Nothing);
 }
 
 void Explorer::Prompts::ChooseFirstRow(FirstRow::Mode mode) {
-    explorer_.Apply([mode](Session& s, RunUpdates&) { s.ChooseFirstRow(mode); }, Shows::Status);
+    explorer_.Apply([mode](Session& s, RunUpdates&) { s.settings().ChooseFirstRow(mode); }, Shows::Status);
     explorer_.ResetIfIdle();
 }
 
@@ -73,7 +73,7 @@ void Explorer::Prompts::AskPattern() {
     const FirstRow asked{FirstRow::Mode::Pattern, fields.firstRow.density, fields.firstRow.seed, *pattern};
     if (const auto problem = PatternWidthProblem(asked, fields.ringWidth))
         return explorer_.display_.Message(Tone::Warning, PatternWidthMessage(*problem));
-    explorer_.Apply([pattern = *pattern](Session& s, RunUpdates&) { s.SetPattern(pattern); }, Shows::Status);
+    explorer_.Apply([pattern = *pattern](Session& s, RunUpdates&) { s.settings().SetPattern(pattern); }, Shows::Status);
     explorer_.ResetIfIdle();
 }
 
@@ -88,7 +88,7 @@ void Explorer::Prompts::AskDensity() {
             Tone::Warning, RangeMessage(std::to_string(FirstRow::MinDensity), std::to_string(FirstRow::MaxDensity)));
         return;
     }
-    explorer_.Apply([density = *density](Session& s, RunUpdates&) { s.SetDensity(density); }, Shows::Status);
+    explorer_.Apply([density = *density](Session& s, RunUpdates&) { s.settings().SetDensity(density); }, Shows::Status);
     if (fields.firstRow.mode == FirstRow::Mode::Random) explorer_.ResetIfIdle();
 }
 
@@ -104,12 +104,12 @@ void Explorer::Prompts::AskSeed() {
         explorer_.display_.Message(Tone::Warning, RangeMessage("0", std::to_string(UINT64_MAX)));
         return;
     }
-    explorer_.Apply([seed](Session& s, RunUpdates&) { s.SetSeed(seed); }, Shows::Status);
+    explorer_.Apply([seed](Session& s, RunUpdates&) { s.settings().SetSeed(seed); }, Shows::Status);
     if (fields.firstRow.mode == FirstRow::Mode::Random) explorer_.ResetIfIdle();
 }
 
 void Explorer::Prompts::SetEdges(Edges edges) {
-    explorer_.Apply([edges](Session& s, RunUpdates&) { s.SetEdges(edges); }, Shows::Status);
+    explorer_.Apply([edges](Session& s, RunUpdates&) { s.settings().SetEdges(edges); }, Shows::Status);
     explorer_.ResetIfIdle();
 }
 
@@ -138,26 +138,28 @@ void Explorer::Prompts::AskRingWidth() {
 }
 
 void Explorer::Prompts::SetSpeed(int stepsPerSecond) {
-    explorer_.Apply([stepsPerSecond](Session& s, RunUpdates&) { s.SetSpeed(stepsPerSecond); }, Shows::Status);
+    explorer_.Apply([stepsPerSecond](Session& s, RunUpdates&) { s.settings().SetSpeed(stepsPerSecond); },
+                    Shows::Status);
 }
 
 void Explorer::Prompts::ChangeSpeed(int steps) {
-    explorer_.Apply([steps](Session& s, RunUpdates&) { s.SetSpeed(ChangedSpeed(s.speed(), steps)); }, Shows::Status);
+    explorer_.Apply([steps](Session& s, RunUpdates&) { s.settings().SetSpeed(ChangedSpeed(s.speed(), steps)); },
+                    Shows::Status);
 }
 
 void Explorer::Prompts::SetFollow(bool on) {
-    explorer_.Apply([on](Session& s, RunUpdates&) { s.SetFollow(on); }, Shows::Status);
+    explorer_.Apply([on](Session& s, RunUpdates&) { s.settings().SetFollow(on); }, Shows::Status);
 }
 
 void Explorer::Prompts::SetGrowWhenBrowsing(bool on) {
-    explorer_.Apply([on](Session& s, RunUpdates&) { s.SetGrowWhenBrowsing(on); }, Shows::Status);
+    explorer_.Apply([on](Session& s, RunUpdates&) { s.settings().SetGrowWhenBrowsing(on); }, Shows::Status);
 }
 
 void Explorer::Prompts::SetDifference(bool on) {
     explorer_.Apply(
         [on](Session& s, RunUpdates& updates) {
             s.SetFlipAtSeed(on);
-            s.Redraw(updates);
+            s.picture().Redraw(updates);
             updates.SetPosition(0);
         },
         Shows::Status);

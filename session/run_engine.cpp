@@ -179,11 +179,11 @@ void RunEngine::PublishIfDue(Clock::time_point now) {
 
 void RunEngine::PublishNow() {
     Session& session = *session_;
-    if (undrawn_) session.Redraw(updates_);
+    if (undrawn_) session.picture().Redraw(updates_);
     updates_.SetPosition(0);
     undrawn_ = false;
     unpublished_ = false;
-    if (session.TakeRedrawn()) frames_.Publish(session.view().Surface());
+    if (session.picture().TakeRedrawn()) frames_.Publish(session.view().Surface());
     {
         // The report is kept and filled in place, its points after those
         // nobody has taken yet, so that publishing allocates nothing once

@@ -92,11 +92,11 @@ void Session::AdvanceKeeping(ProgressSink& sink, bool keep) {
     if (pointer_.painting) history_.BeginStroke(automaton_);
 }
 
-void Session::Redraw(ProgressSink& sink) { view_.RedrawView(sink); }
+void Session::Picture::Redraw(ProgressSink& sink) { session_.view_.RedrawView(sink); }
 
 void Session::Step(ProgressSink& sink) {
     Advance(sink);
-    Redraw(sink);
+    view_.RedrawView(sink);
     sink.SetPosition(0);
 }
 
@@ -104,7 +104,7 @@ void Session::Browse(ProgressSink& sink) {
     Reset(sink);
     if (!growWhenBrowsing_) return;
     for (int k = 1; k < automaton_.cellsHigh; ++k) Advance(sink);
-    Redraw(sink);
+    view_.RedrawView(sink);
     sink.SetPosition(0);
 }
 
@@ -121,7 +121,7 @@ Session::SteppedBack Session::StepBack(ProgressSink& sink) {
         if (done.kind != SteppedBack::Kind::Predecessor) return done;
     }
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
-    Redraw(sink);
+    view_.RedrawView(sink);
     sink.SetPosition(0);
     return done;
 }
@@ -186,7 +186,7 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
         history_.Clear();
     }
     while (automaton_.generation < target) AdvanceKeeping(sink, true);
-    Redraw(sink);
+    view_.RedrawView(sink);
     sink.SetPosition(0);
 }
 
@@ -240,13 +240,13 @@ std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, P
     return generation;
 }
 
-void Session::Read(const ControlReading& reading) {
-    if (reading.red) paintColor_.red = *reading.red;
-    if (reading.green) paintColor_.green = *reading.green;
-    if (reading.blue) paintColor_.blue = *reading.blue;
-    if (reading.showMask) view_.showMask = *reading.showMask;
-    if (reading.ruleFlags) automaton_.SetRule(RuleFromFlags(*reading.ruleFlags));
-    if (reading.ruleNumber) ruleNumberField_ = *reading.ruleNumber;
+void Session::Settings::Read(const ControlReading& reading) {
+    if (reading.red) session_.paintColor_.red = *reading.red;
+    if (reading.green) session_.paintColor_.green = *reading.green;
+    if (reading.blue) session_.paintColor_.blue = *reading.blue;
+    if (reading.showMask) session_.view_.showMask = *reading.showMask;
+    if (reading.ruleFlags) session_.automaton_.SetRule(RuleFromFlags(*reading.ruleFlags));
+    if (reading.ruleNumber) session_.ruleNumberField_ = *reading.ruleNumber;
 }
 
 SessionFields Session::Fields() const {
@@ -268,43 +268,43 @@ SessionFields Session::Fields() const {
 
 int Session::Rule() const { return automaton_.Rule(); }
 
-void Session::SetRule(int rule) {
-    ruleNumberField_ = static_cast<std::int16_t>(WrappedRule(rule));
+void Session::Settings::SetRule(int rule) {
+    session_.ruleNumberField_ = static_cast<std::int16_t>(WrappedRule(rule));
     ApplyRuleNumber();
 }
 
 // A number beyond 255 stays in the field: the flags take its low bits.
-void Session::ApplyRuleNumber() {
-    const int before = Rule();
-    automaton_.SetRule(ruleNumberField_);
-    if (Rule() != before) measures_.RuleEdited();
+void Session::Settings::ApplyRuleNumber() {
+    const int before = session_.Rule();
+    session_.automaton_.SetRule(session_.ruleNumberField_);
+    if (session_.Rule() != before) session_.measures_.RuleEdited();
 }
 
-void Session::ApplyRuleFlags() {
-    const int before = ruleNumberField_;
-    ruleNumberField_ = static_cast<std::int16_t>(Rule());
-    if (Rule() != before) measures_.RuleEdited();
+void Session::Settings::ApplyRuleFlags() {
+    const int before = session_.ruleNumberField_;
+    session_.ruleNumberField_ = static_cast<std::int16_t>(session_.Rule());
+    if (session_.Rule() != before) session_.measures_.RuleEdited();
 }
 
-int Session::RandomRule() { return std::uniform_int_distribution<int>(0, 255)(random_); }
+int Session::Settings::RandomRule() { return std::uniform_int_distribution<int>(0, 255)(session_.random_); }
 
-void Session::ChooseFirstRow(FirstRow::Mode mode) { automaton_.firstRow.mode = mode; }
+void Session::Settings::ChooseFirstRow(FirstRow::Mode mode) { session_.automaton_.firstRow.mode = mode; }
 
-void Session::SetPattern(std::string pattern) {
-    automaton_.firstRow.pattern = std::move(pattern);
-    automaton_.firstRow.mode = FirstRow::Mode::Pattern;
+void Session::Settings::SetPattern(std::string pattern) {
+    session_.automaton_.firstRow.pattern = std::move(pattern);
+    session_.automaton_.firstRow.mode = FirstRow::Mode::Pattern;
 }
 
-void Session::SetDensity(int percent) { automaton_.firstRow.density = percent; }
+void Session::Settings::SetDensity(int percent) { session_.automaton_.firstRow.density = percent; }
 
-void Session::SetSeed(std::optional<std::uint64_t> seed) {
-    seedFixed_ = seed.has_value();
-    if (seed) automaton_.firstRow.seed = *seed;
+void Session::Settings::SetSeed(std::optional<std::uint64_t> seed) {
+    session_.seedFixed_ = seed.has_value();
+    if (seed) session_.automaton_.firstRow.seed = *seed;
 }
 
-void Session::SetSpeed(int stepsPerSecond) { speed_ = std::max(stepsPerSecond, 0); }
+void Session::Settings::SetSpeed(int stepsPerSecond) { session_.speed_ = std::max(stepsPerSecond, 0); }
 
-void Session::SetEdges(Edges edges) { automaton_.SetEdges(edges); }
+void Session::Settings::SetEdges(Edges edges) { session_.automaton_.SetEdges(edges); }
 
 void Session::SetFlip(std::optional<int> column) {
     measures_.SetFlip(column, automaton_);
@@ -328,57 +328,61 @@ void Session::SetFlipAtPointer(int x, int y, bool adding) {
     ShowDifference(measures_.Flip().has_value());
 }
 
-bool Session::Zoom(int delta, ProgressSink& sink) {
-    const int zoom = view_.zoom + delta;
+bool Session::Picture::Zoom(int delta, ProgressSink& sink) {
+    const int zoom = session_.view_.zoom + delta;
     if (zoom < MinZoom || zoom > MaxZoom) return false;
-    ShowAt(zoom, view_.offsetX, view_.offsetY, sink);
+    ShowAt(zoom, session_.view_.offsetX, session_.view_.offsetY, sink);
     return true;
 }
 
-void Session::ShowAt(int zoom, int offsetX, int offsetY, ProgressSink& sink) {
-    view_.zoom = static_cast<std::uint8_t>(std::clamp(zoom, MinZoom, MaxZoom));
-    view_.offsetX = offsetX;
-    view_.offsetY = offsetY;
-    view_.ClampOffsets();
-    view_.RedrawView(sink);
+void Session::Picture::ShowAt(int zoom, int offsetX, int offsetY, ProgressSink& sink) {
+    session_.view_.zoom = static_cast<std::uint8_t>(std::clamp(zoom, MinZoom, MaxZoom));
+    session_.view_.offsetX = offsetX;
+    session_.view_.offsetY = offsetY;
+    session_.view_.ClampOffsets();
+    session_.view_.RedrawView(sink);
     sink.SetPosition(0);
 }
 
-bool Session::ZoomAround(int delta, int x, int y, ProgressSink& sink) {
-    const Rect r = view_.viewRect;
-    if (!InsideView(r, x, y) || !view_.ZoomAround(delta, x - r.left, y - r.top)) return false;
-    view_.RedrawView(sink);
+bool Session::Picture::ZoomAround(int delta, int x, int y, ProgressSink& sink) {
+    const Rect r = session_.view_.viewRect;
+    if (!InsideView(r, x, y) || !session_.view_.ZoomAround(delta, x - r.left, y - r.top)) return false;
+    session_.view_.RedrawView(sink);
     sink.SetPosition(0);
     return true;
 }
 
-ColorValue Session::PaintValue() const { return MakeColor(paintColor_.red, paintColor_.green, paintColor_.blue); }
+ColorValue Session::Picture::PaintValue() const {
+    return MakeColor(session_.paintColor_.red, session_.paintColor_.green, session_.paintColor_.blue);
+}
 
-void Session::MovePointer(int x, int y) {
-    const bool painting = pointer_.painting;
-    pointerReadout_ = pointer_.UpdatePointerReadout(view_, x, y, PaintValue());
+void Session::Picture::MovePointer(int x, int y) {
+    const bool painting = session_.pointer_.painting;
+    session_.pointerReadout_ = session_.pointer_.UpdatePointerReadout(session_.view_, x, y, PaintValue());
     if (painting) {
-        measures_.Edited(automaton_);
-        origin_.Unexplained(automaton_.generation);
+        session_.measures_.Edited(session_.automaton_);
+        session_.origin_.Unexplained(session_.automaton_.generation);
     }
 }
 
-void Session::PressLeft(int x, int y) {
-    history_.EndStroke(automaton_);
-    history_.BeginStroke(automaton_);
-    pointer_.StartPainting(view_, x, y, PaintValue());
-    measures_.Edited(automaton_);
-    origin_.Unexplained(automaton_.generation);
+void Session::Picture::PressLeft(int x, int y) {
+    session_.history_.EndStroke(session_.automaton_);
+    session_.history_.BeginStroke(session_.automaton_);
+    session_.pointer_.StartPainting(session_.view_, x, y, PaintValue());
+    session_.measures_.Edited(session_.automaton_);
+    session_.origin_.Unexplained(session_.automaton_.generation);
 }
 
-void Session::ReleaseLeft() {
-    pointer_.StopPainting();
-    history_.EndStroke(automaton_);
+void Session::Picture::ReleaseLeft() {
+    session_.pointer_.StopPainting();
+    session_.history_.EndStroke(session_.automaton_);
 }
 
-void Session::PressRight(int x, int y) { pointer_.StartPan(x, y); }
+void Session::Picture::PressRight(int x, int y) { session_.pointer_.StartPan(x, y); }
 
-void Session::ReleaseRight(int x, int y, ProgressSink& sink) { pointer_.FinishPan(view_, x, y, sink); }
+void Session::Picture::ReleaseRight(int x, int y, ProgressSink& sink) {
+    session_.pointer_.FinishPan(session_.view_, x, y, sink);
+}
 
 void Session::TakeCatalogueEnd(const CatalogueStage& stage) {
     NullProgress quiet;
@@ -424,16 +428,24 @@ Recipe Session::PictureRecipe() const {
 }
 
 void Session::TakeRecipe(const Recipe& recipe) {
-    SetRule(recipe.rule);
-    SetEdges(recipe.edges);
+    settings().SetRule(recipe.rule);
+    settings().SetEdges(recipe.edges);
     automaton_.firstRow = recipe.firstRow;
-    SetSeed(recipe.SeedGiven() ? std::optional(recipe.firstRow.seed) : std::nullopt);
+    settings().SetSeed(recipe.SeedGiven() ? std::optional(recipe.firstRow.seed) : std::nullopt);
     if (recipe.flip) {
         measures_.SetFlipAt(*recipe.flip, automaton_);
         ShowDifference(true);
     }
 }
 
-bool Session::TakeRedrawn() { return std::exchange(redrawn_, false); }
+bool Session::Picture::TakeRedrawn() { return std::exchange(session_.redrawn_, false); }
+
+void Session::Settings::SetFollow(bool on) { session_.follow_ = on; }
+
+void Session::Settings::SetGrowWhenBrowsing(bool on) { session_.growWhenBrowsing_ = on; }
+
+void Session::Picture::SetShowMask(bool on) { session_.view_.showMask = on; }
+
+void Session::Picture::SetPaintColor(PaintColor color) { session_.paintColor_ = color; }
 
 }  // namespace brindle

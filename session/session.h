@@ -67,12 +67,18 @@ struct SessionFields {
 
 // The program's state and what the user can do with it: the automaton, the
 // view of it, the pointer, the paint colour, the first row a reset seeds,
-// the speed of a continuous run and following it.
+// the speed of a continuous run and following it. Session itself runs the
+// run (reset, step, step back, go to, the difference, recipes); its parts
+// Settings (the fields) and Picture (the view and the pointer) change the
+// rest.
 //
 // Not thread-safe and not locked: it has exactly one owner at a time, the
 // window's thread while idle and a run's worker while it runs.
 class Session {
 public:
+    class Settings;
+    class Picture;
+
     Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -93,10 +99,9 @@ public:
     // seed is fixed), drawn; the progress ends at 0.
     void Reset(ProgressSink& sink);
     // One generation, the newest row kept in view when following; the
-    // picture is not drawn (Redraw).
+    // picture is not drawn (Picture::Redraw).
     void Advance(ProgressSink& sink);
-    void Redraw(ProgressSink& sink);
-    // Advance and Redraw; the progress ends at 0.
+    // Advance and Picture::Redraw; the progress ends at 0.
     void Step(ProgressSink& sink);
     // A reset for a rule just chosen: with growWhenBrowsing, the picture
     // then grows H-1 generations, so that the rule shows itself at once.
@@ -159,48 +164,16 @@ public:
     // first; what was made stays made, the lines exact.
     bool MakeDeferredOutside(bool all, const std::stop_token& stop, ProgressSink& sink);
 
-    void Read(const ControlReading& reading);
     SessionFields Fields() const;
     int Rule() const;
-    // Number, flags and the rule a step uses; any integer, wrapped to 0..255.
-    // A rule changed forgets the cycle and the difference the old one found.
-    void SetRule(int rule);
-    // The rule edited in the fields (Read): the flags from the number just
-    // typed, or the number from the flags just clicked; as SetRule.
-    void ApplyRuleNumber();
-    void ApplyRuleFlags();
-    int RandomRule();
+    // The parts that change the fields and the picture (below).
+    Settings settings();
+    Picture picture();
 
-    void ChooseFirstRow(FirstRow::Mode mode);
-    // A pattern of '0' and '1'; chooses the pattern mode.
-    void SetPattern(std::string pattern);
-    void SetDensity(int percent);
-    // A fixed seed, or none for a fresh one at every reset.
-    void SetSeed(std::optional<std::uint64_t> seed);
-    // Steps a second; 0 (or less) for full speed.
-    void SetSpeed(int stepsPerSecond);
-    // What steps read beyond the row's ends; a run takes them at its next
-    // step (open edges then start from a dead line outside).
-    void SetEdges(Edges edges);
     // The column of the current row a difference run flips from now on (at
     // generation 0 the first row's), or none; the picture shows where the
     // runs differ.
     void SetFlip(std::optional<int> column);
-
-    // One zoom step in (+1) or out (-1) and a redraw; nothing at a limit,
-    // where the result is false.
-    bool Zoom(int delta, ProgressSink& sink);
-    // As Zoom, keeping the cell under window position (x, y) under it; only
-    // inside the view.
-    bool ZoomAround(int delta, int x, int y, ProgressSink& sink);
-
-    // The pointer, in window coordinates: the read-out (pointerReadout),
-    // painting with the left button, panning with the right.
-    void MovePointer(int x, int y);
-    void PressLeft(int x, int y);
-    void ReleaseLeft();
-    void PressRight(int x, int y);
-    void ReleaseRight(int x, int y, ProgressSink& sink);
 
     // The state the catalogue left its ring in, here: the last rule grown
     // on the ring from the single cell for as many steps, the catalogue's
@@ -220,17 +193,6 @@ public:
     // and the generations are the caller's to check and to go to.
     void TakeRecipe(const Recipe& recipe);
 
-    // Whether the picture was drawn (wholly or a painted cell) since the
-    // last call.
-    bool TakeRedrawn();
-
-    // The view at this zoom (within its limits) and offsets (kept within
-    // the picture), redrawn.
-    void ShowAt(int zoom, int offsetX, int offsetY, ProgressSink& sink);
-    void SetShowMask(bool on) { view_.showMask = on; }
-    void SetPaintColor(PaintColor color) { paintColor_ = color; }
-    void SetFollow(bool on) { follow_ = on; }
-    void SetGrowWhenBrowsing(bool on) { growWhenBrowsing_ = on; }
     // Difference on from the seed's column, or off.
     void SetFlipAtSeed(bool on);
     // Difference from the column under window position (x, y), or with
@@ -243,8 +205,8 @@ public:
     std::vector<MeasurePoint> TakePoints() { return measures_.TakePoints(); }
 
     // What the state is, to look at. It changes only through the
-    // operations above, each of which tells the measures, the cycle's
-    // search and the history what happened.
+    // operations here and in the parts, each of which tells the measures,
+    // the cycle's search and the history what happened.
     const Automaton& automaton() const { return automaton_; }
     const View& view() const { return view_; }
     const MeasureTrack& measures() const { return measures_; }
@@ -253,7 +215,6 @@ public:
     int speed() const { return speed_; }
 
 private:
-    ColorValue PaintValue() const;
     // The picture shows the difference run's cells, or not.
     void ShowDifference(bool on);
     void DrawFreshSeed();
@@ -288,5 +249,82 @@ private:
     std::mt19937_64 random_{std::random_device{}()};
     bool redrawn_ = false;
 };
+
+// The session's fields as the user changes them: the rule, the first row a
+// reset seeds, the edges, the speed, following the run and growing a rule
+// when browsing. A part of the session, made by Session::settings().
+class Session::Settings {
+public:
+    explicit Settings(Session& session) : session_(session) {}
+
+    // The fields the window read (a reading that stopped at a bad field
+    // holds those before it only).
+    void Read(const ControlReading& reading);
+    // Number, flags and the rule a step uses; any integer, wrapped to 0..255.
+    // A rule changed forgets the cycle and the difference the old one found.
+    void SetRule(int rule);
+    // The rule edited in the fields (Read): the flags from the number just
+    // typed, or the number from the flags just clicked; as SetRule.
+    void ApplyRuleNumber();
+    void ApplyRuleFlags();
+    int RandomRule();
+
+    void ChooseFirstRow(FirstRow::Mode mode);
+    // A pattern of '0' and '1'; chooses the pattern mode.
+    void SetPattern(std::string pattern);
+    void SetDensity(int percent);
+    // A fixed seed, or none for a fresh one at every reset.
+    void SetSeed(std::optional<std::uint64_t> seed);
+    // Steps a second; 0 (or less) for full speed.
+    void SetSpeed(int stepsPerSecond);
+    // What steps read beyond the row's ends; a run takes them at its next
+    // step (open edges then start from a dead line outside).
+    void SetEdges(Edges edges);
+    void SetFollow(bool on);
+    void SetGrowWhenBrowsing(bool on);
+
+private:
+    Session& session_;
+};
+
+// The picture as the user handles it: the view's zoom, pan and mask, the
+// pointer's read-out, and painting the current row in the paint colour. A
+// part of the session, made by Session::picture().
+class Session::Picture {
+public:
+    explicit Picture(Session& session) : session_(session) {}
+
+    void Redraw(ProgressSink& sink);
+    // Whether the picture was drawn (wholly or a painted cell) since the
+    // last call.
+    bool TakeRedrawn();
+    // One zoom step in (+1) or out (-1) and a redraw; nothing at a limit,
+    // where the result is false.
+    bool Zoom(int delta, ProgressSink& sink);
+    // As Zoom, keeping the cell under window position (x, y) under it; only
+    // inside the view.
+    bool ZoomAround(int delta, int x, int y, ProgressSink& sink);
+    // The view at this zoom (within its limits) and offsets (kept within
+    // the picture), redrawn.
+    void ShowAt(int zoom, int offsetX, int offsetY, ProgressSink& sink);
+    void SetShowMask(bool on);
+    void SetPaintColor(PaintColor color);
+
+    // The pointer, in window coordinates: the read-out (pointerReadout),
+    // painting with the left button, panning with the right.
+    void MovePointer(int x, int y);
+    void PressLeft(int x, int y);
+    void ReleaseLeft();
+    void PressRight(int x, int y);
+    void ReleaseRight(int x, int y, ProgressSink& sink);
+
+private:
+    ColorValue PaintValue() const;
+
+    Session& session_;
+};
+
+inline Session::Settings Session::settings() { return Settings(*this); }
+inline Session::Picture Session::picture() { return Picture(*this); }
 
 }  // namespace brindle

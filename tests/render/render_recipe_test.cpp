@@ -296,9 +296,9 @@ TEST(RenderRecipeTest, TheWindowsRecipeDrawsTheWindowsPicture) {
         SCOPED_TRACE(generation);
         Session session;
         session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-        session.SetRule(110);
-        session.ChooseFirstRow(FirstRow::Mode::Random);
-        session.SetSeed(42);
+        session.settings().SetRule(110);
+        session.settings().ChooseFirstRow(FirstRow::Mode::Random);
+        session.settings().SetSeed(42);
         NullProgress quiet;
         session.Reset(quiet);
         session.SetFlip(9);

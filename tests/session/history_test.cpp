@@ -26,9 +26,9 @@ class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-        session.SetRule(30);
-        session.SetSeed(7);
-        session.ChooseFirstRow(FirstRow::Mode::Random);
+        session.settings().SetRule(30);
+        session.settings().SetSeed(7);
+        session.settings().ChooseFirstRow(FirstRow::Mode::Random);
         session.Reset(progress);
     }
     Picture Now() const {
@@ -80,11 +80,11 @@ bool Undid(const Session::SteppedBack& done) { return done.kind == Session::Step
 TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror, Edges::Open}) {
         SCOPED_TRACE(EdgesName(edges));
-        session.SetEdges(edges);
-        session.SetShowMask(true);
+        session.settings().SetEdges(edges);
+        session.picture().SetShowMask(true);
         session.Reset(progress);
         EXPECT_EQ(session.CanStepBack(), edges != Edges::Open);
-        session.Zoom(+1, progress);
+        session.picture().Zoom(+1, progress);
         std::vector<Picture> seen{Now()};
         for (int k = 0; k < H() + 40; ++k) {
             session.Step(progress);
@@ -112,7 +112,7 @@ TEST_F(HistoryTest, StepsBackToExactlyTheEarlierPictures) {
 TEST_F(HistoryTest, PastTheHistoryStepsBackToTheClosestPredecessor) {
     for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Mirror}) {
         SCOPED_TRACE(EdgesName(edges));
-        session.SetEdges(edges);
+        session.settings().SetEdges(edges);
         session.Reset(progress);
         for (int k = 0; k < H() + 5; ++k) session.Step(progress);
         for (int k = 0; k < H(); ++k) ASSERT_TRUE(Undid(session.StepBack(progress)));
@@ -142,7 +142,7 @@ TEST_F(HistoryTest, PastTheHistoryStepsBackToTheClosestPredecessor) {
 // At generation 0 the predecessor becomes the first generation with the
 // row it steps to below it; a Garden of Eden changes nothing.
 TEST_F(HistoryTest, AtTheFirstRowAPredecessorTakesItsPlaceAndAGardenOfEdenStays) {
-    session.SetRule(51);  // each cell the complement of itself: a row's one predecessor is its complement
+    session.settings().SetRule(51);  // each cell the complement of itself: a row's one predecessor is its complement
     session.Reset(progress);
     const CellRow first = RowCells(0);
     const Session::SteppedBack done = session.StepBack(progress);
@@ -155,8 +155,8 @@ TEST_F(HistoryTest, AtTheFirstRowAPredecessorTakesItsPlaceAndAGardenOfEdenStays)
     EXPECT_EQ(RowCells(1), first);
     EXPECT_FALSE(session.CurrentRowIsGarden());
 
-    session.SetRule(0);  // every row steps to the dead row, so nothing to a live cell
-    session.ChooseFirstRow(FirstRow::Mode::SingleCell);
+    session.settings().SetRule(0);  // every row steps to the dead row, so nothing to a live cell
+    session.settings().ChooseFirstRow(FirstRow::Mode::SingleCell);
     session.Reset(progress);
     EXPECT_TRUE(session.CurrentRowIsGarden());
     const Picture before = Now();
@@ -170,19 +170,19 @@ TEST_F(HistoryTest, AtTheFirstRowAPredecessorTakesItsPlaceAndAGardenOfEdenStays)
 // since the steps, the view stays where the user has it; only following
 // the run moves it, to keep the current row in view.
 TEST_F(HistoryTest, StepBackLeavesTheViewWhereTheUserHasIt) {
-    session.Zoom(+1, progress);
+    session.picture().Zoom(+1, progress);
     for (int k = 0; k < 30; ++k) session.Step(progress);
-    session.Zoom(+1, progress);
-    session.Zoom(+1, progress);
-    session.ShowAt(session.view().zoom, 40, 20, progress);
+    session.picture().Zoom(+1, progress);
+    session.picture().Zoom(+1, progress);
+    session.picture().ShowAt(session.view().zoom, 40, 20, progress);
     const std::int32_t x = session.view().offsetX, y = session.view().offsetY;
     const int zoom = session.view().zoom;
     ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_EQ(session.view().zoom, zoom);
     EXPECT_EQ(session.view().offsetX, x);
     EXPECT_EQ(session.view().offsetY, y);
-    session.SetFollow(true);
-    session.ShowAt(session.view().zoom, session.view().offsetX, 0, progress);
+    session.settings().SetFollow(true);
+    session.picture().ShowAt(session.view().zoom, session.view().offsetX, 0, progress);
     ASSERT_TRUE(Undid(session.StepBack(progress)));
     EXPECT_LE(session.view().offsetY, session.automaton().CurrentRow());
     EXPECT_GT(session.view().offsetY + session.view().VisibleRows(), session.automaton().CurrentRow());
@@ -192,12 +192,12 @@ TEST_F(HistoryTest, StepBackLeavesTheViewWhereTheUserHasIt) {
 TEST_F(HistoryTest, StepsBackOverAPaintStrokeAndAStepTogether) {
     session.Step(progress);
     const Picture stepped = Now();
-    session.PressLeft(X(10), Y(1));
-    session.MovePointer(X(11), Y(1));
-    session.MovePointer(X(12), Y(1));
-    session.ReleaseLeft();
-    session.PressLeft(X(20), Y(5));  // not the current row: paints nothing
-    session.ReleaseLeft();
+    session.picture().PressLeft(X(10), Y(1));
+    session.picture().MovePointer(X(11), Y(1));
+    session.picture().MovePointer(X(12), Y(1));
+    session.picture().ReleaseLeft();
+    session.picture().PressLeft(X(20), Y(5));  // not the current row: paints nothing
+    session.picture().ReleaseLeft();
     const Picture painted = Now();
     EXPECT_NE(painted.cells, stepped.cells);
     session.Step(progress);
@@ -213,7 +213,7 @@ TEST_F(HistoryTest, StepsBackOverAPaintStrokeAndAStepTogether) {
 // On open edges nothing lies past the history, so CanStepBack tells
 // whether it holds anything.
 TEST_F(HistoryTest, AResetOrAResizeClearsTheHistory) {
-    session.SetEdges(Edges::Open);
+    session.settings().SetEdges(Edges::Open);
     session.Step(progress);
     session.Reset(progress);
     EXPECT_FALSE(session.CanStepBack());
@@ -236,7 +236,7 @@ TEST_F(HistoryTest, GoToReachesTheGenerationWithTheLastRowsInTheGrid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(EdgesName(c.edges)) + " " + std::to_string(c.before) + " to " +
                      std::to_string(c.target));
-        session.SetEdges(c.edges);
+        session.settings().SetEdges(c.edges);
         session.Reset(progress);
         for (std::int64_t k = 0; k < c.before; ++k) session.Advance(progress);
         session.GoTo(c.target, std::stop_token{}, progress);
@@ -257,7 +257,7 @@ TEST_F(HistoryTest, AFarJumpStepsBackThroughItsScreenfulAsARunDoes) {
     } cases[] = {{Edges::Ring, 5000}, {Edges::Dead, 1234}, {Edges::Open, 5000}, {Edges::Ring, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(EdgesName(c.edges)) + " to " + std::to_string(c.target));
-        session.SetEdges(c.edges);
+        session.settings().SetEdges(c.edges);
         session.Reset(progress);
         session.GoTo(c.target, std::stop_token{}, progress);
         for (int k = 1; k < H(); ++k) ASSERT_TRUE(Undid(session.StepBack(progress))) << k;
@@ -286,7 +286,7 @@ TEST_F(HistoryTest, TheCellsAnOpenJumpLeftOutAreMadeInPartsThatAStopEnds) {
         std::stop_source& stop_;
         int parts_;
     };
-    session.SetEdges(Edges::Open);
+    session.settings().SetEdges(Edges::Open);
     session.Reset(progress);
     session.SetFlip(20);
     const std::int64_t target = 20000;
@@ -323,7 +323,7 @@ TEST_F(HistoryTest, BrowsingGrowsAScreenfulUnlessTurnedOff) {
     EXPECT_EQ(session.automaton().generation, H() - 1);
     EXPECT_EQ(session.automaton().Colours(), Plain(H() - 1));
     EXPECT_TRUE(session.CanStepBack());
-    session.SetGrowWhenBrowsing(false);
+    session.settings().SetGrowWhenBrowsing(false);
     session.Browse(progress);
     EXPECT_EQ(session.automaton().generation, 0);
 }

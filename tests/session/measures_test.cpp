@@ -19,10 +19,10 @@ protected:
     // A ring `width` cells wide: the picture area is 5 pixels larger.
     void Start(int width, int rule, Edges edges) {
         session.Resize(0, 0, width + 5, 60);
-        session.SetRule(rule);
-        session.SetEdges(edges);
-        session.SetSeed(11);
-        session.ChooseFirstRow(FirstRow::Mode::Random);
+        session.settings().SetRule(rule);
+        session.settings().SetEdges(edges);
+        session.settings().SetSeed(11);
+        session.settings().ChooseFirstRow(FirstRow::Mode::Random);
         session.Reset(progress);
     }
     BitRing FirstRing(std::optional<int> flip = std::nullopt) const {
@@ -94,7 +94,7 @@ TEST_F(MeasuresTest, ARunFindsTheCycleOfItsFirstRow) {
     }
     Start(20, 4, Edges::Ring);
     session.Advance(progress);
-    session.SetRule(51);  // each step the complement: period 2 from here
+    session.settings().SetRule(51);  // each step the complement: period 2 from here
     for (int k = 0; k < 10; ++k) session.Advance(progress);
     ASSERT_TRUE(session.measures().FoundCycle());
     EXPECT_EQ(session.measures().FoundCycle()->period, 2);
@@ -116,10 +116,10 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
             EXPECT_DOUBLE_EQ(points.back().entropy, grid.entropy) << after;
         };
         const auto paint = [&](int x, PaintColor color) {
-            session.SetPaintColor(color);
+            session.picture().SetPaintColor(color);
             const int row = session.automaton().CurrentRow();
-            session.PressLeft(session.view().viewRect.left + x, session.view().viewRect.top + row);
-            session.ReleaseLeft();
+            session.picture().PressLeft(session.view().viewRect.left + x, session.view().viewRect.top + row);
+            session.picture().ReleaseLeft();
         };
         for (int k = 0; k < 5; ++k) session.Advance(progress);
         paint(3, {0, 0, 0});
@@ -136,7 +136,7 @@ TEST_F(MeasuresTest, PointsAndCyclesFollowEveryChangeOfTheRow) {
         const std::int64_t from = session.automaton().generation;
         const auto expected = FindCycle(session.automaton().PackedRow(), 30, 100'000);
         ASSERT_TRUE(expected);
-        session.SetRule(30);
+        session.settings().SetRule(30);
         session.Advance(progress);
         newestIsTheGrids("a step under another rule");
         while (!session.measures().FoundCycle() && session.automaton().generation < from + 100'000)
@@ -152,7 +152,7 @@ TEST_F(MeasuresTest, AFarJumpFindsTheCycleOnTheWay) {
     for (const int rule : {4, 90, 30}) {
         SCOPED_TRACE(rule);
         Start(20, 110, Edges::Ring);
-        session.SetRule(rule);
+        session.settings().SetRule(rule);
         const auto expected = FindCycle(FirstRing(), rule, 1'000'000);
         ASSERT_TRUE(expected);
         // Far enough for the search, which may see up to twice the run to its cycle.
@@ -352,8 +352,8 @@ TEST_F(MeasuresTest, ACycleIsReportedAtTheGenerationThatClosesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rule) + " on " + std::to_string(c.width));
         session.Resize(0, 0, c.width + 5, 30);
-        session.SetRule(c.rule);
-        session.ChooseFirstRow(FirstRow::Mode::SingleCell);
+        session.settings().SetRule(c.rule);
+        session.settings().ChooseFirstRow(FirstRow::Mode::SingleCell);
         session.Reset(progress);
         BitRing first(c.width);
         first.SetWords(session.automaton().PackedRow().Words());
@@ -373,7 +373,7 @@ TEST_F(MeasuresTest, ACycleIsReportedAtTheGenerationThatClosesIt) {
 // cycle found as it is.
 TEST_F(MeasuresTest, OnlyAChangeOfTheRunRestartsTheCycleSearch) {
     Start(20, 0, Edges::Ring);
-    session.ChooseFirstRow(FirstRow::Mode::SingleCell);
+    session.settings().ChooseFirstRow(FirstRow::Mode::SingleCell);
     session.Reset(progress);
     session.Advance(progress);
     session.Advance(progress);
@@ -383,9 +383,10 @@ TEST_F(MeasuresTest, OnlyAChangeOfTheRunRestartsTheCycleSearch) {
     session.TakePoints();
     session.SetFlip(std::nullopt);
     EXPECT_EQ(session.measures().FoundCycle(), found);
-    session.SetPaintColor({0, 0, 0});
-    session.PressLeft(session.view().viewRect.left + 5, session.view().viewRect.top + session.automaton().CurrentRow());
-    session.ReleaseLeft();
+    session.picture().SetPaintColor({0, 0, 0});
+    session.picture().PressLeft(session.view().viewRect.left + 5,
+                                session.view().viewRect.top + session.automaton().CurrentRow());
+    session.picture().ReleaseLeft();
     EXPECT_FALSE(session.measures().FoundCycle());
     session.Advance(progress);
     EXPECT_FALSE(session.measures().FoundCycle());
@@ -402,12 +403,12 @@ TEST_F(MeasuresTest, AnEditedRuleForgetsWhatTheOldRuleFound) {
     session.Advance(progress);
     ASSERT_TRUE(session.measures().FoundCycle());
     ASSERT_TRUE(session.measures().Difference());
-    session.SetRule(0);
+    session.settings().SetRule(0);
     EXPECT_TRUE(session.measures().FoundCycle()) << "the same rule is no edit";
     ControlReading typed;
     typed.ruleNumber = 90;
-    session.Read(typed);
-    session.ApplyRuleNumber();
+    session.settings().Read(typed);
+    session.settings().ApplyRuleNumber();
     EXPECT_FALSE(session.measures().FoundCycle());
     EXPECT_FALSE(session.measures().Difference());
     session.Advance(progress);
@@ -439,7 +440,7 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
                                           : std::nullopt);
             EXPECT_EQ(session.measures().Difference(), differences.back()) << g;
             if (g == 20) break;
-            if (g == 10) session.SetRule(90);
+            if (g == 10) session.settings().SetRule(90);
             session.Advance(progress);
             const int rule = g < 10 ? 204 : 90;
             run.Step(rule);
@@ -456,9 +457,9 @@ TEST_F(MeasuresTest, AFlipIsMadeWhereAndWhenItIsAsked) {
                 }
             }
         }
-        session.SetRule(204);
+        session.settings().SetRule(204);
         for (std::int64_t g = 3; g <= 20; ++g) {
-            if (g == 11) session.SetRule(90);
+            if (g == 11) session.settings().SetRule(90);
             session.Advance(progress);
             EXPECT_EQ(session.measures().Difference(), g >= at ? differences[static_cast<std::size_t>(g)] : 0)
                 << "on again at " << g;

@@ -25,7 +25,7 @@ class RunEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
-        session.SetRule(30);
+        session.settings().SetRule(30);
     }
     // Waits for the run's report that satisfies pred, and returns it.
     RunReport WaitForReport(const std::function<bool(const RunReport&)>& pred) {
@@ -73,13 +73,13 @@ TEST_F(RunEngineTest, AResetAndAStepPublishTheirPictures) {
 // A paced run waits a second between steps; a command posted during the
 // wait is taken before the next step, and shown in a report at once.
 TEST_F(RunEngineTest, APostedCommandLandsBeforeTheNextStep) {
-    session.SetSpeed(1);
+    session.settings().SetSpeed(1);
     ASSERT_TRUE(engine.Start(session, RunEngine::RunKind::Continuous));
     WaitForGeneration(1);
     std::int64_t takenAt = -1;
     engine.Post([&takenAt](Session& s, RunUpdates&) {
         takenAt = s.automaton().generation;
-        s.SetRule(90);
+        s.settings().SetRule(90);
     });
     const RunReport report = WaitForReport([](const RunReport& r) { return r.commandsApplied == 1; });
     EXPECT_EQ(report.fields.Rule(), 90);
@@ -90,7 +90,7 @@ TEST_F(RunEngineTest, APostedCommandLandsBeforeTheNextStep) {
 // Stopping during a paced wait returns before the step falls due. A stop
 // that came late already (a busy machine) proves nothing and is tried again.
 TEST_F(RunEngineTest, StoppingDuringAPacedWaitReturnsAtOnce) {
-    session.SetSpeed(1);
+    session.settings().SetSpeed(1);
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::int64_t next = session.automaton().generation + 1;
         ASSERT_TRUE(engine.Start(session, RunEngine::RunKind::Continuous));
@@ -114,7 +114,7 @@ TEST_F(RunEngineTest, TheLastFrameIsPublishedAtStop) {
     engine.Stop();
     const OffscreenSurface last = frames.Last();
     NullProgress quiet;
-    session.Redraw(quiet);
+    session.picture().Redraw(quiet);
     const OffscreenSurface& now = session.view().Surface();
     ASSERT_EQ(last.Width(), now.Width());
     for (int py = 0; py < now.Height(); ++py)
@@ -127,7 +127,7 @@ TEST_F(RunEngineTest, TheLastFrameIsPublishedAtStop) {
 TEST_F(RunEngineTest, ACommandPostedAfterTheRunsEndIsTakenAtTheJoin) {
     ASSERT_TRUE(engine.Start(session, RunEngine::RunKind::Step));
     while (engine.Active()) std::this_thread::yield();
-    engine.Post([](Session& s, RunUpdates&) { s.SetRule(110); });
+    engine.Post([](Session& s, RunUpdates&) { s.settings().SetRule(110); });
     engine.Join();
     EXPECT_EQ(session.Rule(), 110);
     EXPECT_FALSE(engine.Started());
@@ -136,7 +136,7 @@ TEST_F(RunEngineTest, ACommandPostedAfterTheRunsEndIsTakenAtTheJoin) {
 // Destroying the engine mid-run stops the run, paced wait or not.
 TEST_F(RunEngineTest, DestroyingTheEngineEndsAnyRun) {
     for (const int rate : {0, 1}) {
-        session.SetSpeed(rate);
+        session.settings().SetSpeed(rate);
         const std::int64_t next = session.automaton().generation + 1;
         RunEngine running(frames, updates);
         ASSERT_TRUE(running.Start(session, RunEngine::RunKind::Continuous));

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         session.Resize(PictureArea.x, PictureArea.y, PictureArea.width, PictureArea.height);
         session.Reset(progress);
-        session.TakeRedrawn();
+        session.picture().TakeRedrawn();
     }
     // Row `row` of the grid from column `from`, '.' dead and 'X' live.
     std::string Cells(int row, int from, int count) const {
@@ -49,7 +49,7 @@ TEST_F(SessionTest, StartsAsTheStartUpWindowWithOneSeedCell) {
 // A narrow ring steps as a ring of its width, its seed in its middle; it
 // stays through a resize and its recipe has its width.
 TEST_F(SessionTest, ANarrowRingStepsAsARingOfItsWidth) {
-    session.SetRule(30);
+    session.settings().SetRule(30);
     session.SetRingWidth(12);
     session.Reset(progress);
     ASSERT_EQ(session.automaton().cellsWide, 12);
@@ -73,12 +73,12 @@ TEST_F(SessionTest, ANarrowRingStepsAsARingOfItsWidth) {
 }
 
 TEST_F(SessionTest, Rule90FromTheSeedGrowsSierpinskiRows) {
-    session.SetRule(90);
+    session.settings().SetRule(90);
     for (int k = 0; k < 3; ++k) session.Step(progress);
     EXPECT_EQ(Cells(1, 186, 9), "...X.X...");
     EXPECT_EQ(Cells(2, 186, 9), "..X...X..");
     EXPECT_EQ(Cells(3, 186, 9), ".X.X.X.X.");
-    EXPECT_TRUE(session.TakeRedrawn());
+    EXPECT_TRUE(session.picture().TakeRedrawn());
 }
 
 TEST_F(SessionTest, RulesWrapAndTheFlagsFollowTheNumber) {
@@ -87,7 +87,7 @@ TEST_F(SessionTest, RulesWrapAndTheFlagsFollowTheNumber) {
         const char* flags;  // pattern 000 first
     } cases[] = {{30, 30, "01111000"}, {256, 0, "00000000"}, {-1, 255, "11111111"}, {257 + 110, 111, "11110110"}};
     for (const auto& c : cases) {
-        session.SetRule(c.given);
+        session.settings().SetRule(c.given);
         EXPECT_EQ(session.Rule(), c.rule) << c.given;
         EXPECT_EQ(session.Fields().ruleNumber, c.rule) << c.given;
         std::string flags;
@@ -98,11 +98,11 @@ TEST_F(SessionTest, RulesWrapAndTheFlagsFollowTheNumber) {
 
 // A reading that stopped at a bad field takes what it read before it.
 TEST_F(SessionTest, AReadingTakesOnlyTheValuesItRead) {
-    session.SetPaintColor({1, 2, 3});
-    session.SetRule(30);
+    session.picture().SetPaintColor({1, 2, 3});
+    session.settings().SetRule(30);
     ControlReading reading;
     reading.red = 200;
-    session.Read(reading);
+    session.settings().Read(reading);
     EXPECT_EQ(session.Fields().paintColor, (PaintColor{200, 2, 3}));
     EXPECT_EQ(session.Rule(), 30);
 
@@ -111,7 +111,7 @@ TEST_F(SessionTest, AReadingTakesOnlyTheValuesItRead) {
     reading.showMask = true;
     reading.ruleFlags = std::array<std::int32_t, 8>{1, 0, 0, 0, 0, 0, 0, 0};
     reading.ruleNumber = 300;  // out of range, yet kept as read
-    session.Read(reading);
+    session.settings().Read(reading);
     EXPECT_EQ(session.Fields().paintColor, (PaintColor{200, 9, 8}));
     EXPECT_TRUE(session.view().showMask);
     EXPECT_EQ(session.Rule(), 1);
@@ -119,8 +119,8 @@ TEST_F(SessionTest, AReadingTakesOnlyTheValuesItRead) {
 }
 
 TEST_F(SessionTest, AFixedSeedGivesTheSameRandomRowAtEveryReset) {
-    session.ChooseFirstRow(FirstRow::Mode::Random);
-    session.SetSeed(42);
+    session.settings().ChooseFirstRow(FirstRow::Mode::Random);
+    session.settings().SetSeed(42);
     session.Reset(progress);
     const std::string first = Cells(0, 0, 372);
     session.Step(progress);
@@ -132,8 +132,8 @@ TEST_F(SessionTest, AFixedSeedGivesTheSameRandomRowAtEveryReset) {
 }
 
 TEST_F(SessionTest, WithoutAFixedSeedEveryResetDrawsAFreshOne) {
-    session.ChooseFirstRow(FirstRow::Mode::Random);
-    session.SetSeed(std::nullopt);
+    session.settings().ChooseFirstRow(FirstRow::Mode::Random);
+    session.settings().SetSeed(std::nullopt);
     session.Reset(progress);
     const std::uint64_t seed = session.automaton().firstRow.seed;
     session.Reset(progress);
@@ -142,7 +142,7 @@ TEST_F(SessionTest, WithoutAFixedSeedEveryResetDrawsAFreshOne) {
 }
 
 TEST_F(SessionTest, APatternIsSeededAroundTheSeedColumn) {
-    session.SetPattern("1101");
+    session.settings().SetPattern("1101");
     EXPECT_EQ(session.automaton().firstRow.mode, FirstRow::Mode::Pattern);
     session.Reset(progress);
     EXPECT_EQ(Cells(0, 187, 6), "..XX.X");
@@ -150,12 +150,12 @@ TEST_F(SessionTest, APatternIsSeededAroundTheSeedColumn) {
 
 // At a limit nothing changes and nothing is drawn.
 TEST_F(SessionTest, ZoomStopsAtItsLimits) {
-    EXPECT_FALSE(session.Zoom(-1, progress));
-    EXPECT_FALSE(session.TakeRedrawn());
-    for (int zoom = 2; zoom <= MaxZoom; ++zoom) ASSERT_TRUE(session.Zoom(+1, progress));
-    EXPECT_TRUE(session.TakeRedrawn());
-    EXPECT_FALSE(session.Zoom(+1, progress));
-    EXPECT_FALSE(session.TakeRedrawn());
+    EXPECT_FALSE(session.picture().Zoom(-1, progress));
+    EXPECT_FALSE(session.picture().TakeRedrawn());
+    for (int zoom = 2; zoom <= MaxZoom; ++zoom) ASSERT_TRUE(session.picture().Zoom(+1, progress));
+    EXPECT_TRUE(session.picture().TakeRedrawn());
+    EXPECT_FALSE(session.picture().Zoom(+1, progress));
+    EXPECT_FALSE(session.picture().TakeRedrawn());
     EXPECT_EQ(session.Fields().zoom, MaxZoom);
 }
 
@@ -167,39 +167,39 @@ TEST_F(SessionTest, ZoomAroundKeepsTheCellUnderThePointer) {
     };
     for (int k = 0; k < 4; ++k) {
         const auto before = cellUnder();
-        ASSERT_TRUE(session.ZoomAround(+1, x, y, progress));
+        ASSERT_TRUE(session.picture().ZoomAround(+1, x, y, progress));
         EXPECT_EQ(cellUnder(), before) << "zoom " << int{session.view().zoom};
     }
-    EXPECT_FALSE(session.ZoomAround(+1, session.view().viewRect.right, y, progress));  // outside the view
+    EXPECT_FALSE(session.picture().ZoomAround(+1, session.view().viewRect.right, y, progress));  // outside the view
 }
 
 // Paint lands only in the current generation's row.
 TEST_F(SessionTest, ThePointerPaintsTheCurrentRowAndReadsOutCells) {
-    session.SetPaintColor({255, 0, 0});
-    session.MovePointer(X(10), Y(0));
+    session.picture().SetPaintColor({255, 0, 0});
+    session.picture().MovePointer(X(10), Y(0));
     EXPECT_EQ(session.pointerReadout(), "(10;0)");
-    session.PressLeft(X(10), Y(0));
-    session.MovePointer(X(11), Y(0));
-    session.MovePointer(X(12), Y(1));  // not the current row
-    session.ReleaseLeft();
-    session.MovePointer(X(13), Y(0));
+    session.picture().PressLeft(X(10), Y(0));
+    session.picture().MovePointer(X(11), Y(0));
+    session.picture().MovePointer(X(12), Y(1));  // not the current row
+    session.picture().ReleaseLeft();
+    session.picture().MovePointer(X(13), Y(0));
     const ColorValue red = MakeColor(255, 0, 0);
     const auto painted = [&](int x, int y) { return session.automaton().Cell(x, y) == red; };
     EXPECT_TRUE(painted(10, 0) && painted(11, 0));
     EXPECT_FALSE(painted(12, 1) || painted(12, 0) || painted(13, 0));
     EXPECT_EQ(session.view().Surface().Pixel(11, 0), red);
     EXPECT_EQ(session.pointerReadout(), "(13;0)");
-    session.MovePointer(session.view().viewRect.right, Y(0));
+    session.picture().MovePointer(session.view().viewRect.right, Y(0));
     EXPECT_EQ(session.pointerReadout(), "(?;?)");
 }
 
 TEST_F(SessionTest, ARightDragPansByWholeCells) {
-    ASSERT_TRUE(session.Zoom(+1, progress));
-    ASSERT_TRUE(session.Zoom(+1, progress));  // zoom 3
-    session.PressRight(X(100), Y(100));
-    session.MovePointer(X(80), Y(100));
+    ASSERT_TRUE(session.picture().Zoom(+1, progress));
+    ASSERT_TRUE(session.picture().Zoom(+1, progress));  // zoom 3
+    session.picture().PressRight(X(100), Y(100));
+    session.picture().MovePointer(X(80), Y(100));
     EXPECT_EQ(session.pointerReadout(), "(26;33)Drag");
-    session.ReleaseRight(X(80), Y(91), progress);
+    session.picture().ReleaseRight(X(80), Y(91), progress);
     EXPECT_EQ(session.view().offsetX, 20 / 3);
     EXPECT_EQ(session.view().offsetY, 9 / 3);
     EXPECT_FALSE(session.pointer().dragging);
@@ -207,11 +207,11 @@ TEST_F(SessionTest, ARightDragPansByWholeCells) {
 
 // Following keeps the newest row in view without drawing a step.
 TEST_F(SessionTest, FollowingPansAsTheRunAdvances) {
-    for (int k = 0; k < 3; ++k) ASSERT_TRUE(session.Zoom(+1, progress));  // 74 rows shown
-    session.TakeRedrawn();
-    session.SetFollow(true);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(session.picture().Zoom(+1, progress));  // 74 rows shown
+    session.picture().TakeRedrawn();
+    session.settings().SetFollow(true);
     for (int k = 0; k < 100; ++k) session.Advance(progress);
-    EXPECT_FALSE(session.TakeRedrawn());
+    EXPECT_FALSE(session.picture().TakeRedrawn());
     EXPECT_EQ(session.view().offsetY, 100 - 74 + 1);
 }
 
@@ -250,7 +250,7 @@ TEST_F(SessionTest, TheStatusLineNamesTheRuleTheFirstRowAndTheSpeed) {
 // own seed as the catalogue's ring, and the user's first row stays.
 TEST_F(SessionTest, TheCatalogueEndIsTakenAroundThisRingsSeed) {
     session.Resize(PictureArea.x, PictureArea.y, 1005, 505);
-    session.SetPattern("111");
+    session.settings().SetPattern("111");
     CatalogueStage stage;
     stage.automaton.SetRule(90);
     for (int k = 0; k < 16; ++k) stage.automaton.ComputeNextGeneration(progress);
@@ -270,7 +270,7 @@ TEST_F(SessionTest, TheCatalogueEndIsTakenAroundThisRingsSeed) {
 // whatever edges the user chose; they stay chosen. Live edges with rule 1
 // would keep column 0 dead; on the ring it comes alive.
 TEST_F(SessionTest, TheCatalogueEndIsGrownOnTheRing) {
-    session.SetEdges(Edges::Live);
+    session.settings().SetEdges(Edges::Live);
     CatalogueStage stage;
     stage.automaton.SetRule(1);
     stage.automaton.ComputeNextGeneration(progress);

@@ -162,7 +162,7 @@ TEST_F(DialogTest, PictureSitsInsideItsFrame) {
 }
 
 TEST_F(DialogTest, StepDisablesTheGroupUntilTheNewGenerationIsShown) {
-    dialog->Controller().IdleSession().SetRule(90);
+    dialog->Controller().IdleSession().settings().SetRule(90);
     dialog->Controller().Refresh();
     Button(IdStep)->click();
     EXPECT_TRUE(GroupDisabled());
@@ -305,8 +305,8 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstBadFieldWithItsMessage) {
         {"9", "8", "", "Please enter an integer.", IdRuleNumber, 9, 8, 0},
     };
     for (const Case& c : cases) {
-        dialog->Controller().IdleSession().SetPaintColor({});
-        dialog->Controller().IdleSession().SetRule(0);
+        dialog->Controller().IdleSession().picture().SetPaintColor({});
+        dialog->Controller().IdleSession().settings().SetRule(0);
         Field(IdRed)->setText(c.red);
         Field(IdGreen)->setText(c.green);
         Field(IdBlue)->setText("0");
@@ -344,7 +344,7 @@ TEST_F(DialogTest, WritingLeavesAnUnchangedFieldAlone) {
     QLineEdit* red = Field(IdRed);
     red->setText("7");
     red->setSelection(0, 1);
-    dialog->Controller().IdleSession().SetPaintColor({7, 0, 0});
+    dialog->Controller().IdleSession().picture().SetPaintColor({7, 0, 0});
     dialog->Controller().Refresh();
     EXPECT_EQ(red->selectedText(), "7");
 
@@ -391,7 +391,7 @@ TEST_F(DialogTest, ZoomStopsAtItsLimitsWithoutARedraw) {
 
 TEST_F(DialogTest, ZoomOutClampsTheOffsetBeforeRedrawing) {
     NullProgress quiet;
-    dialog->Controller().IdleSession().ShowAt(4, 1000, 0, quiet);  // as far right as zoom 4 goes
+    dialog->Controller().IdleSession().picture().ShowAt(4, 1000, 0, quiet);  // as far right as zoom 4 goes
     Button(IdZoomOut)->click();
     EXPECT_EQ(Text(IdZoomReadout), "x3");
     EXPECT_EQ(InSession([](const Automaton&, const View& v) { return v.offsetX; }), W - W / 3);

@@ -234,7 +234,7 @@ TEST_F(ExportCommandsTest, GenerateDuringAutoEndsTheRunFirst) {
 // same cells from it, and "Paste recipe" grows the same picture again after
 // the window has moved on.
 TEST_F(ExportCommandsTest, ACopiedRecipeRedrawsThePictureAndPastesBack) {
-    dialog->Controller().IdleSession().ChooseFirstRow(FirstRow::Mode::Random);
+    dialog->Controller().IdleSession().settings().ChooseFirstRow(FirstRow::Mode::Random);
     dialog->Controller().SetRule(110);  // grows a screenful from a fresh random row
     WaitIdle();
     const std::vector<ColorValue> grown = dialog->Controller().IdleSession().automaton().Colours();

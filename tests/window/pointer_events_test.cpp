@@ -29,7 +29,7 @@ protected:
     }
     void SetOffsets(int zoom, int x, int y) {
         NullProgress quiet;
-        dialog->Controller().IdleSession().ShowAt(zoom, x, y, quiet);
+        dialog->Controller().IdleSession().picture().ShowAt(zoom, x, y, quiet);
     }
     int OffsetX() {
         return InSession([](const Automaton&, const View& v) { return v.offsetX; });
@@ -147,7 +147,7 @@ TEST_F(PointerEventsTest, EventsOverADisabledControlAreTheWindows) {
 
 TEST_F(PointerEventsTest, ReleaseLessThanACellAwayStillRedraws) {
     SetOffsets(4, 0, 0);
-    dialog->Controller().IdleSession().SetRule(255);
+    dialog->Controller().IdleSession().settings().SetRule(255);
     NullProgress quiet;
     dialog->Controller().IdleSession().Advance(quiet);  // row 1 all live, not drawn yet
     ASSERT_NE(SurfacePixel(4, 4), LiveColor);
