@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/first_row.h"
@@ -154,6 +157,13 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
         {"30 --cycle=yes", "--cycle takes no value"},
         {"30 --cycle --edges open", "--cycle cannot be used with --edges open: an unbounded line need never repeat"},
         {"30 --flip 3 --cycle", "--cycle cannot be used with --flip: a cycle is sought in one run"},
+        {"30 --summary=yes", "--summary takes no value"},
+        {"30 --summary --cycle", "--summary cannot be used with --cycle"},
+        {"30 --summary --flip 3@5", "--summary cannot be used with --flip: its measures are those of one run"},
+        {"30 --summary --generations 1",
+         "--summary needs 2 generations or more: the mutual information pairs each with the next"},
+        {"--summary --recipe 'rule=30 generations=1'",
+         "--summary needs 2 generations or more: the mutual information pairs each with the next"},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
@@ -279,6 +289,87 @@ TEST(MeasureCliTest, CycleLinesAsBruteForce) {
             }
 }
 
+// The entropy in bits of states counted in a map.
+double EntropyOfCounts(const std::map<int, int>& counts) {
+    double total = 0, entropy = 0;
+    for (const auto& [_, n] : counts) total += n;
+    for (const auto& [_, n] : counts) entropy -= n / total * std::log2(n / total);
+    return entropy;
+}
+
+// The summary's two figures from the model's rows of generations from ..
+// from + generations - 1: each column's entropy, and H(a) + H(b) - H(a, b)
+// of its pairs of a generation and the next, averaged over the columns.
+std::pair<double, double> ModelSummary(int rule, const std::vector<std::uint8_t>& first, Edges edges, int from,
+                                       int generations) {
+    test::MeasuresRun run(first, edges);
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int generation = 0; generation < from + generations; ++generation) {
+        if (generation > 0) run.Step(rule);
+        if (generation >= from) rows.push_back(run.Row());
+    }
+    double entropy = 0, information = 0;
+    for (int x = 0; x < run.Width(); ++x) {
+        std::map<int, int> states, a, b, ab;
+        for (std::size_t t = 0; t < rows.size(); ++t) ++states[rows[t][x]];
+        for (std::size_t t = 0; t + 1 < rows.size(); ++t) {
+            ++a[rows[t][x]];
+            ++b[rows[t + 1][x]];
+            ++ab[2 * rows[t][x] + rows[t + 1][x]];
+        }
+        entropy += EntropyOfCounts(states);
+        information += EntropyOfCounts(a) + EntropyOfCounts(b) - EntropyOfCounts(ab);
+    }
+    return {entropy / run.Width(), information / run.Width()};
+}
+
+// --summary's lines are the model's figures to six decimals, over the
+// generations the table would show; a recipe's flip is left aside.
+TEST(MeasureCliTest, TheSummaryIsThePlainModels) {
+    const struct {
+        int rule, width, generations, from;
+        std::string start;
+        FirstRow first;
+    } cases[] = {
+        {30, 41, 49, 0, "", {}},
+        {110, 65, 50, 0, "--start random --seed 5 --density 30", {FirstRow::Mode::Random, 30, 5, ""}},
+        {73, 130, 2, 0, "--start 1101", {FirstRow::Mode::Pattern, 50, 0, "1101"}},
+        {204, 70, 30, 0, "--start random --seed 8", {FirstRow::Mode::Random, 50, 8, ""}},
+        {90, 1, 50, 0, "", {}},
+        {45, 64, 40, 25, "--start random --seed 9", {FirstRow::Mode::Random, 50, 9, ""}},
+        {110, 23, 10, 30003, "--start random --seed 2", {FirstRow::Mode::Random, 50, 2, ""}},
+    };
+    test::TempFolder folder;
+    for (const Edges edges : AllEdges)
+        for (const auto& c : cases) {
+            const std::string arguments = std::to_string(c.rule) + " --summary --width " + std::to_string(c.width) +
+                                          " --generations " + std::to_string(c.generations) + " --generation " +
+                                          std::to_string(c.from) + " --edges " + std::string(EdgesName(edges)) +
+                                          " " + c.start;
+            SCOPED_TRACE(arguments);
+            const Outcome run = Measure(arguments, folder);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            double entropy = -1, information = -1;
+            char end = 0;
+            ASSERT_EQ(std::sscanf(run.out.c_str(), "cell_entropy %lf\nmutual_information %lf%c", &entropy,
+                                  &information, &end),
+                      3)
+                << run.out;
+            EXPECT_EQ(end, '\n');
+            const auto [modelEntropy, modelInformation] =
+                ModelSummary(c.rule, FirstRowCells(c.first, c.width), edges, c.from, c.generations);
+            EXPECT_EQ(run.out, "cell_entropy " + Fixed6(entropy) + "\nmutual_information " + Fixed6(information) + "\n");
+            EXPECT_NEAR(entropy, modelEntropy, 5.1e-7);
+            EXPECT_NEAR(information, modelInformation, 5.1e-7);
+            if (c.rule == 204) {
+                EXPECT_EQ(run.out, "cell_entropy 0.000000\nmutual_information 0.000000\n");
+            }
+        }
+    EXPECT_EQ(Measure("--recipe 'rule=30 width=41 flip=3@2' --summary", folder).out,
+              Measure("30 --width 41 --summary", folder).out);
+}
+
 TEST(MeasureCliTest, AFreshSeedIsPrintedAndReproducesTheRun) {
     test::TempFolder folder;
     const Outcome first = Measure("30 --width 80 --generations 3 --start random", folder);
@@ -300,6 +391,7 @@ TEST(MeasureCliTest, OutputErrorsExitOne) {
     } cases[] = {
         {"30", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
         {"30 --width 64 --cycle", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
+        {"30 --summary", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
         {"30 --width 1048576 --generations 100", ">/dev/full",
          "brindle-measure: cannot write to standard output: the disk is full\n"},
         {"30", ">&-", "brindle-measure: cannot write to standard output: "},
