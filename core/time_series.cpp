@@ -89,12 +89,19 @@ double MutualInformationOf(const ColumnTally& tally, std::int64_t pairs) {
 }
 
 template <class Cell>
-std::optional<GridCell> FirstCellNeither0Nor1(const CellGrid<Cell>& grid) {
+std::optional<GridCell> FirstCellNeither0Nor1(const CellGrid<Cell>& grid,
+                                              const std::function<void(std::int64_t cells)>& working) {
+    std::int64_t told = 0;
     for (std::int64_t t = 0; t < grid.generations; ++t) {
         const Cell* row = grid.data + t * grid.generationStep;
         for (std::int64_t x = 0; x < grid.columns; ++x) {
             const Cell cell = row[x * grid.columnStep];
             if (cell != 0 && cell != 1) return GridCell{t, x};
+        }
+        const std::int64_t done = (t + 1) * grid.columns;
+        if (working && done - told >= CellsBetweenCalls) {
+            told = done;
+            working(done);
         }
     }
     return std::nullopt;
@@ -112,7 +119,8 @@ double AverageMutualInformation(const CellGrid<Cell>& grid, std::int64_t distanc
 }
 
 #define BRINDLE_CELL_GRID(Cell)                                                                             \
-    template std::optional<GridCell> FirstCellNeither0Nor1(const CellGrid<Cell>&);                          \
+    template std::optional<GridCell> FirstCellNeither0Nor1(const CellGrid<Cell>&,                           \
+                                                           const std::function<void(std::int64_t)>&);       \
     template double AverageCellEntropy(const CellGrid<Cell>&, const std::function<void(std::int64_t)>&);    \
     template double AverageMutualInformation(const CellGrid<Cell>&, std::int64_t,                           \
                                              const std::function<void(std::int64_t)>&);

@@ -52,8 +52,10 @@ struct GridCell {
     std::int64_t generation = 0;
     std::int64_t column = 0;
 };
+// `working` as the measures' below.
 template <class Cell>
-std::optional<GridCell> FirstCellNeither0Nor1(const CellGrid<Cell>& grid);
+std::optional<GridCell> FirstCellNeither0Nor1(const CellGrid<Cell>& grid,
+                                              const std::function<void(std::int64_t cells)>& working = {});
 
 // The measures of a grid of at least one generation and one column, its
 // cells 0 and 1, read in place a band of columns at a time: the memory
