@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 #include "core/bit_ring.h"
 #include "core/cell_bytes.h"
 #include "core/first_row.h"
+#include "tests/support/time_series_model.h"
 
 namespace brindle {
 namespace {
@@ -60,31 +60,14 @@ RunCells Unpacked(const std::vector<std::vector<std::uint64_t>>& rows, int width
     return run;
 }
 
-// Entropy in bits of a distribution given by its counts.
-double EntropyOfCounts(const std::map<int, int>& counts) {
-    double total = 0, entropy = 0;
-    for (const auto& [_, n] : counts) total += n;
-    for (const auto& [_, n] : counts) entropy -= n / total * std::log2(n / total);
-    return entropy;
-}
-
-// The measures as defined, column by column: entropies of counted states,
-// and H(a) + H(b) - H(a, b) over the pairs.
-std::pair<double, double> PlainMeasures(const RunCells& run, std::int64_t distance) {
-    double entropy = 0, information = 0;
-    for (std::int64_t x = 0; x < run.columns; ++x) {
-        auto cell = [&](std::int64_t t) { return int{run.cells[static_cast<std::size_t>(t * run.columns + x)]}; };
-        std::map<int, int> states, a, b, ab;
-        for (std::int64_t t = 0; t < run.generations; ++t) ++states[cell(t)];
-        for (std::int64_t t = 0; t + distance < run.generations; ++t) {
-            ++a[cell(t)];
-            ++b[cell(t + distance)];
-            ++ab[2 * cell(t) + cell(t + distance)];
-        }
-        entropy += EntropyOfCounts(states);
-        information += EntropyOfCounts(a) + EntropyOfCounts(b) - EntropyOfCounts(ab);
+// The run's rows, one vector of cells a generation.
+std::vector<std::vector<std::uint8_t>> Rows(const RunCells& run) {
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (std::int64_t t = 0; t < run.generations; ++t) {
+        const auto row = run.cells.begin() + t * run.columns;
+        rows.emplace_back(row, row + run.columns);
     }
-    return {entropy / run.columns, information / run.columns};
+    return rows;
 }
 
 // The entropy in bits of a state live with probability p.
@@ -164,7 +147,8 @@ TEST(TimeSeriesTest, GridAndSeriesAreThePlainCount) {
                          std::to_string(distance));
             const auto rows = SteppedRows(c.rule, c.width, c.generations, 3);
             const RunCells run = Unpacked(rows, c.width);
-            const auto [entropy, information] = PlainMeasures(run, distance);
+            const auto [entropy, information] =
+                test::MeasureModelTimeSeries(Rows(run), static_cast<std::size_t>(distance));
             EXPECT_NEAR(AverageCellEntropy(run.Grid()), entropy, 1e-12);
             EXPECT_NEAR(AverageMutualInformation(run.Grid(), distance), information, 1e-12);
 

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/first_row.h"
@@ -18,6 +15,7 @@
 #include "measure/options.h"
 #include "tests/support/measures_model.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_series_model.h"
 
 namespace brindle {
 namespace {
@@ -289,38 +287,16 @@ TEST(MeasureCliTest, CycleLinesAsBruteForce) {
             }
 }
 
-// The entropy in bits of states counted in a map.
-double EntropyOfCounts(const std::map<int, int>& counts) {
-    double total = 0, entropy = 0;
-    for (const auto& [_, n] : counts) total += n;
-    for (const auto& [_, n] : counts) entropy -= n / total * std::log2(n / total);
-    return entropy;
-}
-
-// The summary's two figures from the model's rows of generations from ..
-// from + generations - 1: each column's entropy, and H(a) + H(b) - H(a, b)
-// of its pairs of a generation and the next, averaged over the columns.
-std::pair<double, double> ModelSummary(int rule, const std::vector<std::uint8_t>& first, Edges edges, int from,
-                                       int generations) {
+// The model's rows of generations from .. from + generations - 1.
+std::vector<std::vector<std::uint8_t>> ModelRows(int rule, const std::vector<std::uint8_t>& first, Edges edges,
+                                                 int from, int generations) {
     test::MeasuresRun run(first, edges);
     std::vector<std::vector<std::uint8_t>> rows;
     for (int generation = 0; generation < from + generations; ++generation) {
         if (generation > 0) run.Step(rule);
         if (generation >= from) rows.push_back(run.Row());
     }
-    double entropy = 0, information = 0;
-    for (int x = 0; x < run.Width(); ++x) {
-        std::map<int, int> states, a, b, ab;
-        for (std::size_t t = 0; t < rows.size(); ++t) ++states[rows[t][x]];
-        for (std::size_t t = 0; t + 1 < rows.size(); ++t) {
-            ++a[rows[t][x]];
-            ++b[rows[t + 1][x]];
-            ++ab[2 * rows[t][x] + rows[t + 1][x]];
-        }
-        entropy += EntropyOfCounts(states);
-        information += EntropyOfCounts(a) + EntropyOfCounts(b) - EntropyOfCounts(ab);
-    }
-    return {entropy / run.Width(), information / run.Width()};
+    return rows;
 }
 
 // --summary's lines are the model's figures to six decimals, over the
@@ -357,11 +333,11 @@ TEST(MeasureCliTest, TheSummaryIsThePlainModels) {
                       3)
                 << run.out;
             EXPECT_EQ(end, '\n');
-            const auto [modelEntropy, modelInformation] =
-                ModelSummary(c.rule, FirstRowCells(c.first, c.width), edges, c.from, c.generations);
+            const test::ModelTimeSeries model = test::MeasureModelTimeSeries(
+                ModelRows(c.rule, FirstRowCells(c.first, c.width), edges, c.from, c.generations), 1);
             EXPECT_EQ(run.out, "cell_entropy " + Fixed6(entropy) + "\nmutual_information " + Fixed6(information) + "\n");
-            EXPECT_NEAR(entropy, modelEntropy, 5.1e-7);
-            EXPECT_NEAR(information, modelInformation, 5.1e-7);
+            EXPECT_NEAR(entropy, model.entropy, 5.1e-7);
+            EXPECT_NEAR(information, model.information, 5.1e-7);
             if (c.rule == 204) {
                 EXPECT_EQ(run.out, "cell_entropy 0.000000\nmutual_information 0.000000\n");
             }
