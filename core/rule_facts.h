@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace brindle {
@@ -44,6 +45,10 @@ constexpr int ComplementRule(int rule) {
 }
 
 constexpr int MirrorComplementRule(int rule) { return MirrorRule(ComplementRule(rule)); }
+
+// Langton's lambda: the share of the eight neighbourhoods to which the rule
+// (0..255) gives a live cell, popcount(rule) / 8.
+constexpr double LangtonLambda(int rule) { return std::popcount(static_cast<unsigned>(rule & 255)) / 8.0; }
 
 constexpr int ClassRepresentative(int rule) {
     int smallest = rule;

@@ -1,7 +1,7 @@
 // brindle-measure: a run's measures a generation (live cells, density,
-// neighbourhood entropy, the difference a flipped cell makes) as CSV, or
-// its cycle, for scripts. Rows are stepped and measured one at a time, so
-// memory follows the width.
+// neighbourhood entropy, the difference a flipped cell makes) as CSV, its
+// cycle, or its columns' time-series measures, for scripts. Rows are
+// stepped and measured one at a time, so memory follows the width.
 
 #include <unistd.h>
 
@@ -34,7 +34,9 @@ int Measure(MeasureOptions options) {
     }
     BlockOutput out(STDOUT_FILENO);
     if (options.recipeComment) out.Text("# " + FormatRecipe(RecipeOf(options)) + "\n");  // the seed drawn in it
-    const int cause = options.cycle ? WriteCycleLine(options, out) : WriteMeasureTable(options, out);
+    const int cause = options.cycle     ? WriteCycleLine(options, out)
+                      : options.summary ? WriteSummaryLines(options, out)
+                                        : WriteMeasureTable(options, out);
     if (cause == 0) return 0;
     Say("cannot write to standard output: " + CauseInWords(cause));
     return 1;

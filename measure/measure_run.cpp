@@ -1,5 +1,6 @@
 #include "measure/measure_run.h"
 
+#include <charconv>
 #include <functional>
 #include <optional>
 #include <span>
@@ -30,6 +31,11 @@ LineEngine FirstRun(const MeasureOptions& options) {
     if (options.flip)
         run.SetFlip({FlipColumns(*options.flip, options.width, options.firstRow), options.flip->generation});
     return run;
+}
+
+void WriteFixed6(BlockOutput& out, double value) {
+    char digits[48];
+    out.Text({digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr});
 }
 
 }  // namespace
@@ -85,6 +91,27 @@ int WriteCycleLine(const MeasureOptions& options, BlockOutput& out) {
         out.Whole(options.generations);
         out.Text(" generations");
     }
+    out.Text("\n");
+    return out.Flush();
+}
+
+ColumnSeries RunSeries(const MeasureOptions& options, const std::function<void(std::int64_t stepped)>& stepped) {
+    LineEngine run(FirstRing(options), options.rule);
+    run.StepOn(options.generation, {}, stepped);
+    ColumnSeries series(run.Line().Width(), 1);
+    for (std::int64_t generation = 0; generation < options.generations; ++generation) {
+        if (generation > 0) run.Step();
+        series.See(run.Line().Words());
+    }
+    return series;
+}
+
+int WriteSummaryLines(const MeasureOptions& options, BlockOutput& out) {
+    const ColumnSeries series = RunSeries(options);
+    out.Text("cell_entropy ");
+    WriteFixed6(out, series.AverageCellEntropy());
+    out.Text("\nmutual_information ");
+    WriteFixed6(out, series.AverageMutualInformation());
     out.Text("\n");
     return out.Flush();
 }

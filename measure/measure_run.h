@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/measures.h"
+#include "core/time_series.h"
 #include "measure/block_output.h"
 #include "measure/options.h"
 
@@ -32,5 +33,14 @@ int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out);
 // The run's cycle line: "transient T period P", or "none within N
 // generations" when row T+P is not among them. Edges other than open.
 int WriteCycleLine(const MeasureOptions& options, BlockOutput& out);
+
+// The time-series measures of generations G .. G+N-1 of the run (N >= 2),
+// at distance 1, the rows seen as they are stepped. `stepped` as
+// MeasureRun's. The flip is left aside.
+ColumnSeries RunSeries(const MeasureOptions& options, const std::function<void(std::int64_t stepped)>& stepped = {});
+
+// The run's summary lines, each to six decimals: "cell_entropy X" and
+// "mutual_information X".
+int WriteSummaryLines(const MeasureOptions& options, BlockOutput& out);
 
 }  // namespace brindle

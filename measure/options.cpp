@@ -12,7 +12,8 @@ const char* const MeasureUsage =
     "Usage: brindle-measure RULE [--width N] [--generations N] [--generation G]\n"
     "                       [--edges E] [--start single|random|PATTERN]\n"
     "                       [--density PERCENT] [--seed S] [--flip X[,Y...][@G]]\n"
-    "                       [--cycle] [--recipe LINE | --recipe-from PICTURE.png]\n"
+    "                       [--cycle | --summary]\n"
+    "                       [--recipe LINE | --recipe-from PICTURE.png]\n"
     "                       [--recipe-comment]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
     "cells (default 372) and writes, as CSV on standard output, a line for each\n"
@@ -48,6 +49,12 @@ const char* const MeasureUsage =
     "                   for the smallest T and P, when row T + P is among the\n"
     "                   generations, else 'none within N generations'; not with\n"
     "                   --edges open or --flip (a recipe's flip is left aside)\n"
+    "  --summary        writes instead two lines for the generations measured (2\n"
+    "                   or more): 'cell_entropy X', the entropy in bits of a\n"
+    "                   column's states over them, and 'mutual_information X', in\n"
+    "                   bits between a column's state and its next, each averaged\n"
+    "                   over the columns, six decimals; not with --flip (a\n"
+    "                   recipe's flip is left aside)\n"
     "  --recipe LINE    the run as a recipe line, e.g. 'rule=110 width=372\n"
     "                   edges=ring start=random density=50 seed=42 generation=0':\n"
     "                   RULE may then be left out, and the options given\n"
@@ -65,7 +72,7 @@ namespace {
 
 const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
                          "--flip", "--recipe", "--recipe-from"},
-                        {"--cycle", "--recipe-comment"}};
+                        {"--cycle", "--summary", "--recipe-comment"}};
 
 RunFields Run(MeasureOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
@@ -130,6 +137,12 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
         return "--cycle cannot be used with --edges open: an unbounded line need never repeat";
     if (options.cycle && later.flip) return "--cycle cannot be used with --flip: a cycle is sought in one run";
     if (options.cycle) options.flip.reset();  // a recipe's: the cycle is the run's own
+    if (options.summary && options.cycle) return "--summary cannot be used with --cycle";
+    if (options.summary && later.flip)
+        return "--summary cannot be used with --flip: its measures are those of one run";
+    if (options.summary && options.generations < 2)
+        return "--summary needs 2 generations or more: the mutual information pairs each with the next";
+    if (options.summary) options.flip.reset();
     return std::nullopt;
 }
 
@@ -143,6 +156,7 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     if (auto error = TakePictureRecipe(line)) return MeasureUsageError{std::move(*error)};
     MeasureOptions options;
     options.cycle = line.switches.count("--cycle") != 0;
+    options.summary = line.switches.count("--summary") != 0;
     options.recipeComment = line.switches.count("--recipe-comment") != 0;
     Later later;
     bool ruleGiven = false, generationsGiven = false;

@@ -38,6 +38,9 @@ struct MeasureOptions {
     std::optional<FlipAt> flip;
     // The cycle instead of the table.
     bool cycle = false;
+    // The run's time-series measures (cell entropy, mutual information at
+    // distance 1) instead of the table.
+    bool summary = false;
     // A comment line "# " and the run's recipe above what is written.
     bool recipeComment = false;
 };

@@ -30,6 +30,8 @@
 #include "core/line_engine.h"
 #include "core/predecessors.h"
 #include "core/recipe.h"
+#include "core/rule_facts.h"
+#include "core/time_series.h"
 #include "export/bit_picture.h"
 #include "measure/measure_run.h"
 #include "measure/options.h"
@@ -383,6 +385,51 @@ py::bytes CellsPng(const py::array_t<std::uint8_t, py::array::c_style | py::arra
     return png;
 }
 
+// The average over the columns of a run's cell entropy (distance 0) or of
+// its mutual information at the distance, read where the array lies: its
+// cells of type Cell, checked to be 0 and 1 first.
+template <class Cell>
+double ColumnMeasureOf(const py::array& cells, std::int64_t distance) {
+    const auto itemSize = static_cast<py::ssize_t>(sizeof(Cell));
+    if (cells.strides(0) % itemSize != 0 || cells.strides(1) % itemSize != 0)
+        throw py::value_error("cells must lie aligned in memory");
+    const CellGrid<Cell> grid{static_cast<const Cell*>(cells.data()), cells.shape(0), cells.shape(1),
+                              cells.strides(0) / itemSize, cells.strides(1) / itemSize};
+    std::optional<GridCell> wrong;
+    const double measure = WithoutTheGil([&](InterruptCheck& check) {
+        const auto working = [&](std::int64_t) { check(); };
+        wrong = FirstCellNeither0Nor1(grid, working);
+        if (wrong) return 0.0;
+        return distance == 0 ? AverageCellEntropy(grid, working) : AverageMutualInformation(grid, distance, working);
+    });
+    if (wrong) {
+        const Cell value = grid.data[wrong->generation * grid.generationStep + wrong->column * grid.columnStep];
+        throw py::value_error("cells must hold only 0 and 1, not " + std::to_string(value) + " (generation " +
+                              std::to_string(wrong->generation) + ", cell " + std::to_string(wrong->column) + ")");
+    }
+    return measure;
+}
+
+// As ColumnMeasureOf for a non-empty two-dimensional array of integers in
+// the machine's byte order (the package makes it so), read as its type is.
+double ColumnMeasure(const py::array& cells, std::int64_t distance) {
+    if (cells.ndim() != 2 || cells.size() == 0)
+        throw py::value_error("cells must be a non-empty two-dimensional array of 0 and 1");
+    if (distance < 0 || (distance > 0 && distance >= cells.shape(0)))
+        throw py::value_error("distance must be from 1 to the generations less 1");
+    const char kind = cells.dtype().kind();
+    const auto size = cells.itemsize();
+    if (kind == 'u' && size == 1) return ColumnMeasureOf<std::uint8_t>(cells, distance);
+    if (kind == 'i' && size == 1) return ColumnMeasureOf<std::int8_t>(cells, distance);
+    if (kind == 'i' && size == 2) return ColumnMeasureOf<std::int16_t>(cells, distance);
+    if (kind == 'u' && size == 2) return ColumnMeasureOf<std::uint16_t>(cells, distance);
+    if (kind == 'i' && size == 4) return ColumnMeasureOf<std::int32_t>(cells, distance);
+    if (kind == 'u' && size == 4) return ColumnMeasureOf<std::uint32_t>(cells, distance);
+    if (kind == 'i' && size == 8) return ColumnMeasureOf<std::int64_t>(cells, distance);
+    if (kind == 'u' && size == 8) return ColumnMeasureOf<std::uint64_t>(cells, distance);
+    throw py::type_error("cells must hold the integers 0 and 1");
+}
+
 }  // namespace
 }  // namespace brindle
 
@@ -398,6 +445,8 @@ PYBIND11_MODULE(_core, module) {
     module.def("basins", &BasinKinds);
     module.def("parse_recipe", &ParseRecipeLine);
     module.def("cells_png", &CellsPng);
+    module.def("column_measure", &ColumnMeasure);
+    module.def("langton_lambda", [](int rule) { return LangtonLambda(RuleOf(rule)); });
     // The bounds of the numbers the readers take, by keyword: (least, most).
     py::dict bounds;
     bounds["rule"] = py::make_tuple(0, 255);

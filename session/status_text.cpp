@@ -1,5 +1,7 @@
 #include "session/status_text.h"
 
+#include <charconv>
+
 #include "core/available_memory.h"
 #include "core/rule_facts.h"
 
@@ -30,6 +32,12 @@ std::string RuleFacts(int rule) {
     return "Rule " + std::to_string(rule) + ": mirror " + std::to_string(MirrorRule(rule)) + ", complement " +
            std::to_string(ComplementRule(rule)) + ", both " + std::to_string(MirrorComplementRule(rule)) +
            "; class of " + std::to_string(ClassRepresentative(rule));
+}
+
+std::string RuleFactsWithLambda(int rule) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, LangtonLambda(rule)).ptr;
+    return RuleFacts(rule) + "; lambda " + std::string(digits, end);
 }
 
 std::string StatusText(const SessionFields& fields) {

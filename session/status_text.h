@@ -10,6 +10,10 @@ namespace brindle {
 
 // "Rule 30: mirror 86, complement 135, both 149; class of 30".
 std::string RuleFacts(int rule);
+// RuleFacts and the rule's Langton lambda, as the atlas's tooltip shows
+// them: "Rule 110: mirror 124, complement 137, both 193; class of 110;
+// lambda 0.625" (0 and 1 without a point).
+std::string RuleFactsWithLambda(int rule);
 
 // The status line's first three rows: the rule's facts; the first row;
 // the speed, the edges and, when the user set it, the ring's width.

@@ -125,7 +125,7 @@ void RuleAtlas::ShowClassesOnly(bool only) {
     ChooseRules();
 }
 
-QString RuleAtlas::Facts(int rule) { return QString::fromStdString(RuleFacts(rule)); }
+QString RuleAtlas::Facts(int rule) { return QString::fromStdString(RuleFactsWithLambda(rule)); }
 
 QString RuleAtlas::Label(int rule, bool withEquivalents) {
     if (!withEquivalents) return QString::number(rule);

@@ -54,7 +54,7 @@ public:
     const std::vector<int>& Rules() const { return rules_; }
     // The rule whose thumbnail lies under a position, if any.
     std::optional<int> RuleAt(QPoint at) const;
-    // "Rule 30: mirror 86, complement 135, both 149; class of 30".
+    // "Rule 30: mirror 86, complement 135, both 149; class of 30; lambda 0.5".
     static QString Facts(int rule);
     // The label over a rule's thumbnail: "30", or with its equivalents on
     // a second line, "30\n86 135 149".

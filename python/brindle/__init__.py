@@ -37,9 +37,12 @@ __all__ = [
     "Recipe",
     "Run",
     "basins",
+    "cell_entropy",
     "cycle",
     "is_garden_of_eden",
+    "langton_lambda",
     "measure",
+    "mutual_information",
     "png",
     "predecessors",
     "run",
@@ -446,3 +449,61 @@ def basins(rule, width, *, edges="ring"):
         kinds[name] = figures[:, k]
     kinds["attractor"] = attractors
     return kinds
+
+
+def _run_cells(cells):
+    """cells as a two-dimensional array of integers that the engine reads
+    where it lies: copied only when it cannot be (another byte order, cells
+    not aligned)."""
+    array = _np.asarray(cells)
+    if array.ndim != 2 or array.size == 0:
+        raise ValueError("cells must be a non-empty two-dimensional array of 0 and 1 (generations x cells), "
+                         f"not one of shape {array.shape}")
+    if array.dtype.kind not in "iu":
+        raise TypeError(f"cells must hold the integers 0 and 1, not {array.dtype} values")
+    if not array.dtype.isnative or not array.flags.aligned:
+        array = array.astype(array.dtype.newbyteorder("="))
+    return array
+
+
+def cell_entropy(cells):
+    """The average cell entropy of a run, in bits (0 to 1): for each column
+    of `cells`, the Shannon entropy of its states over the generations,
+    -p log2 p - (1-p) log2 (1-p) for the share p of them live (0 for p 0
+    or 1), averaged over the columns.
+
+    cells: a two-dimensional array of 0 and 1, generations x cells, as
+    run() returns, or any numpy array of integers of any layout (read
+    where it lies, not copied). Ctrl+C stops it.
+
+    >>> cell_entropy([[0, 1], [1, 1], [0, 1], [1, 1]])
+    0.5
+    """
+    return _core.column_measure(_run_cells(cells), 0)
+
+
+def mutual_information(cells, distance=1):
+    """The average mutual information of a run's cells across `distance`
+    generations, in bits (0 to 1): for each column of `cells`, H(a) + H(b)
+    - H(a, b) for its state a at generation t and b at t + distance, over
+    the pairs t = 0 .. G-1-distance of its G generations, averaged over the
+    columns. distance: 1 to G - 1. cells as for cell_entropy().
+
+    >>> mutual_information([[0], [1], [0], [1], [0]])
+    1.0
+    """
+    array = _run_cells(cells)
+    generations = array.shape[0]
+    if generations < 2:
+        raise ValueError(f"mutual_information needs cells of 2 generations or more, not {generations}")
+    return _core.column_measure(array, _whole("distance", distance, low=1, high=generations - 1))
+
+
+def langton_lambda(rule):
+    """Langton's lambda of rule (0 to 255): the share of the eight
+    neighbourhoods to which it gives a live cell, popcount(rule) / 8.
+
+    >>> langton_lambda(110)
+    0.625
+    """
+    return _core.langton_lambda(_whole("rule", rule))

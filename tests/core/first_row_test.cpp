@@ -25,6 +25,20 @@ TEST(RuleFactsTest, EquivalentRulesOfKnownRules) {
     }
 }
 
+// Lambda counts the live outputs; a mirror keeps them, a complement
+// turns each over.
+TEST(RuleFactsTest, LangtonLambdaIsTheShareOfLiveOutputs) {
+    const struct {
+        int rule;
+        double lambda;
+    } cases[] = {{0, 0}, {255, 1}, {30, 0.5}, {110, 0.625}, {1, 0.125}, {128, 0.125}, {254, 0.875}, {204, 0.5}};
+    for (const auto& c : cases) EXPECT_EQ(LangtonLambda(c.rule), c.lambda) << c.rule;
+    for (int rule = 0; rule < 256; ++rule) {
+        EXPECT_EQ(LangtonLambda(MirrorRule(rule)), LangtonLambda(rule)) << rule;
+        EXPECT_EQ(LangtonLambda(ComplementRule(rule)), 1 - LangtonLambda(rule)) << rule;
+    }
+}
+
 TEST(RuleFactsTest, EightyEightClassesEachRepresentedByItsSmallestRule) {
     std::set<int> representatives;
     for (int rule = 0; rule < 256; ++rule) {

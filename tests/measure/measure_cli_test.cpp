@@ -15,6 +15,7 @@
 #include "measure/options.h"
 #include "tests/support/measures_model.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_series_model.h"
 
 namespace brindle {
 namespace {
@@ -157,6 +158,13 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
         {"30 --cycle=yes", "--cycle takes no value"},
         {"30 --cycle --edges open", "--cycle cannot be used with --edges open: an unbounded line need never repeat"},
         {"30 --flip 3 --cycle", "--cycle cannot be used with --flip: a cycle is sought in one run"},
+        {"30 --summary=yes", "--summary takes no value"},
+        {"30 --summary --cycle", "--summary cannot be used with --cycle"},
+        {"30 --summary --flip 3@5", "--summary cannot be used with --flip: its measures are those of one run"},
+        {"30 --summary --generations 1",
+         "--summary needs 2 generations or more: the mutual information pairs each with the next"},
+        {"--summary --recipe 'rule=30 generations=1'",
+         "--summary needs 2 generations or more: the mutual information pairs each with the next"},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
@@ -300,6 +308,65 @@ TEST(MeasureCliTest, CycleLinesAsBruteForce) {
             }
 }
 
+// The model's rows of generations from .. from + generations - 1.
+std::vector<std::vector<std::uint8_t>> ModelRows(int rule, const std::vector<std::uint8_t>& first, Edges edges,
+                                                 int from, int generations) {
+    test::MeasuresRun run(first, edges);
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int generation = 0; generation < from + generations; ++generation) {
+        if (generation > 0) run.Step(rule);
+        if (generation >= from) rows.push_back(run.Row());
+    }
+    return rows;
+}
+
+// --summary's lines are the model's figures to six decimals, over the
+// generations the table would show; a recipe's flip is left aside.
+TEST(MeasureCliTest, TheSummaryIsThePlainModels) {
+    const struct {
+        int rule, width, generations, from;
+        std::string start;
+        FirstRow first;
+    } cases[] = {
+        {30, 41, 49, 0, "", {}},
+        {110, 65, 50, 0, "--start random --seed 5 --density 30", {FirstRow::Mode::Random, 30, 5, ""}},
+        {73, 130, 2, 0, "--start 1101", {FirstRow::Mode::Pattern, 50, 0, "1101"}},
+        {204, 70, 30, 0, "--start random --seed 8", {FirstRow::Mode::Random, 50, 8, ""}},
+        {90, 1, 50, 0, "", {}},
+        {45, 64, 40, 25, "--start random --seed 9", {FirstRow::Mode::Random, 50, 9, ""}},
+        {110, 23, 10, 30003, "--start random --seed 2", {FirstRow::Mode::Random, 50, 2, ""}},
+    };
+    test::TempFolder folder;
+    for (const Edges edges : AllEdges)
+        for (const auto& c : cases) {
+            const std::string arguments = std::to_string(c.rule) + " --summary --width " + std::to_string(c.width) +
+                                          " --generations " + std::to_string(c.generations) + " --generation " +
+                                          std::to_string(c.from) + " --edges " + std::string(EdgesName(edges)) +
+                                          " " + c.start;
+            SCOPED_TRACE(arguments);
+            const Outcome run = Measure(arguments, folder);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            double entropy = -1, information = -1;
+            char end = 0;
+            ASSERT_EQ(std::sscanf(run.out.c_str(), "cell_entropy %lf\nmutual_information %lf%c", &entropy,
+                                  &information, &end),
+                      3)
+                << run.out;
+            EXPECT_EQ(end, '\n');
+            const test::ModelTimeSeries model = test::MeasureModelTimeSeries(
+                ModelRows(c.rule, FirstRowCells(c.first, c.width), edges, c.from, c.generations), 1);
+            EXPECT_EQ(run.out, "cell_entropy " + Fixed6(entropy) + "\nmutual_information " + Fixed6(information) + "\n");
+            EXPECT_NEAR(entropy, model.entropy, 5.1e-7);
+            EXPECT_NEAR(information, model.information, 5.1e-7);
+            if (c.rule == 204) {
+                EXPECT_EQ(run.out, "cell_entropy 0.000000\nmutual_information 0.000000\n");
+            }
+        }
+    EXPECT_EQ(Measure("--recipe 'rule=30 width=41 flip=3@2' --summary", folder).out,
+              Measure("30 --width 41 --summary", folder).out);
+}
+
 TEST(MeasureCliTest, AFreshSeedIsPrintedAndReproducesTheRun) {
     test::TempFolder folder;
     const Outcome first = Measure("30 --width 80 --generations 3 --start random", folder);
@@ -321,6 +388,7 @@ TEST(MeasureCliTest, OutputErrorsExitOne) {
     } cases[] = {
         {"30", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
         {"30 --width 64 --cycle", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
+        {"30 --summary", ">/dev/full", "brindle-measure: cannot write to standard output: the disk is full\n"},
         {"30 --width 1048576 --generations 100", ">/dev/full",
          "brindle-measure: cannot write to standard output: the disk is full\n"},
         {"30", ">&-", "brindle-measure: cannot write to standard output: "},

@@ -210,6 +210,31 @@ REFUSED_CALLS = [
      "row must hold the integers 0 and 1, not bool values"),
     (lambda: brindle.run(30, start=np.array(["0", "1"])), TypeError,
      "start must hold the integers 0 and 1, not <U1 values"),
+    (lambda: brindle.cell_entropy(np.zeros(3, np.uint8)), ValueError,
+     "cells must be a non-empty two-dimensional array of 0 and 1 (generations x cells), not one of shape (3,)"),
+    (lambda: brindle.mutual_information(np.zeros((0, 3), np.uint8)), ValueError,
+     "cells must be a non-empty two-dimensional array of 0 and 1 (generations x cells), not one of shape (0, 3)"),
+    (lambda: brindle.cell_entropy(np.zeros((2, 2, 2), np.uint8)), ValueError,
+     "cells must be a non-empty two-dimensional array of 0 and 1 (generations x cells), not one of shape (2, 2, 2)"),
+    (lambda: brindle.cell_entropy([[0, 1], [2, 0]]), ValueError,
+     "cells must hold only 0 and 1, not 2 (generation 1, cell 0)"),
+    (lambda: brindle.mutual_information(np.array([[0, 1], [1, -1]], np.int8)), ValueError,
+     "cells must hold only 0 and 1, not -1 (generation 1, cell 1)"),
+    (lambda: brindle.cell_entropy(np.array([[0, 1], [1, 256]], ">u2")), ValueError,
+     "cells must hold only 0 and 1, not 256 (generation 1, cell 1)"),
+    (lambda: brindle.cell_entropy([[0.0, 1.0]]), TypeError, "cells must hold the integers 0 and 1, not float64 values"),
+    (lambda: brindle.cell_entropy(np.ones((3, 3), bool)), TypeError,
+     "cells must hold the integers 0 and 1, not bool values"),
+    (lambda: brindle.mutual_information([[0, 1]] * 4, distance=4), ValueError,
+     "distance must be a whole number from 1 to 3, not 4"),
+    (lambda: brindle.mutual_information([[0, 1]] * 4, distance=0), ValueError,
+     "distance must be a whole number from 1 to 3, not 0"),
+    (lambda: brindle.mutual_information([[0, 1]] * 4, distance=1.0), TypeError,
+     "distance must be a whole number from 1 to 3, not 1.0"),
+    (lambda: brindle.mutual_information([[0, 1, 1]]), ValueError,
+     "mutual_information needs cells of 2 generations or more, not 1"),
+    (lambda: brindle.langton_lambda(256), ValueError, "rule must be a whole number from 0 to 255, not 256"),
+    (lambda: brindle.langton_lambda(True), TypeError, "rule must be a whole number from 0 to 255, not True"),
     (lambda: brindle.predecessors(30, [0, 2, 1]), ValueError, "row must hold only 0 and 1, not 2"),
 ]
 
@@ -247,6 +272,9 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.predecessors(0, np.zeros(2000, np.uint8), limit=10**6),
     lambda: brindle.is_garden_of_eden(30, np.ones(3 * 10**7, np.uint8)),
     lambda: brindle.basins(30, 25, edges="dead"),
+    # Billions of cells that are one row seen again, read where they lie.
+    lambda: brindle.cell_entropy(np.broadcast_to(np.zeros(1 << 16, np.uint8), (1 << 16, 1 << 16))),
+    lambda: brindle.mutual_information(np.broadcast_to(np.zeros(1 << 16, np.int32), (1 << 16, 1 << 16))),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
@@ -435,3 +463,94 @@ def test_the_readmes_example_measures_the_run_it_plots(tmp_path, monkeypatch):
     wild, m = names["wild"], names["m"]
     assert np.array_equal(m["live"][:len(wild)], wild.sum(axis=1))
     assert np.array_equal(m["generation"][:len(wild)], np.arange(len(wild)))
+
+
+def plain_entropy(states):
+    """The entropy in bits of the rows of `states` (one state a row) as
+    counted."""
+    _, counts = np.unique(states, axis=0, return_counts=True)
+    p = counts / counts.sum()
+    return float(-(p * np.log2(p)).sum())
+
+
+def plain_measures(cells, distance):
+    """Each column's entropy and H(a) + H(b) - H(a, b) of its pairs at the
+    distance, counted column by column, averaged."""
+    cells = np.asarray(cells).astype(np.int64)
+    entropy = information = 0.0
+    for column in cells.T:
+        a, b = column[:len(column) - distance], column[distance:]
+        entropy += plain_entropy(column[:, None])
+        information += plain_entropy(a[:, None]) + plain_entropy(b[:, None]) - plain_entropy(np.stack([a, b], 1))
+    return entropy / cells.shape[1], information / cells.shape[1]
+
+
+_random = np.random.default_rng(5)
+# Small runs, brindle's and random arrays, in any type and layout: in
+# place, transposed, reversed, strided, big-endian.
+TIME_SERIES = [
+    (brindle.run(30, width=40, generations=30), 1),
+    (brindle.run(110, width=70, generations=25, start="random", seed=4), 3),
+    (brindle.run(90, width=65, generations=40, edges="open")[5:, ::2], 2),
+    (_random.integers(0, 2, (50, 9)).astype(np.int16)[::-1], 7),
+    (np.asfortranarray(_random.integers(0, 2, (33, 12))), 1),
+    (_random.integers(0, 2, (12, 33)).astype(np.uint64).T, 11),
+    (_random.integers(0, 2, (20, 5)).astype(">i4"), 19),
+    ([[0, 1, 1], [1, 1, 0], [0, 1, 1]], 2),
+]
+
+
+@pytest.mark.parametrize("cells,distance", TIME_SERIES)
+def test_time_series_measures_are_the_plain_count(cells, distance):
+    entropy, information = plain_measures(cells, distance)
+    assert brindle.cell_entropy(cells) == pytest.approx(entropy, abs=1e-12)
+    assert brindle.mutual_information(cells, distance) == pytest.approx(information, abs=1e-12)
+    if distance == 1:
+        assert brindle.mutual_information(cells) == brindle.mutual_information(cells, 1)
+
+
+def alternating(generations):
+    return (np.arange(generations) % 2).astype(np.uint8)[:, None]
+
+
+# Closed forms: a constant column tells nothing and is told nothing; an
+# alternating one is half live, and tells its next state whole; fair coins
+# have full entropy and tell nothing, within the sample's reach (about
+# 1 / (2 G ln 2) bits a column over G generations).
+CLOSED_FORMS = [
+    (np.zeros((10, 4), np.uint8), 1, 0.0, 0.0),
+    (np.broadcast_to(_random.integers(0, 2, 300).astype(np.uint8), (200, 300)), 5, 0.0, 0.0),
+    (brindle.run(204, width=300, generations=50, start="random", seed=8), 1, 0.0, 0.0),
+    (alternating(10), 2, 1.0, 1.0),
+    (alternating(9), 1, plain_entropy(alternating(9)), 1.0),
+    (np.hstack([alternating(8), np.ones((8, 1), np.uint8)]), 2, 0.5, 0.5),
+]
+
+
+@pytest.mark.parametrize("cells,distance,entropy,information", CLOSED_FORMS)
+def test_time_series_measures_of_closed_forms(cells, distance, entropy, information):
+    assert brindle.cell_entropy(cells) == pytest.approx(entropy, abs=1e-15)
+    assert brindle.mutual_information(cells, distance) == pytest.approx(information, abs=1e-15)
+
+
+def test_fair_coins_have_full_entropy_and_tell_nothing():
+    generations = 1 << 15
+    cells = np.random.default_rng(11).integers(0, 2, (generations, 32), dtype=np.uint8)
+    reach = 50 / (2 * generations * np.log(2))
+    assert brindle.cell_entropy(cells) == pytest.approx(1, abs=reach)
+    for distance in (1, 3, 100):
+        assert 0 <= brindle.mutual_information(cells, distance) < reach
+
+
+@pytest.mark.parametrize("rule,keys", RUNS)
+def test_the_summary_is_what_measure_writes(rule, keys):
+    done = program("brindle-measure", *command_line(rule, **keys), "--summary")
+    assert done.returncode == 0, done.stderr
+    cells = brindle.run(rule, **keys)
+    assert done.stdout == (f"cell_entropy {brindle.cell_entropy(cells):.6f}\n"
+                           f"mutual_information {brindle.mutual_information(cells):.6f}\n")
+
+
+@pytest.mark.parametrize("rule,share", [(0, 0.0), (255, 1.0), (30, 0.5), (110, 0.625), (1, 0.125), (np.uint8(254), 0.875)])
+def test_langton_lambda_is_the_share_of_live_outputs(rule, share):
+    assert brindle.langton_lambda(rule) == share

@@ -231,6 +231,21 @@ TEST_F(SessionTest, SpeedsChangeOneStepAtATimeWithinTheList) {
     for (const auto& c : cases) EXPECT_EQ(ChangedSpeed(c.rate, c.steps), c.changed) << c.rate << " " << c.steps;
 }
 
+// The atlas's tooltip: the rule's facts, then its lambda at its shortest.
+TEST(RuleFactsTextTest, LambdaFollowsTheFacts) {
+    const struct {
+        int rule;
+        const char* text;
+    } cases[] = {
+        {0, "Rule 0: mirror 0, complement 255, both 255; class of 0; lambda 0"},
+        {255, "Rule 255: mirror 255, complement 0, both 0; class of 0; lambda 1"},
+        {30, "Rule 30: mirror 86, complement 135, both 149; class of 30; lambda 0.5"},
+        {110, "Rule 110: mirror 124, complement 137, both 193; class of 110; lambda 0.625"},
+        {1, "Rule 1: mirror 1, complement 127, both 127; class of 1; lambda 0.125"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RuleFactsWithLambda(c.rule), c.text);
+}
+
 TEST_F(SessionTest, TheStatusLineNamesTheRuleTheFirstRowAndTheSpeed) {
     SessionFields fields = session.Fields();
     fields.ruleFlags = {0, 1, 1, 1, 1, 0, 0, 0};

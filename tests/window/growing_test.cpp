@@ -99,6 +99,7 @@ TEST_F(AtlasTest, AllRulesInOrderLabelledAndGrownFromTheFirstRow) {
     EXPECT_LT(atlas->ThumbnailRect(255).left(), atlas->width());
     EXPECT_EQ(RuleAtlas::Label(30, false), "30");
     EXPECT_EQ(RuleAtlas::Label(30, true), "30\n86 135 149");
+    EXPECT_EQ(RuleAtlas::Facts(110), "Rule 110: mirror 124, complement 137, both 193; class of 110; lambda 0.625");
     EXPECT_EQ(atlas->RuleAt(atlas->ThumbnailRect(90).center()), 90);
 
     // The seed at the middle of rule 0's thumbnail, on its first row.
