@@ -20,6 +20,20 @@ inline constexpr std::int64_t MaxMeasureGenerations = std::int64_t{1} << 24;
 inline constexpr std::int64_t MaxCycleGenerations = std::int64_t{1} << 40;
 inline constexpr std::int64_t DefaultMeasureGenerations = 297;
 inline constexpr std::int64_t DefaultCycleGenerations = 1000000;
+inline constexpr std::int64_t MaxDerridaSteps = std::int64_t{1} << 24;
+inline constexpr std::int64_t MaxDerridaSamples = std::int64_t{1} << 30;
+inline constexpr std::int64_t DefaultDerridaSamples = 1000;
+
+// A Derrida plot asked for (--derrida) instead of the table. Its pairs'
+// seed is the first row's seed field (--seed), drawn afresh unless given.
+struct DerridaRequest {
+    std::int64_t steps = 1;
+    std::int64_t samples = DefaultDerridaSamples;
+    // Each from 0 to 1; none: the plot's usual distances.
+    std::optional<std::vector<double>> distances;
+    // The slope alone (--slope) instead of the plot.
+    bool slopeOnly = false;
+};
 
 // A measurement as the command line asks for it.
 struct MeasureOptions {
@@ -38,6 +52,9 @@ struct MeasureOptions {
     std::optional<FlipAt> flip;
     // The cycle instead of the table.
     bool cycle = false;
+    // A Derrida plot instead of the table: only the rule, width, edges and
+    // seed then count.
+    std::optional<DerridaRequest> derrida;
     // A comment line "# " and the run's recipe above what is written.
     bool recipeComment = false;
 };
