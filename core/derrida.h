@@ -21,9 +21,9 @@ namespace brindle {
 // the rule, W, the edges, T, the samples, the seed and k alone (not on the
 // other points asked for), and then draws its pairs one after the other,
 // each as:
-// 1. the row: ceil(W / 64) outputs, word w of the row (cells 64w ..
-//    64w + 63, cell x in bit x % 64) the (w+1)-th, the bits past cell W-1
-//    dropped;
+// 1. the row: the next ceil(W / 64) outputs, word w of the row (cells
+//    64w .. 64w + 63, cell x in bit x % 64) the (w+1)-th of them, the bits
+//    past cell W-1 dropped;
 // 2. the cells flipped, by Floyd's sampling: with m = min(k, W - k), for
 //    j = W - m .. W - 1 in turn, t = Below(j + 1); t is taken unless it
 //    was taken before, j then. When m = k those m cells are flipped; else
@@ -31,6 +31,8 @@ namespace brindle {
 // Below(n), uniform over 0 .. n-1, is Lemire's: x the next output, the
 // high word of the 128-bit product x * n, x drawn again while the low word
 // is below 2^64 mod n.
+// (Points thus share their first pair's row, and their samples are not
+// independent of each other's; each point's pairs are.)
 struct DerridaPairs {
     int rule = 0;
     int width = 1;  // W, as a BitRing takes it
