@@ -41,6 +41,12 @@ void BlockOutput::Whole(std::int64_t number) {
     used_ += static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, number).ptr - at);
 }
 
+void BlockOutput::Fixed6(double number) {
+    if (failure_ != 0) return;
+    char* at = Room(NumberBytes);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, number, std::chars_format::fixed, 6).ptr - at);
+}
+
 int BlockOutput::Flush() {
     if (failure_ == 0) WriteAll(buffer_.data(), used_);
     used_ = 0;

@@ -19,6 +19,8 @@ public:
 
     void Text(std::string_view text);
     void Whole(std::int64_t number);
+    // With six digits after the point, as the measures' CSV writes them.
+    void Fixed6(double number);
 
     // Writes what is gathered; 0, or the errno-style cause of the first
     // failure.

@@ -1,7 +1,8 @@
 // brindle-measure: a run's measures a generation (live cells, density,
 // neighbourhood entropy, the difference a flipped cell makes) as CSV, its
-// cycle, or its columns' time-series measures, for scripts. Rows are
-// stepped and measured one at a time, so memory follows the width.
+// cycle, its columns' time-series measures, or a rule's Derrida plot, for
+// scripts. Rows are stepped and measured one at a time, so memory follows
+// the width.
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "export/command_line_message.h"
 #include "measure/block_output.h"
+#include "measure/derrida_plot.h"
 #include "measure/measure_run.h"
 #include "measure/options.h"
 #include "resources/version.h"
@@ -28,13 +30,15 @@ std::uint64_t FreshSeed() {
 }
 
 int Measure(MeasureOptions options) {
-    if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
+    const bool drawsRows = options.derrida || options.firstRow.mode == FirstRow::Mode::Random;
+    if (drawsRows && !options.seedGiven) {
         options.firstRow.seed = FreshSeed();
         Say("seed " + std::to_string(options.firstRow.seed));
     }
     BlockOutput out(STDOUT_FILENO);
     if (options.recipeComment) out.Text("# " + FormatRecipe(RecipeOf(options)) + "\n");  // the seed drawn in it
-    const int cause = options.cycle     ? WriteCycleLine(options, out)
+    const int cause = options.derrida   ? WriteDerridaPlot(options, out)
+                      : options.cycle   ? WriteCycleLine(options, out)
                       : options.summary ? WriteSummaryLines(options, out)
                                         : WriteMeasureTable(options, out);
     if (cause == 0) return 0;

@@ -1,5 +1,6 @@
 #include "measure/options.h"
 
+#include <charconv>
 #include <utility>
 
 #include "core/recipe.h"
@@ -15,6 +16,8 @@ const char* const MeasureUsage =
     "                       [--cycle | --summary]\n"
     "                       [--recipe LINE | --recipe-from PICTURE.png]\n"
     "                       [--recipe-comment]\n"
+    "       brindle-measure RULE --derrida [--width N] [--edges E] [--seed S]\n"
+    "                       [--steps T] [--samples N] [--distances LIST | --slope]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
     "cells (default 372) and writes, as CSV on standard output, a line for each\n"
     "generation: generation,live,density,entropy. live counts the live cells,\n"
@@ -55,6 +58,21 @@ const char* const MeasureUsage =
     "                   bits between a column's state and its next, each averaged\n"
     "                   over the columns, six decimals; not with --flip (a\n"
     "                   recipe's flip is left aside)\n"
+    "  --derrida        writes instead a Derrida plot as CSV, distance,after: for\n"
+    "                   each distance d, --samples pairs of a random row and its\n"
+    "                   copy with round(d * width) cells flipped, both stepped T\n"
+    "                   times; distance is the cells flipped / width, after the\n"
+    "                   mean of the cells they then differ in / width. The rows and\n"
+    "                   the flips are drawn from --seed S (default: a fresh seed,\n"
+    "                   printed on standard error)\n"
+    "  --steps T        the steps of a Derrida plot, 0 to 16777216 (default 1)\n"
+    "  --samples N      pairs for each distance, 1 to 1073741824 (default 1000)\n"
+    "  --distances LIST the distances, numbers from 0 to 1 separated by commas\n"
+    "                   (default 0,0.05,0.1 .. 1, each rounded to whole cells, none\n"
+    "                   twice)\n"
+    "  --slope          writes instead the Derrida coefficient alone: the plot's\n"
+    "                   slope at the origin, width times the mean distance after\n"
+    "                   at d = 1/width (the mean cells one flipped cell changes)\n"
     "  --recipe LINE    the run as a recipe line, e.g. 'rule=110 width=372\n"
     "                   edges=ring start=random density=50 seed=42 generation=0':\n"
     "                   RULE may then be left out, and the options given\n"
@@ -71,8 +89,14 @@ const char* const MeasureUsage =
 namespace {
 
 const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
-                         "--flip", "--recipe", "--recipe-from"},
-                        {"--cycle", "--summary", "--recipe-comment"}};
+                         "--flip", "--recipe", "--recipe-from", "--steps", "--samples", "--distances"},
+                        {"--cycle", "--summary", "--recipe-comment", "--derrida", "--slope"}};
+
+// What a Derrida plot does not read: it draws its own rows.
+constexpr std::string_view NotWithDerrida[] = {"--generations", "--generation", "--start", "--density", "--flip"};
+constexpr std::string_view NotWithDerridaSwitches[] = {"--cycle", "--summary", "--recipe-comment"};
+// What only a Derrida plot reads.
+constexpr std::string_view DerridaOnly[] = {"--steps", "--samples", "--distances"};
 
 RunFields Run(MeasureOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
 
@@ -132,6 +156,7 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
     } else if (auto error = RecipeFlipCheck(options.flip, options.width)) {
         return error;
     }
+    if (options.derrida) return std::nullopt;  // its seed is the pairs', and it has no first row
     if (auto error = FirstRowCheck(options.firstRow, given, options.width)) return error;
     if (options.cycle && options.edges == Edges::Open)
         return "--cycle cannot be used with --edges open: an unbounded line need never repeat";
@@ -146,6 +171,71 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
     return std::nullopt;
 }
 
+bool Gives(const SortedArguments& line, std::string_view name) {
+    for (const auto& option : line.options)
+        if (option.first == name) return true;
+    return false;
+}
+
+// The message when the options given do not go with --derrida, or ask for
+// what only it does without it; read before any value, the picture of
+// --recipe-from included.
+std::optional<std::string> DerridaMismatch(const SortedArguments& line) {
+    const bool derrida = line.switches.count("--derrida") != 0;
+    if (!derrida) {
+        for (const std::string_view name : DerridaOnly)
+            if (Gives(line, name)) return std::string(name) + " needs --derrida";
+        if (line.switches.count("--slope") != 0) return "--slope needs --derrida";
+        return std::nullopt;
+    }
+    for (const std::string_view name : NotWithDerrida)
+        if (Gives(line, name)) return std::string(name) + " cannot be used with --derrida: it draws its own rows";
+    for (const std::string_view name : NotWithDerridaSwitches)
+        if (line.switches.count(std::string(name)) != 0) return std::string(name) + " cannot be used with --derrida";
+    if (line.recipe || line.recipeFrom)
+        return std::string(line.recipe ? "--recipe" : "--recipe-from") +
+               " cannot be used with --derrida: it draws its own rows";
+    if (line.switches.count("--slope") != 0 && Gives(line, "--distances"))
+        return "--distances cannot be used with --slope, which writes the slope alone";
+    return std::nullopt;
+}
+
+// "0,0.25,1": numbers from 0 to 1 written in decimal (an exponent
+// allowed, no sign), separated by commas.
+std::optional<std::vector<double>> ParseDistances(std::string_view text) {
+    std::vector<double> distances;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item.empty() || item.front() < '0' || item.front() > '9') return std::nullopt;
+        double distance = 0;
+        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), distance);
+        if (error != std::errc() || end != item.data() + item.size() || !(distance >= 0 && distance <= 1))
+            return std::nullopt;
+        distances.push_back(distance);
+        if (comma == std::string_view::npos) return distances;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// --steps, --samples and --distances; the message when a value is wrong.
+std::optional<std::string> ReadDerridaOption(const std::string& name, const std::string& value,
+                                             DerridaRequest& derrida) {
+    if (name == "--distances") {
+        derrida.distances = ParseDistances(value);
+        if (!derrida.distances)
+            return "--distances must be numbers from 0 to 1 separated by commas, not " + PrintableQuoted(value);
+        return std::nullopt;
+    }
+    const bool steps = name == "--steps";
+    const std::int64_t low = steps ? 0 : 1;
+    const std::int64_t high = steps ? MaxDerridaSteps : MaxDerridaSamples;
+    const auto number = ParseWholeNumber<std::int64_t>(value, low, high);
+    if (!number) return OutOfRangeMessage(name, std::to_string(low) + " to " + std::to_string(high), value);
+    (steps ? derrida.steps : derrida.samples) = *number;
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
@@ -153,10 +243,15 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     if (auto* request = std::get_if<ProgramRequest>(&sorted)) return *request;
     if (auto* error = std::get_if<std::string>(&sorted)) return MeasureUsageError{std::move(*error)};
     auto& line = std::get<SortedArguments>(sorted);
+    if (auto error = DerridaMismatch(line)) return MeasureUsageError{std::move(*error)};
     if (auto error = TakePictureRecipe(line)) return MeasureUsageError{std::move(*error)};
     MeasureOptions options;
     options.cycle = line.switches.count("--cycle") != 0;
     options.summary = line.switches.count("--summary") != 0;
+    if (line.switches.count("--derrida") != 0) {
+        options.derrida.emplace();
+        options.derrida->slopeOnly = line.switches.count("--slope") != 0;
+    }
     options.recipeComment = line.switches.count("--recipe-comment") != 0;
     Later later;
     bool ruleGiven = false, generationsGiven = false;
@@ -171,6 +266,8 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
             later.generations = value;
         } else if (name == "--flip") {
             later.flip = value;
+        } else if (options.derrida && !IsRunOption(name)) {
+            if (auto error = ReadDerridaOption(name, value, *options.derrida)) return MeasureUsageError{*error};
         } else if (name == "--generation") {
             const auto generation = ParseGeneration(value, 0, MaxStartGeneration);
             if (!generation)

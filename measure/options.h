@@ -20,6 +20,20 @@ inline constexpr std::int64_t MaxMeasureGenerations = std::int64_t{1} << 24;
 inline constexpr std::int64_t MaxCycleGenerations = std::int64_t{1} << 40;
 inline constexpr std::int64_t DefaultMeasureGenerations = 297;
 inline constexpr std::int64_t DefaultCycleGenerations = 1000000;
+inline constexpr std::int64_t MaxDerridaSteps = std::int64_t{1} << 24;
+inline constexpr std::int64_t MaxDerridaSamples = std::int64_t{1} << 30;
+inline constexpr std::int64_t DefaultDerridaSamples = 1000;
+
+// A Derrida plot asked for (--derrida) instead of the table. Its pairs'
+// seed is the first row's seed field (--seed), drawn afresh unless given.
+struct DerridaRequest {
+    std::int64_t steps = 1;
+    std::int64_t samples = DefaultDerridaSamples;
+    // Each from 0 to 1; none: the plot's usual distances.
+    std::optional<std::vector<double>> distances;
+    // The slope alone (--slope) instead of the plot.
+    bool slopeOnly = false;
+};
 
 // A measurement as the command line asks for it.
 struct MeasureOptions {
@@ -41,6 +55,9 @@ struct MeasureOptions {
     // The run's time-series measures (cell entropy, mutual information at
     // distance 1) instead of the table.
     bool summary = false;
+    // A Derrida plot instead of the table: only the rule, width, edges and
+    // seed then count.
+    std::optional<DerridaRequest> derrida;
     // A comment line "# " and the run's recipe above what is written.
     bool recipeComment = false;
 };

@@ -26,6 +26,7 @@
 #include "core/big_count.h"
 #include "core/bit_ring.h"
 #include "core/cell_bytes.h"
+#include "core/derrida.h"
 #include "core/first_row.h"
 #include "core/line_engine.h"
 #include "core/predecessors.h"
@@ -33,6 +34,7 @@
 #include "core/rule_facts.h"
 #include "core/time_series.h"
 #include "export/bit_picture.h"
+#include "measure/derrida_plot.h"
 #include "measure/measure_run.h"
 #include "measure/options.h"
 #include "render/options.h"
@@ -213,6 +215,29 @@ py::tuple FindRunCycle(const std::vector<std::string>& arguments) {
     py::object found = py::none();
     if (cycle) found = py::make_tuple(cycle->transient, cycle->period);
     return py::make_tuple(found, SeedOf(options.firstRow));
+}
+
+// brindle-measure --derrida's plot and --slope's coefficient, both: the
+// distances before and after as arrays, the slope, and the pairs' seed.
+py::tuple MeasureDerrida(const std::vector<std::string>& arguments) {
+    MeasureOptions options = ReadMeasure(arguments);
+    if (!options.derrida) throw py::value_error("not a Derrida plot");
+    if (!options.seedGiven) options.firstRow.seed = FreshSeed();
+    const DerridaPairs pairs = DerridaPairsOf(options);
+    const std::vector<int> cells = DerridaCellsOf(options);
+    std::vector<DerridaPoint> points;
+    const DerridaSlope slope = WithoutTheGil([&](InterruptCheck& check) {
+        const auto checked = [&](std::int64_t) { check(); };
+        points = DerridaCurve(pairs, cells, checked);
+        return DerridaCoefficient(pairs, checked);
+    });
+    const auto count = static_cast<py::ssize_t>(points.size());
+    py::array_t<double> before(count), after(count);
+    for (py::ssize_t k = 0; k < count; ++k) {
+        before.mutable_data()[k] = points[static_cast<std::size_t>(k)].before;
+        after.mutable_data()[k] = points[static_cast<std::size_t>(k)].after;
+    }
+    return py::make_tuple(before, after, slope.slope, py::int_(options.firstRow.seed));
 }
 
 // The package hands rows over as uint8 arrays of 0 and 1, checked there;
@@ -440,6 +465,7 @@ PYBIND11_MODULE(_core, module) {
     module.def("picture", &Picture);
     module.def("measure", &Measure);
     module.def("cycle", &FindRunCycle);
+    module.def("derrida", &MeasureDerrida);
     module.def("predecessors", &FindPredecessors);
     module.def("is_garden_of_eden", &IsGarden);
     module.def("basins", &BasinKinds);
@@ -458,6 +484,8 @@ PYBIND11_MODULE(_core, module) {
     bounds["seed"] = py::make_tuple(0, UINT64_MAX);
     bounds["zoom"] = py::make_tuple(1, MaxRunZoom);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
+    bounds["steps"] = py::make_tuple(0, MaxDerridaSteps);
+    bounds["samples"] = py::make_tuple(1, MaxDerridaSamples);
     module.attr("BOUNDS") = bounds;
     static_assert(MaxMeasureWidth == MaxRunWidth && MaxMeasureGenerations == MaxRunGenerations,
                   "run() and measure() share their bounds");

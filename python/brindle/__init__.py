@@ -32,6 +32,7 @@ import numpy as _np
 from . import _core
 
 __all__ = [
+    "DerridaPlot",
     "Measures",
     "Picture",
     "Recipe",
@@ -39,6 +40,7 @@ __all__ = [
     "basins",
     "cell_entropy",
     "cycle",
+    "derrida",
     "is_garden_of_eden",
     "langton_lambda",
     "measure",
@@ -200,6 +202,18 @@ class Measures(dict):
     generation, live, density, entropy, and difference when a flip is
     given. `seed` is the random first row's seed, if any."""
 
+    seed = None
+
+
+class DerridaPlot(dict):
+    """A Derrida plot as brindle-measure --derrida writes it, as columns,
+    numpy float64 arrays a distance long: before, the distance of the pairs
+    (cells flipped / width), and after, their mean distance after the steps
+    (unrounded, where the CSV rounds to six places). `slope` is the Derrida
+    coefficient, as brindle-measure --derrida --slope writes it; `seed` the
+    seed the pairs were drawn from."""
+
+    slope = None
     seed = None
 
 
@@ -406,6 +420,57 @@ def cycle(rule=None, *, width=None, generations=None, start=None, density=None, 
         _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation,
                    "cycle_generations") + ["--cycle"])
     return found
+
+
+def _distances(values):
+    """A sequence of distances as --distances takes them: each exactly, as
+    Python writes a float."""
+    if isinstance(values, (str, bytes)):
+        raise TypeError("distances must be a sequence of numbers from 0 to 1, not " + type(values).__name__)
+    words = []
+    for value in _np.asarray(values, dtype=object).ravel():
+        message = f"distances must be numbers from 0 to 1, not {_shown(value)}"
+        if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+            raise TypeError(message)
+        if not 0 <= value <= 1:
+            raise ValueError(message)
+        words.append(repr(float(value)))
+    if not words:
+        raise ValueError("distances must hold one distance at least")
+    return ",".join(words)
+
+
+def derrida(rule, *, width=None, distances=None, steps=1, samples=1000, seed=None, edges="ring"):
+    """The Derrida plot of rule, as brindle-measure --derrida writes it, and
+    its slope at the origin.
+
+    For each distance d, `samples` pairs of rows of `width` cells (default
+    372) are drawn: a random row and its copy with round(d * width) cells
+    flipped; both are stepped `steps` times (0 to 16777216) on the edges
+    ("ring", "dead", "live", "mirror" or "open"), and the cells they then
+    differ in, over the width, are averaged. distances: numbers from 0 to 1
+    (default 0, 0.05 .. 1, each rounded to whole cells, none twice). seed:
+    the pairs' seed, a fresh one when not given; the same seed draws the
+    same pairs.
+
+    Returns a DerridaPlot: a dict of numpy arrays `before` (the pairs'
+    distance, cells flipped / width) and `after` (their mean distance after
+    the steps), with `slope`, the Derrida coefficient (width times `after`
+    at the distance 1 / width: the mean cells one flipped cell changes), and
+    `seed`. Ctrl+C stops it.
+
+    >>> plot = derrida(90, width=1000, distances=[0, 0.5], seed=1)
+    >>> plot["before"].tolist(), plot.slope
+    ([0.0, 0.5], 2.0)
+    """
+    words = _arguments(_whole("rule", rule), None, None, width, seed=seed, edges=_text("edges", edges),
+                       steps=steps, samples=samples,
+                       distances=None if distances is None else _distances(distances))
+    before, after, slope, used = _read(_core.derrida, words + ["--derrida"])
+    result = DerridaPlot(before=before, after=after)
+    result.slope = slope
+    result.seed = used
+    return result
 
 
 def predecessors(rule, row, *, edges="ring", limit=16):

@@ -37,6 +37,10 @@ class Run(np.ndarray):
 class Measures(dict[str, npt.NDArray[Any]]):
     seed: Optional[int]
 
+class DerridaPlot(dict[str, npt.NDArray[np.float64]]):
+    slope: Optional[float]
+    seed: Optional[int]
+
 class Picture(bytes):
     seed: Optional[int]
     def _repr_png_(self) -> Optional[bytes]: ...
@@ -91,6 +95,16 @@ def cycle(
     generation: Optional[int] = ...,
     recipe: Optional[RecipeLike] = ...,
 ) -> Optional[tuple[int, int]]: ...
+def derrida(
+    rule: int,
+    *,
+    width: Optional[int] = ...,
+    distances: Union[Sequence[float], npt.NDArray[Any], None] = ...,
+    steps: int = ...,
+    samples: int = ...,
+    seed: Optional[int] = ...,
+    edges: str = ...,
+) -> DerridaPlot: ...
 def predecessors(rule: int, row: Cells, *, edges: str = ..., limit: int = ...) -> tuple[int, npt.NDArray[np.uint8]]: ...
 def is_garden_of_eden(rule: int, row: Cells, *, edges: str = ...) -> bool: ...
 def basins(rule: int, width: int, *, edges: str = ...) -> npt.NDArray[np.void]: ...

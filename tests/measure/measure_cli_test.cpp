@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/derrida.h"
 #include "core/first_row.h"
 #include "export/bit_picture.h"
 #include "measure/options.h"
@@ -107,6 +109,33 @@ TEST(MeasureOptionsTest, ACycleTakesTheRecipesGenerationsAsItTakesTheOptions) {
     }
 }
 
+TEST(MeasureOptionsTest, ADerridaPlotsDefaultsAndOptions) {
+    const auto defaults = std::get<MeasureOptions>(ParseMeasureArguments({"30", "--derrida"}));
+    ASSERT_TRUE(defaults.derrida);
+    EXPECT_EQ(defaults.derrida->steps, 1);
+    EXPECT_EQ(defaults.derrida->samples, 1000);
+    EXPECT_EQ(defaults.derrida->distances, std::nullopt);
+    EXPECT_FALSE(defaults.derrida->slopeOnly);
+    EXPECT_FALSE(defaults.seedGiven);
+    EXPECT_FALSE(std::get<MeasureOptions>(ParseMeasureArguments({"30"})).derrida);
+
+    const auto all = std::get<MeasureOptions>(
+        ParseMeasureArguments({"--derrida", "110", "--steps=16777216", "--samples", "1073741824", "--width", "64",
+                               "--edges", "open", "--seed", "42", "--distances", "0,1e-3,0.25,1,1.0"}));
+    ASSERT_TRUE(all.derrida);
+    EXPECT_EQ(all.rule, 110);
+    EXPECT_EQ(all.derrida->steps, 16777216);
+    EXPECT_EQ(all.derrida->samples, 1073741824);
+    EXPECT_EQ(all.derrida->distances, (std::vector<double>{0, 0.001, 0.25, 1, 1}));
+    EXPECT_EQ(all.width, 64);
+    EXPECT_EQ(all.edges, Edges::Open);
+    EXPECT_EQ(all.firstRow.seed, 42u);
+    EXPECT_TRUE(all.seedGiven);
+    const auto slope = std::get<MeasureOptions>(ParseMeasureArguments({"30", "--derrida", "--slope", "--steps", "0"}));
+    EXPECT_TRUE(slope.derrida->slopeOnly);
+    EXPECT_EQ(slope.derrida->steps, 0);
+}
+
 // Through the program: exit 2, the reason, the hint, and nothing written.
 TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
     const std::string Flip371 =
@@ -165,6 +194,40 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
          "--summary needs 2 generations or more: the mutual information pairs each with the next"},
         {"--summary --recipe 'rule=30 generations=1'",
          "--summary needs 2 generations or more: the mutual information pairs each with the next"},
+        {"30 --derrida --steps -1", "--steps must be a whole number from 0 to 16777216, not '-1'"},
+        {"30 --derrida --steps 16777217", "--steps must be a whole number from 0 to 16777216, not '16777217'"},
+        {"30 --derrida --samples 0", "--samples must be a whole number from 1 to 1073741824, not '0'"},
+        {"30 --derrida --width 0", "--width must be a whole number from 1 to 1048576, not '0'"},
+        {"30 --derrida --edges wrap", "--edges must be ring, dead, live, mirror or open, not 'wrap'"},
+        {"30 --derrida --seed -1", "--seed must be a whole number from 0 to 18446744073709551615, not '-1'"},
+        {"30 --derrida --distances 0.5,1.5",
+         "--distances must be numbers from 0 to 1 separated by commas, not '0.5,1.5'"},
+        {"30 --derrida --distances ''", "--distances must be numbers from 0 to 1 separated by commas, not ''"},
+        {"30 --derrida --distances 0.5,,1",
+         "--distances must be numbers from 0 to 1 separated by commas, not '0.5,,1'"},
+        {"30 --derrida --distances 0.5,", "--distances must be numbers from 0 to 1 separated by commas, not '0.5,'"},
+        {"30 --derrida --distances -0", "--distances must be numbers from 0 to 1 separated by commas, not '-0'"},
+        {"30 --derrida --distances nan", "--distances must be numbers from 0 to 1 separated by commas, not 'nan'"},
+        {"30 --derrida --distances '0.5 '",
+         "--distances must be numbers from 0 to 1 separated by commas, not '0.5 '"},
+        {"30 --steps 2", "--steps needs --derrida"},
+        {"30 --samples 2", "--samples needs --derrida"},
+        {"30 --distances 0.5", "--distances needs --derrida"},
+        {"30 --slope", "--slope needs --derrida"},
+        {"30 --derrida=yes", "--derrida takes no value"},
+        {"30 --derrida --start random", "--start cannot be used with --derrida: it draws its own rows"},
+        {"30 --derrida --density 20", "--density cannot be used with --derrida: it draws its own rows"},
+        {"30 --derrida --generations 5", "--generations cannot be used with --derrida: it draws its own rows"},
+        {"30 --derrida --generation 5", "--generation cannot be used with --derrida: it draws its own rows"},
+        {"30 --derrida --flip 3", "--flip cannot be used with --derrida: it draws its own rows"},
+        {"30 --derrida --cycle", "--cycle cannot be used with --derrida"},
+        {"30 --derrida --recipe-comment", "--recipe-comment cannot be used with --derrida"},
+        {"--derrida --recipe rule=30", "--recipe cannot be used with --derrida: it draws its own rows"},
+        {"--derrida --recipe-from no-such.png", "--recipe-from cannot be used with --derrida: it draws its own rows"},
+        {"30 --derrida --slope --distances 0.5",
+         "--distances cannot be used with --slope, which writes the slope alone"},
+        {"--derrida", "RULE is needed"},
+        {"30 --derrida --summary", "--summary cannot be used with --derrida"},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
@@ -400,6 +463,69 @@ TEST(MeasureCliTest, OutputErrorsExitOne) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+// The CSV of a Derrida plot: the header, then each point the core measures
+// for the same pairs, to six places; --slope the coefficient alone.
+TEST(MeasureCliTest, ADerridaPlotIsTheCoresPoints) {
+    const struct {
+        std::string arguments;
+        DerridaPairs pairs;
+        std::vector<int> cells;
+    } cases[] = {
+        {"30 --derrida --width 100 --seed 5 --steps 2 --edges mirror --samples 50 --distances 0,0.013,0.5,0.505,1",
+         {30, 100, Edges::Mirror, 2, 50, 5},
+         {0, 1, 50, 51, 100}},
+        {"110 --derrida --width 1000 --seed 9 --samples 20", {110, 1000, Edges::Ring, 1, 20, 9}, {}},
+        {"54 --derrida --width 8 --seed 3 --edges open --steps 5 --samples 100 --distances 0.3,0.3,0",
+         {54, 8, Edges::Open, 5, 100, 3},
+         {2, 2, 0}},
+        {"90 --derrida --width 12 --seed 1 --steps 0", {90, 12, Edges::Ring, 0, 1000, 1}, {}},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::vector<int> cells = c.cells.empty() ? DefaultDerridaCells(c.pairs.width) : c.cells;
+        std::string expected = "distance,after\n";
+        for (const int k : cells) {
+            const DerridaPoint point = DerridaPointAt(c.pairs, k);
+            expected += Fixed6(point.before) + "," + Fixed6(point.after) + "\n";
+        }
+        const Outcome plot = Measure(c.arguments, folder);
+        ASSERT_EQ(plot.exitCode, 0) << plot.err;
+        EXPECT_EQ(plot.err, "");
+        EXPECT_EQ(plot.out, expected);
+        const long lines = c.cells.empty() ? (c.pairs.width < 20 ? c.pairs.width + 2 : 22) : 1 + c.cells.size();
+        EXPECT_EQ(std::count(plot.out.begin(), plot.out.end(), '\n'), lines);
+
+        std::string arguments = c.arguments;
+        if (const auto at = arguments.find(" --distances"); at != std::string::npos) arguments.resize(at);
+        const Outcome slope = Measure(arguments + " --slope", folder);
+        ASSERT_EQ(slope.exitCode, 0) << slope.err;
+        EXPECT_EQ(slope.out, Fixed6(DerridaCoefficient(c.pairs).slope) + "\n");
+    }
+}
+
+// Without --seed a fresh one is drawn, printed, and draws the same pairs
+// again; the plot is written line by line, so a full disk is seen at once.
+TEST(MeasureCliTest, ADerridaPlotsFreshSeedReproducesItAndAFullDiskIsAnError) {
+    test::TempFolder folder;
+    const Outcome first = Measure("30 --derrida --width 64 --samples 30", folder);
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(first.err.starts_with("brindle-measure: seed ")) << first.err;
+    const std::string seed = first.err.substr(22, first.err.size() - 23);
+    const Outcome again = Measure("30 --derrida --width 64 --samples 30 --seed " + seed, folder);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_NE(Measure("30 --derrida --width 64 --samples 30 --seed 1", folder).out,
+              Measure("30 --derrida --width 64 --samples 30 --seed 2", folder).out);
+
+    for (const char* arguments : {"30 --derrida --seed 1", "30 --derrida --seed 1 --slope"}) {
+        SCOPED_TRACE(arguments);
+        const Outcome full = Measure(arguments, folder, ">/dev/full");
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.err, "brindle-measure: cannot write to standard output: the disk is full\n");
     }
 }
 

@@ -236,6 +236,17 @@ REFUSED_CALLS = [
     (lambda: brindle.langton_lambda(256), ValueError, "rule must be a whole number from 0 to 255, not 256"),
     (lambda: brindle.langton_lambda(True), TypeError, "rule must be a whole number from 0 to 255, not True"),
     (lambda: brindle.predecessors(30, [0, 2, 1]), ValueError, "row must hold only 0 and 1, not 2"),
+    (lambda: brindle.derrida(30, samples=0), ValueError, "samples must be a whole number from 1 to 1073741824, not 0"),
+    (lambda: brindle.derrida(30, steps=-1), ValueError, "steps must be a whole number from 0 to 16777216, not -1"),
+    (lambda: brindle.derrida(30, width=0), ValueError, "width must be a whole number from 1 to 1048576, not 0"),
+    (lambda: brindle.derrida(30, edges="wrap"), ValueError, "edges must be ring, dead, live, mirror or open, not 'wrap'"),
+    (lambda: brindle.derrida(30, distances=[0.5, 1.5]), ValueError, "distances must be numbers from 0 to 1, not 1.5"),
+    (lambda: brindle.derrida(30, distances=[float("nan")]), ValueError, "distances must be numbers from 0 to 1, not nan"),
+    (lambda: brindle.derrida(30, distances=[]), ValueError, "distances must hold one distance at least"),
+    (lambda: brindle.derrida(30, distances=[True]), TypeError, "distances must be numbers from 0 to 1, not True"),
+    (lambda: brindle.derrida(30, distances=["0.5"]), TypeError, "distances must be numbers from 0 to 1, not '0.5'"),
+    (lambda: brindle.derrida(30, distances="0.5"), TypeError, "distances must be a sequence of numbers from 0 to 1, not str"),
+    (lambda: brindle.derrida(30, samples=1.5), TypeError, "samples must be a whole number from 1 to 1073741824, not 1.5"),
 ]
 
 
@@ -275,6 +286,8 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     # Billions of cells that are one row seen again, read where they lie.
     lambda: brindle.cell_entropy(np.broadcast_to(np.zeros(1 << 16, np.uint8), (1 << 16, 1 << 16))),
     lambda: brindle.mutual_information(np.broadcast_to(np.zeros(1 << 16, np.int32), (1 << 16, 1 << 16))),
+    lambda: brindle.derrida(30, width=2**20, samples=2**30),
+    lambda: brindle.derrida(30, width=2**20, steps=2**24, samples=1, distances=[0.5]),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
@@ -326,6 +339,43 @@ def test_a_long_run_lets_other_threads_run():
         time.sleep(0.001)
     worker.join()
     assert turns > 10  # the GIL held throughout would give one or two
+
+
+# rule, keywords: edges, steps, widths on and off a word, given distances
+# (rounded to whole cells, one given twice) and the usual ones.
+DERRIDA_PLOTS = [
+    (30, dict(width=100, seed=5, steps=2, edges="mirror", samples=50, distances=[0, 0.013, 0.5, 0.5, 1])),
+    (110, dict(width=1000, seed=9, samples=20)),
+    (54, dict(width=8, seed=3, edges="open", steps=5, samples=100, distances=np.array([0.3, 0.0]))),
+]
+
+
+@pytest.mark.parametrize("rule,keys", DERRIDA_PLOTS)
+def test_derrida_is_what_measure_writes(rule, keys):
+    plot = brindle.derrida(rule, **keys)
+    words = command_line(rule, **{k: v for k, v in keys.items() if k != "distances"}) + ["--derrida"]
+    listed = [] if "distances" not in keys else ["--distances", ",".join(repr(float(d)) for d in keys["distances"])]
+    done = program("brindle-measure", *words, *listed)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "distance,after"
+    assert isinstance(plot, brindle.DerridaPlot) and set(plot) == {"before", "after"}
+    assert plot["before"].dtype == plot["after"].dtype == np.float64
+    assert [f"{b:.6f},{a:.6f}" for b, a in zip(plot["before"], plot["after"])] == lines[1:]
+    slope = program("brindle-measure", *words, "--slope")
+    assert slope.stdout == f"{plot.slope:.6f}\n"
+    assert plot.seed == keys["seed"]
+
+
+def test_a_derrida_plots_seed_draws_the_same_pairs_again():
+    plot = brindle.derrida(30, width=64, samples=30)
+    assert isinstance(plot.seed, int)
+    again = brindle.derrida(30, width=64, samples=30, seed=plot.seed)
+    assert np.array_equal(again["after"], plot["after"]) and again.slope == plot.slope
+    assert not np.array_equal(brindle.derrida(30, width=64, samples=30, seed=plot.seed + 1)["after"], plot["after"])
+    # Rule 204 keeps every row: each pair ends as far apart as it began.
+    kept = brindle.derrida(204, width=1000, samples=5)
+    assert np.array_equal(kept["after"], kept["before"]) and kept.slope == 1
 
 
 def test_predecessors_gardens_and_basins_are_what_basins_writes():
