@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "core/bit_ring.h"
+#include "core/derrida.h"
+#include "core/time_series.h"
 
 namespace brindle {
 
@@ -20,10 +22,21 @@ RuleFigures MeasureRuleFigures(int rule, const std::vector<std::uint8_t>& firstR
     flipped.SetCells(flippedRow);
     RuleFigures figures;
     if (edges != Edges::Open) figures.cycle = FindCycle(run, rule, CycleLimit);
+    ColumnSeries series(FigureCells);
+    series.See(run.Words());
     for (int g = 1; g < FigureGenerations; ++g) {
         run.Step(rule);
         flipped.Step(rule);
+        series.See(run.Words());
     }
+    figures.cellEntropy = series.AverageCellEntropy();
+    figures.mutualInformation = series.AverageMutualInformation();
+    DerridaPairs pairs;
+    pairs.rule = rule;
+    pairs.width = FigureCells;
+    pairs.edges = edges;
+    pairs.samples = DerridaSamples;
+    figures.derridaSlope = DerridaCoefficient(pairs).slope;
     const RowMeasures last = MeasureRow(run);
     figures.density = last.density;
     figures.entropy = last.entropy;
@@ -43,6 +56,12 @@ std::string AtlasOrderName(AtlasOrder order) {
             return "damage";
         case AtlasOrder::Period:
             return "period";
+        case AtlasOrder::CellEntropy:
+            return "cell entropy";
+        case AtlasOrder::MutualInformation:
+            return "mutual information";
+        case AtlasOrder::DerridaSlope:
+            return "Derrida slope";
     }
     return "number";
 }
@@ -61,6 +80,12 @@ std::vector<int> SortedRules(std::vector<int> rules, const std::array<RuleFigure
                 return std::tuple<double, int>(f.damage, rule);
             case AtlasOrder::Period:
                 return std::tuple<double, int>(f.cycle ? static_cast<double>(f.cycle->period) : 1e300, rule);
+            case AtlasOrder::CellEntropy:
+                return std::tuple<double, int>(f.cellEntropy, rule);
+            case AtlasOrder::MutualInformation:
+                return std::tuple<double, int>(f.mutualInformation, rule);
+            case AtlasOrder::DerridaSlope:
+                return std::tuple<double, int>(f.derridaSlope, rule);
         }
         return std::tuple<double, int>(0, rule);
     };
@@ -78,7 +103,9 @@ std::string FiguresText(const RuleFigures& figures) {
                   std::to_string(figures.cycle->transient);
     else
         result += "no period within " + std::to_string(CycleLimit) + " generations";
-    return result;
+    std::snprintf(text, sizeof text, "; cell entropy %.2f, mutual information %.2f bits; Derrida slope %.2f",
+                  figures.cellEntropy, figures.mutualInformation, figures.derridaSlope);
+    return result + text;
 }
 
 }  // namespace brindle

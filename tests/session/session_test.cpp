@@ -320,5 +320,22 @@ TEST(RuleFiguresTest, DamageSortsTheAdditiveRulesAmongTheChaotic) {
     EXPECT_GT(figures[90].damage, 0);
 }
 
+// The time-series figures and the Derrida slope, where closed forms give
+// them: rule 204 keeps every column as it is, rule 51 turns every cell over
+// each step; a flipped cell changes 2 cells of rule 90 in a step, 3 of rule
+// 150, 1 of rule 204 and none of rule 0, whatever the rows.
+TEST(RuleFiguresTest, TheTimeSeriesAndTheDerridaSlopeAreTheirClosedForms) {
+    std::vector<std::uint8_t> row(FigureCells);
+    row[FigureCells / 2] = 1;
+    EXPECT_EQ(MeasureRuleFigures(204, row, Edges::Ring).cellEntropy, 0.0);
+    EXPECT_EQ(MeasureRuleFigures(204, row, Edges::Ring).mutualInformation, 0.0);
+    EXPECT_DOUBLE_EQ(MeasureRuleFigures(51, row, Edges::Ring).cellEntropy, 1.0);
+    const struct {
+        int rule;
+        double slope;
+    } cases[] = {{90, 2}, {150, 3}, {204, 1}, {0, 0}, {60, 2}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(MeasureRuleFigures(c.rule, row, Edges::Ring).derridaSlope, c.slope);
+}
+
 }  // namespace
 }  // namespace brindle

@@ -270,6 +270,12 @@ TEST_F(AtlasTest, SortingOrdersTheThumbnailsByTheirFigures) {
                 return static_cast<double>(f.damage);
             case AtlasOrder::Period:
                 return f.cycle ? static_cast<double>(f.cycle->period) : 1e300;
+            case AtlasOrder::CellEntropy:
+                return f.cellEntropy;
+            case AtlasOrder::MutualInformation:
+                return f.mutualInformation;
+            case AtlasOrder::DerridaSlope:
+                return f.derridaSlope;
             case AtlasOrder::Number:
                 break;
         }
