@@ -57,9 +57,7 @@ private:
 int Draw(const BasinsOptions& options, const BasinField& field) {
     try {
         const BasinPicture picture = DrawBasinField(field);
-        const std::string description = "Basins of rule " + std::to_string(field.rule) + ", " +
-                                        std::to_string(field.width) + " cells, edges " +
-                                        std::string(EdgesName(field.edges));
+        const std::string description = BasinPictureDescription(field);
         if (options.svg) {
             WriteWholeFile(options.output, FileKind::Batch,
                            [&](std::FILE* file) { return WriteBasinSvg(file, picture, description); });

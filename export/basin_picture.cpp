@@ -580,4 +580,9 @@ int WriteBasinSvg(std::FILE* file, const BasinPicture& picture, const std::strin
     return out.Flush();
 }
 
+std::string BasinPictureDescription(const BasinField& field) {
+    return "Basins of rule " + std::to_string(field.rule) + ", " + std::to_string(field.width) + " cells, edges " +
+           std::string(EdgesName(field.edges));
+}
+
 }  // namespace brindle

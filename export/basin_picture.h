@@ -80,6 +80,9 @@ std::vector<ColorValue> RasteriseBasinPicture(const BasinPicture& picture, int s
 // Writes the picture as a standalone SVG document; 0 or the errno-style
 // cause of a failure.
 int WriteBasinSvg(std::FILE* file, const BasinPicture& picture, const std::string& description);
+// The description a picture of `field` carries: "Basins of rule 110, 12
+// cells, edges ring".
+std::string BasinPictureDescription(const BasinField& field);
 
 // The colour of a dot as both pictures draw it.
 ColorValue BasinDotColor(const BasinDot& dot);

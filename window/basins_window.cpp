@@ -1,21 +1,34 @@
 #include "window/basins_window.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <string>
 
 #include "core/basin_field.h"
+#include "export/file_error.h"
+#include "export/png_export.h"
+#include "export/whole_file.h"
 #include "window/close_keys.h"
 
 namespace brindle {
 
-// The picture, drawn at the screen's pixels; the dot under the pointer is
-// hovered, a click on one chooses it.
+// The picture, drawn at the screen's pixels and the window's zoom, with
+// the hovered row's path to its attractor over it; the dot under the
+// pointer is hovered, a click on one chooses it, and Ctrl with the wheel
+// zooms (the wheel alone scrolls).
 class BasinsWindow::PictureCanvas : public QWidget {
 public:
     explicit PictureCanvas(BasinsWindow& window) : window_(window) { setMouseTracking(true); }
@@ -33,7 +46,13 @@ public:
             for (int x = 0; x < image_.width(); ++x) line[x] = qRgb(RedOf(from[x]), GreenOf(from[x]), BlueOf(from[x]));
         }
         image_.setDevicePixelRatio(scale_);
-        setFixedSize(picture.width, picture.height);
+        Resize();
+    }
+    // The picture's size at the window's zoom.
+    void Resize() {
+        const double zoom = window_.zoom_;
+        setFixedSize(std::max(1, static_cast<int>(std::ceil(window_.picture_.width * zoom))),
+                     std::max(1, static_cast<int>(std::ceil(window_.picture_.height * zoom))));
         update();
     }
 
@@ -41,20 +60,45 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        painter.drawImage(0, 0, image_);
+        painter.scale(window_.zoom_, window_.zoom_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, window_.zoom_ < 1);
+        painter.drawImage(QPointF(0, 0), image_);
+        const std::vector<std::size_t>& path = window_.path_;
+        if (path.empty()) return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(PathColor);
+        pen.setWidthF(2.5);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const auto& dots = window_.picture_.dots;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            const BasinDot& dot = dots[path[k]];
+            const double ring = dot.radius + 2.5 / window_.zoom_;
+            painter.drawEllipse(QPointF(dot.x, dot.y), ring, ring);
+            if (k > 0) painter.drawLine(QPointF(dots[path[k - 1]].x, dots[path[k - 1]].y), QPointF(dot.x, dot.y));
+        }
     }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        const QPointF at = event->position();
-        window_.Hover(DotAt(window_.picture_, static_cast<float>(at.x()), static_cast<float>(at.y())));
-    }
+    void mouseMoveEvent(QMouseEvent* event) override { window_.Hover(DotUnder(event->position())); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
-        const QPointF at = event->position();
-        if (const BasinDot* dot = DotAt(window_.picture_, static_cast<float>(at.x()), static_cast<float>(at.y())))
-            window_.Choose(*dot);
+        if (const BasinDot* dot = DotUnder(event->position())) window_.Choose(*dot);
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        const int notches = event->angleDelta().y();
+        if (!(event->modifiers() & Qt::ControlModifier) || notches == 0) return event->ignore();
+        window_.ZoomBy(notches > 0 ? +1 : -1);
+        event->accept();
     }
 
 private:
+    static constexpr QColor PathColor{200, 0, 160};
+
+    const BasinDot* DotUnder(QPointF at) const {
+        const double zoom = window_.zoom_;
+        return DotAt(window_.picture_, static_cast<float>(at.x() / zoom), static_cast<float>(at.y() / zoom));
+    }
+
     BasinsWindow& window_;
     QImage image_;
     int scale_ = 1;
@@ -89,7 +133,11 @@ private:
 namespace {
 
 const char* const HoverPrompt =
-    "Point at a row to see its cells; click it to make it the first row of a ring this wide.";
+    "Point at a row to see its cells and its path to its attractor; click it to make it the first row of a ring "
+    "this wide.";
+
+// A field that a newer one took the place of stops where it is.
+struct Stopped {};
 
 std::vector<std::uint8_t> CellsOf(std::uint64_t row, int width) {
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(width));
@@ -97,7 +145,32 @@ std::vector<std::uint8_t> CellsOf(std::uint64_t row, int width) {
     return cells;
 }
 
+QString Title(int rule, int width, Edges edges) {
+    return edges == Edges::Ring
+               ? QString("Rule %1 on a ring of %2 cells").arg(rule).arg(width)
+               : QString("Rule %1 on %2 cells, %3 edges").arg(rule).arg(width).arg(EdgesName(edges).data());
+}
+
+bool IsSvgName(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
+
 }  // namespace
+
+// What the worker made of one field, for the window's thread.
+struct BasinsWindow::Finished {
+    int rule = 0;
+    Edges edges = Edges::Ring;
+    QString heading;
+    BasinPicture picture;
+    std::string description;
+};
+
+// The worker's end of one field: the share of its row classes taken, and
+// the field once finished.
+struct BasinsWindow::Handover {
+    std::atomic<int> percent{0};
+    std::mutex mutex;
+    std::optional<Finished> finished;
+};
 
 BasinsWindow::BasinsWindow(QWidget* parent,
                            std::function<void(int width, const std::vector<std::uint8_t>& row)> chooseRow)
@@ -113,27 +186,52 @@ BasinsWindow::BasinsWindow(QWidget* parent,
     heading_ = new QLabel(this);
     heading_->setTextFormat(Qt::PlainText);
     canvas_ = new PictureCanvas(*this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(canvas_);
-    scroll->setBackgroundRole(QPalette::Base);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(canvas_);
+    scroll_->setBackgroundRole(QPalette::Base);
     cells_ = new RowCells;
     hovered_ = new QLabel(this);
     hovered_->setTextFormat(Qt::PlainText);
     hovered_->setText(HoverPrompt);
 
+    const auto button = [this](const QString& text, const QString& tip, auto act) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        connect(b, &QToolButton::clicked, this, act);
+        return b;
+    };
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("Width:", this));
     top->addWidget(width_);
     top->addSpacing(12);
     top->addWidget(heading_, 1);
+    top->addWidget(button("-", "Zoom out (Ctrl+-, or Ctrl and the wheel).", [this] { ZoomBy(-1); }));
+    top->addWidget(button("+", "Zoom in (Ctrl++, or Ctrl and the wheel).", [this] { ZoomBy(+1); }));
+    top->addWidget(button("Fit", "The whole picture in the window (Ctrl+0).", [this] { FitToWindow(); }));
+    top->addWidget(button("Save...", "Save the picture as SVG or PNG, as brindle-basins draws it (Ctrl+S).",
+                          [this] { AskToSave(); }));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scroll_, 1);
     layout->addWidget(cells_);
     layout->addWidget(hovered_);
+    const auto shortcut = [this](const QKeySequence& keys, auto act) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, act);
+    };
+    shortcut(QKeySequence::ZoomIn, [this] { ZoomBy(+1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { ZoomBy(+1); });
+    shortcut(QKeySequence::ZoomOut, [this] { ZoomBy(-1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitToWindow(); });
+    shortcut(QKeySequence::Save, [this] { AskToSave(); });
     CloseOnWindowKeys(this);
+    poll_.setInterval(16);
+    connect(&poll_, &QTimer::timeout, this, &BasinsWindow::TakeFinished);
     resize(1000, 720);
 }
+
+// The worker notices the stop at its next progress and is joined.
+BasinsWindow::~BasinsWindow() = default;
 
 void BasinsWindow::SetRule(int rule, Edges edges) {
     if (rule == rule_ && edges == edges_) return;
@@ -148,42 +246,164 @@ QWidget* BasinsWindow::Canvas() const { return canvas_; }
 
 void BasinsWindow::Compute() {
     if (rule_ < 0) return;
-    const int width = width_->value();
-    picture_ = {};
+    const int rule = rule_, width = width_->value();
+    const Edges edges = edges_;
+    Show(Finished{rule, edges, Title(rule, width, edges) + ": computing the field...", {}, {}});
+    // Assigning joins the field under way, which stops at its next progress.
+    worker_ = {};
+    handover_ = std::make_shared<Handover>();
+    computing_ = true;
+    poll_.start();
+    worker_ = std::jthread([handover = handover_, rule, width, edges](std::stop_token stop) {
+        Finished finished{rule, edges, Title(rule, width, edges), {}, {}};
+        if (const auto refusal = BasinFieldRefusal(width, edges)) {
+            finished.heading += ": " + QString::fromStdString(*refusal) + ".";
+        } else {
+            try {
+                const BasinField field =
+                    ComputeBasinField(rule, width, edges, [&](std::uint64_t done, std::uint64_t total) {
+                        if (stop.stop_requested()) throw Stopped{};
+                        handover->percent = static_cast<int>(100 * done / std::max<std::uint64_t>(total, 1));
+                    });
+                finished.picture = DrawBasinField(field);
+                finished.description = BasinPictureDescription(field);
+                std::uint64_t gardens = 0, height = 0;
+                for (const BasinKind& kind : field.kinds) {
+                    gardens += kind.basin.gardens * kind.count;
+                    height = std::max(height, kind.basin.height);
+                }
+                const std::uint64_t basins = field.Basins();
+                finished.heading = QString("%1: %2 %3, %4 %5 of Eden, largest height %6.")
+                                       .arg(finished.heading)
+                                       .arg(basins)
+                                       .arg(basins == 1 ? "basin" : "basins")
+                                       .arg(gardens)
+                                       .arg(gardens == 1 ? "Garden" : "Gardens")
+                                       .arg(height);
+            } catch (const Stopped&) {
+                return;
+            } catch (const std::bad_alloc&) {
+                finished.picture = {};
+                finished.heading += ": not enough memory.";
+            }
+        }
+        const std::lock_guard lock(handover->mutex);
+        handover->finished = std::move(finished);
+    });
+}
+
+void BasinsWindow::TakeFinished() {
+    if (!handover_) return;
+    std::optional<Finished> finished;
+    {
+        const std::lock_guard lock(handover_->mutex);
+        finished.swap(handover_->finished);
+    }
+    if (!finished) {
+        const QString shown = Title(rule_, width_->value(), edges_) +
+                              QString(": computing the field, %1 %...").arg(handover_->percent.load());
+        if (heading_->text() != shown) heading_->setText(shown);
+        return;
+    }
+    poll_.stop();
+    computing_ = false;
+    handover_.reset();
+    Show(std::move(*finished));
+}
+
+void BasinsWindow::Show(Finished finished) {
+    picture_ = std::move(finished.picture);
+    pictureRule_ = finished.rule;
+    pictureEdges_ = finished.edges;
+    description_ = std::move(finished.description);
+    heading_->setText(finished.heading);
+    dotOfRow_.clear();
+    for (std::size_t k = 0; k < picture_.dots.size(); ++k) dotOfRow_.emplace(picture_.dots[k].row, k);
+    path_.clear();
     cells_->Show(std::nullopt);
     hovered_->setText(HoverPrompt);
-    const QString title =
-        edges_ == Edges::Ring
-            ? QString("Rule %1 on a ring of %2 cells").arg(rule_).arg(width)
-            : QString("Rule %1 on %2 cells, %3 edges").arg(rule_).arg(width).arg(EdgesName(edges_).data());
-    if (const auto refusal = BasinFieldRefusal(width, edges_)) {
-        heading_->setText(title + ": " + QString::fromStdString(*refusal) + ".");
-    } else {
-        try {
-            const BasinField field = ComputeBasinField(rule_, width, edges_);
-            picture_ = DrawBasinField(field);
-            std::uint64_t gardens = 0, height = 0;
-            for (const BasinKind& kind : field.kinds) {
-                gardens += kind.basin.gardens * kind.count;
-                height = std::max(height, kind.basin.height);
-            }
-            const std::uint64_t basins = field.Basins();
-            heading_->setText(QString("%1: %2 %3, %4 %5 of Eden, largest height %6.")
-                                  .arg(title)
-                                  .arg(basins)
-                                  .arg(basins == 1 ? "basin" : "basins")
-                                  .arg(gardens)
-                                  .arg(gardens == 1 ? "Garden" : "Gardens")
-                                  .arg(height));
-        } catch (const std::bad_alloc&) {
-            heading_->setText(title + ": not enough memory.");
-        }
-    }
     canvas_->Show(picture_);
 }
 
+void BasinsWindow::SetZoom(double zoom) {
+    zoom_ = std::clamp(zoom, MinZoom, MaxZoom);
+    canvas_->Resize();
+}
+
+// The steps are the powers of the square root of two, the even ones exact
+// powers of two; from a zoom between two (after Fit), the next one up or
+// down.
+void BasinsWindow::ZoomBy(int steps) {
+    const double halves = 2 * std::log2(zoom_);
+    const int from = static_cast<int>(steps > 0 ? std::floor(halves + 1e-6) : std::ceil(halves - 1e-6));
+    const int k = std::clamp(from + steps, -64, 64);
+    SetZoom(k % 2 == 0 ? std::ldexp(1.0, k / 2) : std::ldexp(std::sqrt(2.0), (k - 1) / 2));
+}
+
+void BasinsWindow::FitToWindow() {
+    const QSize room = scroll_->viewport()->size();
+    SetZoom(std::min(static_cast<double>(room.width()) / std::max(1, picture_.width),
+                     static_cast<double>(room.height()) / std::max(1, picture_.height)));
+}
+
+QString BasinsWindow::SaveTo(const QString& path) {
+    if (computing_ || picture_.dots.empty()) return "There is no picture of basins to save yet.";
+    const std::string name = path.toStdString();
+    try {
+        if (IsSvgName(path)) {
+            WriteWholeFile(name, FileKind::Document,
+                           [&](std::FILE* file) { return WriteBasinSvg(file, picture_, description_); });
+        } else {
+            const std::vector<ColorValue> pixels = RasteriseBasinPicture(picture_);
+            WritePng(
+                name, picture_.width, picture_.height,
+                [&](int row) {
+                    return pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(picture_.width);
+                },
+                FileKind::Document);
+        }
+    } catch (const FileError& error) {
+        return QString::fromStdString(error.Message());
+    } catch (const std::bad_alloc&) {
+        return "There is not enough memory to save the picture.";
+    }
+    return {};
+}
+
+void BasinsWindow::AskToSave() {
+    const QString suggested = QString("basins-%1-%2.svg").arg(pictureRule_).arg(picture_.cells);
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Save basins", suggested, "SVG picture (*.svg);;PNG picture (*.png)");
+    if (path.isEmpty()) return;
+    const QString failure = SaveTo(path);
+    if (failure.isEmpty()) return;
+    QMessageBox box(QMessageBox::Warning, "Basins", failure, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+std::vector<std::uint64_t> BasinsWindow::HoveredPath() const {
+    std::vector<std::uint64_t> rows;
+    for (const std::size_t k : path_) rows.push_back(picture_.dots[k].row);
+    return rows;
+}
+
+// The path follows the row's steps through the dots drawn until it reaches
+// the attractor (height 0); a row whose tree is not drawn has a path of
+// itself alone.
 void BasinsWindow::Hover(const BasinDot* dot) {
     if (dot == nullptr) return;
+    path_.clear();
+    const RowStep step(pictureRule_, picture_.cells, pictureEdges_);
+    std::size_t at = static_cast<std::size_t>(dot - picture_.dots.data());
+    for (;;) {
+        path_.push_back(at);
+        if (picture_.dots[at].height == 0 || path_.size() > dot->height) break;
+        const auto next = dotOfRow_.find(step(picture_.dots[at].row));
+        if (next == dotOfRow_.end()) break;
+        at = next->second;
+    }
+    canvas_->update();
     const std::vector<std::uint8_t> cells = CellsOf(dot->row, picture_.cells);
     QString row;
     for (const std::uint8_t cell : cells) row += cell != 0 ? '1' : '0';

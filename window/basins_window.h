@@ -2,11 +2,17 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/edges.h"
@@ -15,49 +21,93 @@
 namespace brindle {
 
 // "Basins": the basin field of the main window's rule and edges at a width
-// set here, drawn as brindle-basins draws it. Hovering a row shows it as
-// cells with its height; clicking one makes the main window's ring that
-// wide with that row as its first row. Window's thread only.
+// set here, drawn as brindle-basins draws it. The field is computed on a
+// thread of the window's own, as the atlas draws its thumbnails: a new
+// rule, edges or width stops the one under way and starts again, and the
+// window's thread takes the finished picture once a display frame.
+// Hovering a row shows it as cells with its height and draws its path to
+// its attractor; clicking one makes the main window's ring that wide with
+// that row as its first row. The picture zooms (the buttons, Ctrl and the
+// wheel, Ctrl++ and Ctrl+-, Ctrl+0 to fit the window) and saves as SVG or
+// PNG. Window's thread only; closing the window stops and joins the
+// thread.
 class BasinsWindow : public QWidget {
 public:
     // The widths offered: whole trees up to MaxWholeBasinWidth, attractors
-    // beyond, each field computed at once.
+    // beyond.
     static constexpr int MaxWidth = 20;
     static constexpr int DefaultWidth = 12;
+    static constexpr double MinZoom = 0.125;
+    static constexpr double MaxZoom = 8;
 
     BasinsWindow(QWidget* parent, std::function<void(int width, const std::vector<std::uint8_t>& row)> chooseRow);
+    ~BasinsWindow() override;
 
     // The main window's rule and edges; the field is drawn anew when either
     // differs.
     void SetRule(int rule, Edges edges);
     void SetWidth(int cells);
+    // A zoom step in (+1) or out (-1), within MinZoom and MaxZoom; the
+    // picture as large as the window shows it whole.
+    void ZoomBy(int steps);
+    void FitToWindow();
+    // Saves the picture as brindle-basins draws it: SVG for a name ending
+    // in .svg, PNG otherwise. The failure's message, or empty.
+    QString SaveTo(const QString& path);
 
     // Seams for tests.
     int Width() const { return width_->value(); }
+    // Whether no field is being computed.
+    bool Ready() const { return !computing_; }
+    double Zoom() const { return zoom_; }
     const BasinPicture& Picture() const { return picture_; }
     // The heading over the picture, and what the row last under the
     // pointer is.
     QString Heading() const { return heading_->text(); }
     QString Hovered() const { return hovered_->text(); }
-    // The picture's widget, in whose coordinates the dots lie.
+    // The rows from the one hovered to its attractor, in steps.
+    std::vector<std::uint64_t> HoveredPath() const;
+    // The picture's widget, in whose coordinates (times the zoom) the dots
+    // lie.
     QWidget* Canvas() const;
 
 private:
     class PictureCanvas;
     class RowCells;
+    struct Finished;
+    struct Handover;
+
     void Compute();
+    void TakeFinished();
+    void Show(Finished finished);
+    void SetZoom(double zoom);
     void Hover(const BasinDot* dot);
     void Choose(const BasinDot& dot);
+    void AskToSave();
 
     std::function<void(int, const std::vector<std::uint8_t>&)> chooseRow_;
     QSpinBox* width_;
     QLabel* heading_;
     QLabel* hovered_;
+    QScrollArea* scroll_;
     PictureCanvas* canvas_;
     RowCells* cells_;
     int rule_ = -1;
     Edges edges_ = Edges::Ring;
+    // The picture shown, and of what: its rule and edges (its width is
+    // its `cells`), its description as brindle-basins writes it.
     BasinPicture picture_;
+    int pictureRule_ = 0;
+    Edges pictureEdges_ = Edges::Ring;
+    std::string description_;
+    std::unordered_map<std::uint64_t, std::size_t> dotOfRow_;
+    std::vector<std::size_t> path_;  // dots, from the hovered row on
+    double zoom_ = 1;
+
+    std::shared_ptr<Handover> handover_;
+    bool computing_ = false;
+    QTimer poll_;
+    std::jthread worker_;
 };
 
 }  // namespace brindle

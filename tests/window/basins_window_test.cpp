@@ -4,7 +4,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "core/basin_field.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 #include "tests/window/dialog_fixture.h"
 
 namespace brindle {
@@ -24,6 +32,15 @@ protected:
         return {static_cast<int>(std::lround(dot.x)), static_cast<int>(std::lround(dot.y))};
     }
     static std::uint64_t Rows(const BasinPicture& picture) { return picture.dots.size(); }
+    // The field computed on the window's thread of its own, and taken.
+    static void Computed(BasinsWindow* basins) {
+        ASSERT_TRUE(WaitUntil([&] { return basins->Ready(); }));
+    }
+    static void Hover(BasinsWindow* basins, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), basins->Canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(basins->Canvas(), &move);
+    }
 };
 
 TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
@@ -31,6 +48,7 @@ TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
     WaitIdle();
     BasinsWindow* basins = Open();
     ASSERT_NE(basins, nullptr);
+    Computed(basins);
     EXPECT_EQ(basins->Width(), BasinsWindow::DefaultWidth);
     EXPECT_TRUE(basins->Heading().startsWith("Rule 110 on a ring of 12 cells: 11 basins,"))
         << basins->Heading().toStdString();
@@ -39,12 +57,15 @@ TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
     EXPECT_EQ(Rows(basins->Picture()), rows);  // one basin of each kind, every row
 
     basins->SetWidth(6);
+    Computed(basins);
     EXPECT_TRUE(basins->Heading().startsWith("Rule 110 on a ring of 6 cells")) << basins->Heading().toStdString();
     dialog->Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Dead));
     WaitIdle();
+    Computed(basins);
     EXPECT_TRUE(basins->Heading().startsWith("Rule 110 on 6 cells, dead edges")) << basins->Heading().toStdString();
     dialog->Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
     WaitIdle();
+    Computed(basins);
     EXPECT_TRUE(basins->Heading().contains("open edges")) << basins->Heading().toStdString();
     EXPECT_TRUE(basins->Picture().dots.empty());
 
@@ -53,6 +74,7 @@ TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
     dialog->Controller().SetRule(14);
     WaitIdle();
     basins->SetWidth(3);
+    Computed(basins);
     EXPECT_EQ(basins->Heading(), "Rule 14 on a ring of 3 cells: 2 basins, 1 Garden of Eden, largest height 1.");
 }
 
@@ -64,12 +86,11 @@ TEST_F(BasinsWindowTest, AClickedRowBecomesTheFirstRowOfARingThatWide) {
     BasinsWindow* basins = Open();
     ASSERT_NE(basins, nullptr);
     basins->SetWidth(9);
+    Computed(basins);
     const BasinDot& dot = basins->Picture().dots.back();
     QString cells;
     for (int x = 0; x < 9; ++x) cells += (dot.row >> x) & 1 ? '1' : '0';
-    QMouseEvent move(QEvent::MouseMove, QPointF(At(dot)), basins->Canvas()->mapToGlobal(QPointF(At(dot))), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(basins->Canvas(), &move);
+    Hover(basins, At(dot));
     EXPECT_TRUE(basins->Hovered().startsWith("Row " + cells + ":")) << basins->Hovered().toStdString();
     QTest::mouseClick(basins->Canvas(), Qt::LeftButton, {}, At(dot));
     WaitIdle();
@@ -81,6 +102,95 @@ TEST_F(BasinsWindowTest, AClickedRowBecomesTheFirstRowOfARingThatWide) {
     });
     EXPECT_EQ(first, cells);
     EXPECT_TRUE(dialog->StatusLine()->text().contains("Width: 9 cells."));
+}
+
+// A wide field is computed on the window's own thread: the window answers
+// meanwhile, and a new rule given before it ends takes its place, so that
+// the field shown is the last one asked for.
+TEST_F(BasinsWindowTest, AFieldIsComputedApartAndTheLastOneAskedForIsShown) {
+    dialog->Controller().SetRule(30);
+    WaitIdle();
+    BasinsWindow* basins = Open();
+    ASSERT_NE(basins, nullptr);
+    Computed(basins);
+    basins->SetWidth(BasinsWindow::MaxWidth);
+    EXPECT_FALSE(basins->Ready());
+    EXPECT_TRUE(basins->Heading().contains("computing the field")) << basins->Heading().toStdString();
+    EXPECT_TRUE(basins->Picture().dots.empty());
+    dialog->Controller().SetRule(110);
+    WaitIdle();
+    Computed(basins);
+    EXPECT_TRUE(basins->Heading().startsWith("Rule 110 on a ring of 20 cells:")) << basins->Heading().toStdString();
+    EXPECT_FALSE(basins->Picture().dots.empty());
+}
+
+// Hovering a row draws its path: each row the step of the one before,
+// down its tree to the first row on its attractor. Zoomed, the same dot
+// lies under the zoomed point.
+TEST_F(BasinsWindowTest, TheHoveredRowsPathRunsToItsAttractorAtAnyZoom) {
+    dialog->Controller().SetRule(30);
+    WaitIdle();
+    BasinsWindow* basins = Open();
+    ASSERT_NE(basins, nullptr);
+    basins->SetWidth(10);
+    Computed(basins);
+    const auto& dots = basins->Picture().dots;
+    const auto highest = std::max_element(dots.begin(), dots.end(),
+                                          [](const BasinDot& a, const BasinDot& b) { return a.height < b.height; });
+    ASSERT_GT(highest->height, 1u);
+    const RowStep step(30, 10, Edges::Ring);
+    for (const double zoom : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        while (basins->Zoom() < zoom) basins->ZoomBy(+1);
+        while (basins->Zoom() > zoom) basins->ZoomBy(-1);
+        ASSERT_DOUBLE_EQ(basins->Zoom(), zoom);
+        Hover(basins, QPoint(static_cast<int>(std::lround(highest->x * zoom)),
+                             static_cast<int>(std::lround(highest->y * zoom))));
+        const std::vector<std::uint64_t> path = basins->HoveredPath();
+        ASSERT_EQ(path.size(), highest->height + 1u);
+        EXPECT_EQ(path.front(), highest->row);
+        for (std::size_t k = 1; k < path.size(); ++k) EXPECT_EQ(path[k], step(path[k - 1])) << k;
+        const auto last =
+            std::find_if(dots.begin(), dots.end(), [&](const BasinDot& d) { return d.row == path.back(); });
+        ASSERT_NE(last, dots.end());
+        EXPECT_EQ(last->height, 0u);
+    }
+    basins->ZoomBy(+100);
+    EXPECT_EQ(basins->Zoom(), BasinsWindow::MaxZoom);
+    basins->ZoomBy(-100);
+    EXPECT_EQ(basins->Zoom(), BasinsWindow::MinZoom);
+    basins->FitToWindow();
+    EXPECT_LE(basins->Canvas()->width(), basins->Canvas()->parentWidget()->width());
+}
+
+// Saved, the picture is the one brindle-basins draws: SVG by its name,
+// PNG otherwise, at the picture's size; a file that cannot be written says
+// why and leaves nothing.
+TEST_F(BasinsWindowTest, ThePictureSavesAsSvgOrPng) {
+    dialog->Controller().SetRule(110);
+    WaitIdle();
+    BasinsWindow* basins = Open();
+    ASSERT_NE(basins, nullptr);
+    basins->SetWidth(8);
+    Computed(basins);
+    test::TempFolder folder;
+    const std::string svg = folder.Path() + "/rule110.SVG", png = folder.Path() + "/rule110.png";
+    EXPECT_EQ(basins->SaveTo(QString::fromStdString(svg)), "");
+    EXPECT_EQ(basins->SaveTo(QString::fromStdString(png)), "");
+    std::string text;
+    {
+        std::ifstream in(svg);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("Basins of rule 110, 8 cells, edges ring"), std::string::npos);
+    const auto image = test::ReadPng(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, static_cast<std::uint32_t>(basins->Picture().width));
+    EXPECT_EQ(image->height, static_cast<std::uint32_t>(basins->Picture().height));
+    const std::string blocked = folder.Path() + "/no-such-folder/x.png";
+    EXPECT_FALSE(basins->SaveTo(QString::fromStdString(blocked)).isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(blocked));
 }
 
 }  // namespace
