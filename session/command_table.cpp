@@ -220,6 +220,10 @@ std::vector<Command> MakeCommands() {
              "Where every row of a small ring goes under this rule and edges: each attractor with the trees of rows "
              "that drain into it; a click on a row makes it the first row of a ring that wide.",
              CommandId::Basins),
+        Item(view, "Derrida p&lot", "F5",
+             "How far apart pairs of random rows of this ring end up after some steps, against how far they began: "
+             "above the diagonal the rule spreads a difference.",
+             CommandId::Derrida),
 
         Item(help, "&Keys and mouse", "F1", "This list.", CommandId::Help),
         Item(help, LoadString(StringAbout), "", "The program's version and licence.", CommandId::About),

@@ -51,6 +51,7 @@ enum class CommandId {
     Measures,
     Atlas,
     Basins,
+    Derrida,
     Help,
     About,
 };

@@ -107,6 +107,8 @@ void Explorer::Invoke(const Command& command, bool on) {
             return display_.OpenAtlas(ShownFields());
         case CommandId::Basins:
             return display_.OpenBasins(ShownFields());
+        case CommandId::Derrida:
+            return display_.OpenDerrida(ShownFields());
         case CommandId::Help:
             return display_.ShowHelp(HelpText());
         case CommandId::About:

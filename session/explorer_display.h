@@ -98,6 +98,7 @@ public:
     virtual void OpenAtlas(const SessionFields& fields) = 0;
     virtual void OpenMeasures() = 0;
     virtual void OpenBasins(const SessionFields& fields) = 0;
+    virtual void OpenDerrida(const SessionFields& fields) = 0;
     virtual void ShowHelp(const std::string& text) = 0;
     virtual void ShowAbout() = 0;
     virtual void Close() = 0;

@@ -10,8 +10,9 @@
 
 #include "resources/dialog_templates.h"
 #include "session/explorer.h"
-#include "window/focus_keeper.h"
 #include "window/basins_window.h"
+#include "window/derrida_window.h"
+#include "window/focus_keeper.h"
 #include "window/measures_panel.h"
 #include "window/prompts.h"
 #include "window/published_frame.h"
@@ -73,6 +74,7 @@ public:
     QProgressBar* ProgressBar() const { return progressBar_; }
     QLabel* StatusLine() const { return statusLine_; }
     RuleAtlas* Atlas() const { return atlas_; }
+    DerridaWindow* Derrida() const { return derrida_; }
     BasinsWindow* Basins() const { return basins_; }
     MeasuresPanel* Measures() const { return measuresPanel_; }
 
@@ -96,6 +98,7 @@ private:
     void OpenAtlas(const SessionFields& fields) override;
     void OpenMeasures() override;
     void OpenBasins(const SessionFields& fields) override;
+    void OpenDerrida(const SessionFields& fields) override;
     void ShowHelp(const std::string& text) override;
     void ShowAbout() override;
     void Close() override;
@@ -147,6 +150,7 @@ private:
     // Every menu item with its command's place in the table.
     std::vector<std::pair<std::size_t, QAction*>> menuActions_;
     QPointer<RuleAtlas> atlas_;
+    QPointer<DerridaWindow> derrida_;
     QPointer<BasinsWindow> basins_;
     QPointer<MeasuresPanel> measuresPanel_;
     // Until the first run has ended: "&Step" is to get the focus then.

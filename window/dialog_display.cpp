@@ -184,6 +184,20 @@ void AutomatonDialog::OpenBasins(const SessionFields& fields) {
     basins_->activateWindow();
 }
 
+// The Derrida plot goes when closed too, and follows the rule, the ring's
+// width and the edges.
+void AutomatonDialog::OpenDerrida(const SessionFields& fields) {
+    if (derrida_ && derrida_->isHidden()) derrida_.clear();
+    if (!derrida_) {
+        derrida_ = new DerridaWindow(this);
+        derrida_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    derrida_->SetRun(fields.Rule(), fields.ringWidth, fields.edges);
+    derrida_->show();
+    derrida_->raise();
+    derrida_->activateWindow();
+}
+
 // The session measures every generation whether the panel is shown or
 // not, and the panel is fed all along: opening it changes nothing the run
 // has found.

@@ -60,6 +60,7 @@ void AutomatonDialog::ShowFields(const SessionFields& fields) {
         atlas_->SetCurrentRule(fields.Rule());
     }
     if (basins_) basins_->SetRule(fields.Rule(), fields.edges);
+    if (derrida_) derrida_->SetRun(fields.Rule(), fields.ringWidth, fields.edges);
     measuresPanel_->SetDifferenceShown(fields.flip.has_value());
 }
 

@@ -66,6 +66,7 @@ public:
     void OpenAtlas(const SessionFields&) override {}
     void OpenMeasures() override {}
     void OpenBasins(const SessionFields&) override {}
+    void OpenDerrida(const SessionFields&) override {}
     void ShowHelp(const std::string&) override {}
     void ShowAbout() override {}
     void Close() override {}
