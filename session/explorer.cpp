@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/basin_field.h"
 #include "resources/dialog_templates.h"
 #include "session/command_table.h"
 #include "session/field_parsing.h"
@@ -95,6 +96,9 @@ void Explorer::AddSession(ExplorerReport& report, Shows shows) {
     report.zoom = session_.view().zoom;
     AddMeasures(report, session_.TakePoints(), session_.measures().FoundCycle(), session_.measures().Difference(),
                 session_.CurrentRowIsGarden());
+    const auto& words = session_.measures().CurrentRowWords();
+    const int width = session_.automaton().cellsWide;
+    if (width <= MaxBasinWidth && !words.empty()) report.currentRow = ExplorerReport::SmallRow{width, words[0]};
     if (shows == Shows::Controls || shows == Shows::Status)
         AddFields(report, session_.Fields(), shows == Shows::Controls);
 }

@@ -64,6 +64,13 @@ struct ExplorerReport {
     int cellsHigh = 0;
     // A run has ended since the last report.
     bool runEnded = false;
+    // Between runs, on a ring of at most 32 cells (as wide as a basin field
+    // can be): the current row, cell x in bit x, and the ring's width.
+    struct SmallRow {
+        int width = 0;
+        std::uint64_t row = 0;
+    };
+    std::optional<SmallRow> currentRow;
 };
 
 // Where the explorer shows what it does and asks what it needs: the

@@ -63,21 +63,9 @@ protected:
         painter.scale(window_.zoom_, window_.zoom_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, window_.zoom_ < 1);
         painter.drawImage(QPointF(0, 0), image_);
-        const std::vector<std::size_t>& path = window_.path_;
-        if (path.empty()) return;
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(PathColor);
-        pen.setWidthF(2.5);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const auto& dots = window_.picture_.dots;
-        for (std::size_t k = 0; k < path.size(); ++k) {
-            const BasinDot& dot = dots[path[k]];
-            const double ring = dot.radius + 2.5 / window_.zoom_;
-            painter.drawEllipse(QPointF(dot.x, dot.y), ring, ring);
-            if (k > 0) painter.drawLine(QPointF(dots[path[k - 1]].x, dots[path[k - 1]].y), QPointF(dot.x, dot.y));
-        }
+        DrawPath(painter, window_.marked_, MarkColor);
+        DrawPath(painter, window_.path_, PathColor);
     }
     void mouseMoveEvent(QMouseEvent* event) override { window_.Hover(DotUnder(event->position())); }
     void mousePressEvent(QMouseEvent* event) override {
@@ -93,6 +81,22 @@ protected:
 
 private:
     static constexpr QColor PathColor{200, 0, 160};
+    static constexpr QColor MarkColor{220, 0, 0};
+
+    void DrawPath(QPainter& painter, const std::vector<std::size_t>& path, QColor color) const {
+        QPen pen(color);
+        pen.setWidthF(2.5);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const auto& dots = window_.picture_.dots;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            const BasinDot& dot = dots[path[k]];
+            const double ring = dot.radius + (k == 0 ? 5 : 2.5) / window_.zoom_;
+            painter.drawEllipse(QPointF(dot.x, dot.y), ring, ring);
+            if (k > 0) painter.drawLine(QPointF(dots[path[k - 1]].x, dots[path[k - 1]].y), QPointF(dot.x, dot.y));
+        }
+    }
 
     const BasinDot* DotUnder(QPointF at) const {
         const double zoom = window_.zoom_;
@@ -133,8 +137,8 @@ private:
 namespace {
 
 const char* const HoverPrompt =
-    "Point at a row to see its cells and its path to its attractor; click it to make it the first row of a ring "
-    "this wide.";
+    "Point at a row to see its cells and its path to its attractor (the window's current row is marked in red); "
+    "click it to make it the first row of a ring this wide.";
 
 // A field that a newer one took the place of stops where it is.
 struct Stopped {};
@@ -320,6 +324,7 @@ void BasinsWindow::Show(Finished finished) {
     dotOfRow_.clear();
     for (std::size_t k = 0; k < picture_.dots.size(); ++k) dotOfRow_.emplace(picture_.dots[k].row, k);
     path_.clear();
+    MarkCurrentRow();
     cells_->Show(std::nullopt);
     hovered_->setText(HoverPrompt);
     canvas_->Show(picture_);
@@ -382,27 +387,57 @@ void BasinsWindow::AskToSave() {
     box.exec();
 }
 
-std::vector<std::uint64_t> BasinsWindow::HoveredPath() const {
+std::vector<std::uint64_t> BasinsWindow::RowsOf(const std::vector<std::size_t>& dots) const {
     std::vector<std::uint64_t> rows;
-    for (const std::size_t k : path_) rows.push_back(picture_.dots[k].row);
+    for (const std::size_t k : dots) rows.push_back(picture_.dots[k].row);
     return rows;
 }
 
 // The path follows the row's steps through the dots drawn until it reaches
 // the attractor (height 0); a row whose tree is not drawn has a path of
 // itself alone.
-void BasinsWindow::Hover(const BasinDot* dot) {
-    if (dot == nullptr) return;
-    path_.clear();
+std::vector<std::size_t> BasinsWindow::PathFrom(std::size_t dot) const {
+    std::vector<std::size_t> path;
     const RowStep step(pictureRule_, picture_.cells, pictureEdges_);
-    std::size_t at = static_cast<std::size_t>(dot - picture_.dots.data());
-    for (;;) {
-        path_.push_back(at);
-        if (picture_.dots[at].height == 0 || path_.size() > dot->height) break;
+    const std::uint32_t height = picture_.dots[dot].height;
+    for (std::size_t at = dot;;) {
+        path.push_back(at);
+        if (picture_.dots[at].height == 0 || path.size() > height) break;
         const auto next = dotOfRow_.find(step(picture_.dots[at].row));
         if (next == dotOfRow_.end()) break;
         at = next->second;
     }
+    return path;
+}
+
+void BasinsWindow::SetCurrentRow(int width, std::uint64_t row) {
+    if (currentRow_ == std::pair(width, row)) return;
+    currentRow_ = std::pair(width, row);
+    MarkCurrentRow();
+}
+
+// On the ring the picture draws one basin of each kind: the rotations of
+// a row are in basins of one kind, and one of them is drawn.
+void BasinsWindow::MarkCurrentRow() {
+    marked_.clear();
+    if (currentRow_ && currentRow_->first == picture_.cells && !dotOfRow_.empty()) {
+        const int width = currentRow_->first;
+        const std::uint64_t mask = width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+        std::uint64_t row = currentRow_->second & mask;
+        const int turns = pictureEdges_ == Edges::Ring ? width : 1;
+        for (int k = 0; k < turns; ++k, row = ((row >> 1) | (row << (width - 1))) & mask) {
+            if (const auto at = dotOfRow_.find(row); at != dotOfRow_.end()) {
+                marked_ = PathFrom(at->second);
+                break;
+            }
+        }
+    }
+    canvas_->update();
+}
+
+void BasinsWindow::Hover(const BasinDot* dot) {
+    if (dot == nullptr) return;
+    path_ = PathFrom(static_cast<std::size_t>(dot - picture_.dots.data()));
     canvas_->update();
     const std::vector<std::uint8_t> cells = CellsOf(dot->row, picture_.cells);
     QString row;

@@ -47,6 +47,10 @@ public:
     // differs.
     void SetRule(int rule, Edges edges);
     void SetWidth(int cells);
+    // The main window's current row (cell x in bit x) on its ring of
+    // `width` cells: on a field as wide it is marked, with its path to its
+    // attractor (on the ring, the rotation of it that the picture draws).
+    void SetCurrentRow(int width, std::uint64_t row);
     // A zoom step in (+1) or out (-1), within MinZoom and MaxZoom; the
     // picture as large as the window shows it whole.
     void ZoomBy(int steps);
@@ -65,8 +69,10 @@ public:
     // pointer is.
     QString Heading() const { return heading_->text(); }
     QString Hovered() const { return hovered_->text(); }
-    // The rows from the one hovered to its attractor, in steps.
-    std::vector<std::uint64_t> HoveredPath() const;
+    // The rows from the one hovered to its attractor, in steps; and from
+    // the current row marked.
+    std::vector<std::uint64_t> HoveredPath() const { return RowsOf(path_); }
+    std::vector<std::uint64_t> MarkedPath() const { return RowsOf(marked_); }
     // The picture's widget, in whose coordinates (times the zoom) the dots
     // lie.
     QWidget* Canvas() const;
@@ -82,6 +88,10 @@ private:
     void Show(Finished finished);
     void SetZoom(double zoom);
     void Hover(const BasinDot* dot);
+    // The dots from `dot` on, step by step, to its attractor.
+    std::vector<std::size_t> PathFrom(std::size_t dot) const;
+    std::vector<std::uint64_t> RowsOf(const std::vector<std::size_t>& dots) const;
+    void MarkCurrentRow();
     void Choose(const BasinDot& dot);
     void AskToSave();
 
@@ -101,7 +111,9 @@ private:
     Edges pictureEdges_ = Edges::Ring;
     std::string description_;
     std::unordered_map<std::uint64_t, std::size_t> dotOfRow_;
-    std::vector<std::size_t> path_;  // dots, from the hovered row on
+    std::vector<std::size_t> path_;    // dots, from the hovered row on
+    std::vector<std::size_t> marked_;  // dots, from the current row on
+    std::optional<std::pair<int, std::uint64_t>> currentRow_;
     double zoom_ = 1;
 
     std::shared_ptr<Handover> handover_;

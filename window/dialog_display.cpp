@@ -42,6 +42,7 @@ QMessageBox::Icon IconOf(ExplorerDisplay::Tone tone) {
 
 void AutomatonDialog::Show(const ExplorerReport& report) {
     ShowPicturePlace(report);
+    if (report.currentRow && basins_) basins_->SetCurrentRow(report.currentRow->width, report.currentRow->row);
     if (frame_.TakeFresh()) picture_->update();
     for (const LatestRunUpdates::Reported& progress : report.progress) {
         if (progress.range) progressBar_->setRange(progress.range->first, progress.range->second);

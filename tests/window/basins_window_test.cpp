@@ -163,6 +163,37 @@ TEST_F(BasinsWindowTest, TheHoveredRowsPathRunsToItsAttractorAtAnyZoom) {
     EXPECT_LE(basins->Canvas()->width(), basins->Canvas()->parentWidget()->width());
 }
 
+// With the window's ring as wide as the field, its current row is marked
+// with its path: on the ring, the rotation of it that the picture draws,
+// one step after another to the attractor.
+TEST_F(BasinsWindowTest, TheWindowsCurrentRowIsMarkedOnAFieldAsWide) {
+    dialog->Controller().SetRule(30);
+    WaitIdle();
+    dialog->Controller().SetRingWidth(10);
+    WaitIdle();
+    BasinsWindow* basins = Open();
+    ASSERT_NE(basins, nullptr);
+    basins->SetWidth(10);
+    Computed(basins);
+    dialog->Controller().Invoke(CommandId::Step);
+    WaitIdle();
+    const std::uint64_t row = InSession([](const Automaton& a, const View&) {
+        std::uint64_t bits = 0;
+        for (int x = 0; x < a.cellsWide; ++x) bits |= std::uint64_t{a.Cell(x, a.CurrentRow()) == LiveColor} << x;
+        return bits;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !basins->MarkedPath().empty(); }));
+    const std::vector<std::uint64_t> path = basins->MarkedPath();
+    bool rotation = false;
+    for (int k = 0; k < 10; ++k) rotation |= path.front() == (((row >> k) | (row << (10 - k))) & 1023);
+    EXPECT_TRUE(rotation) << path.front() << " for " << row;
+    const RowStep step(30, 10, Edges::Ring);
+    for (std::size_t k = 1; k < path.size(); ++k) EXPECT_EQ(path[k], step(path[k - 1])) << k;
+    basins->SetWidth(9);
+    Computed(basins);
+    EXPECT_TRUE(basins->MarkedPath().empty());
+}
+
 // Saved, the picture is the one brindle-basins draws: SVG by its name,
 // PNG otherwise, at the picture's size; a file that cannot be written says
 // why and leaves nothing.
