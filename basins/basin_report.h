@@ -5,6 +5,7 @@
 
 #include "core/basin_field.h"
 #include "core/predecessors.h"
+#include "core/state_space.h"
 
 namespace brindle {
 
@@ -15,6 +16,14 @@ void WriteBasinTable(std::FILE* out, const BasinField& field);
 // Every basin on its own line under "period,size,height,gardens", largest
 // first.
 void WriteBasinCsv(std::FILE* out, const BasinField& field);
+
+// The basin field with every kind's shape, as a table for people: the
+// field's heading, a line a kind of basin, the field's totals.
+void WriteBasinStatsTable(std::FILE* out, const BasinStats& stats);
+
+// A line a kind of basin, largest first, under BasinStatsCsvHeader.
+void WriteBasinStatsCsv(std::FILE* out, const BasinStats& stats);
+extern const char* const BasinStatsCsvHeader;
 
 // "predecessors N" or "Garden of Eden", then up to `limit` of them, one a
 // line of 0 and 1.

@@ -25,11 +25,13 @@ namespace {
 
 void Say(const std::string& message) { std::fprintf(stderr, "brindle-basins: %s\n", message.c_str()); }
 
-// "row classes N of M" on one line of a terminal, at most five times a
-// second, once a field has taken half a second.
+// "row classes N of M" (or what else is counted) on one line of a
+// terminal, at most five times a second, once a field has taken half a
+// second.
 class Progress {
 public:
-    Progress() : shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
+    explicit Progress(const char* counted = "row classes")
+        : counted_(counted), shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
     // Ends the progress line, so that what follows starts a line of its own.
     ~Progress() {
         if (written_) std::fputs("\n", stderr);
@@ -43,12 +45,13 @@ public:
         if (now < next_) return;
         next_ = now + std::chrono::milliseconds(200);
         written_ = true;
-        std::fprintf(stderr, "\rbrindle-basins: row classes %" PRIu64 " of %" PRIu64 " (%d %%)", done, total,
+        std::fprintf(stderr, "\rbrindle-basins: %s %" PRIu64 " of %" PRIu64 " (%d %%)", counted_, done, total,
                      static_cast<int>(100 * done / total));
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+    const char* counted_;
     bool shown_;
     Clock::time_point next_;
     bool written_ = false;
@@ -79,9 +82,34 @@ int Draw(const BasinsOptions& options, const BasinField& field) {
     return 0;
 }
 
+// The statistics as a table or a CSV; 1 when they would not fit.
+int WriteStats(const BasinsOptions& options) {
+    if (const auto refusal = StateSpaceRefusal("the basin statistics", options.width, options.edges,
+                                               BasinStatsBytes(options.width, options.edges))) {
+        Say(*refusal);
+        return 1;
+    }
+    BasinStats stats;
+    try {
+        Progress progress("row steps");
+        stats = ComputeBasinStats(options.rule, options.width, options.edges,
+                                  [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the basin statistics of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+    if (options.csv)
+        WriteBasinStatsCsv(stdout, stats);
+    else
+        WriteBasinStatsTable(stdout, stats);
+    return 0;
+}
+
 int Run(const BasinsOptions& options) {
     if (options.predecessors) {
         WritePredecessors(stdout, Predecessors(options.rule, options.row, options.edges), options.limit);
+    } else if (options.stats) {
+        if (const int failed = WriteStats(options)) return failed;
     } else {
         if (const auto refusal = BasinFieldRefusal(options.width, options.edges)) {
             Say(*refusal);

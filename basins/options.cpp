@@ -11,7 +11,7 @@
 namespace brindle {
 
 const char* const BasinsUsage =
-    "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--csv]\n"
+    "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--stats] [--csv]\n"
     "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
     "Shows where the rows of elementary cellular automaton RULE (0 to 255) go.\n"
@@ -23,6 +23,12 @@ const char* const BasinsUsage =
     "attractor's period, the rows in one basin, its largest height (the most\n"
     "steps a row takes to reach the cycle), its Gardens of Eden (rows no row\n"
     "steps to), and the attractor's least row; then the totals.\n"
+    "\n"
+    "With --stats, the statistics of every kind of basin (up to 31 cells): the\n"
+    "share of all rows its basins hold, the share of Gardens of Eden among its\n"
+    "rows, the most predecessors a row of it has, its trees (the cycle's rows\n"
+    "with more than themselves in the tree rooted at them), the rows of its\n"
+    "largest tree, its rows' mean and largest height.\n"
     "\n"
     "With OUTPUT, the field drawn: each kind of basin as its attractor's cycle\n"
     "with the trees of rows that drain into it hanging outward, dots shaded by\n"
@@ -39,7 +45,11 @@ const char* const BasinsUsage =
     "                     ring: the other end; dead, live: a dead or a live cell;\n"
     "                     mirror: the end cell itself\n"
     "  --csv              every basin on its own line, largest first, under the\n"
-    "                     header period,size,height,gardens\n"
+    "                     header period,size,height,gardens; with --stats, every\n"
+    "                     kind on its own line under the header basins,period,\n"
+    "                     size,share,garden_share,most_predecessors,trees,\n"
+    "                     largest_tree,mean_height,height,attractor\n"
+    "  --stats            the statistics of every kind of basin\n"
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
@@ -57,7 +67,7 @@ bool HasExtension(const std::string& name, const std::string& extension) {
     return true;
 }
 
-const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit"}, {"--csv"}};
+const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit"}, {"--csv", "--stats"}};
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, BasinsOptions& options,
                                        bool& widthGiven) {
@@ -100,6 +110,7 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
         limitGiven = limitGiven || name == "--limit";
     }
     options.csv = line.switches.count("--csv") != 0;
+    options.stats = line.switches.count("--stats") != 0;
     if (line.positional.empty()) return BasinsUsageError{"RULE is needed"};
     if (line.positional.size() > 2) return BasinsUsageError{"too many arguments"};
     if (line.positional.size() == 2) {
@@ -116,6 +127,7 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     if (options.predecessors) {
         if (widthGiven) return BasinsUsageError{"--predecessors takes its width from PATTERN: leave out --width"};
         if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
+        if (options.stats) return BasinsUsageError{"--stats is for the basin field, not --predecessors"};
         if (!options.output.empty())
             return BasinsUsageError{"--predecessors writes to standard output: leave out OUTPUT"};
     } else {
@@ -123,6 +135,8 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
         if (limitGiven) return BasinsUsageError{"--limit is for --predecessors"};
         if (options.csv && !options.output.empty())
             return BasinsUsageError{"--csv writes to standard output: leave out OUTPUT"};
+        if (options.stats && !options.output.empty())
+            return BasinsUsageError{"--stats writes to standard output: leave out OUTPUT"};
     }
     return options;
 }

@@ -18,6 +18,8 @@ struct BasinsOptions {
     // The basin field: every row of this many cells.
     int width = 0;
     bool csv = false;
+    // With the field, every kind's statistics (the state space's).
+    bool stats = false;
     // Or the field drawn to this .svg or .png file; empty for the table.
     std::string output;
     bool svg = false;

@@ -58,6 +58,11 @@ struct BasinField {
     std::uint64_t Basins() const;
 };
 
+// The row classes, the most kinds of basin there can be: the necklaces of
+// `width` beads of two colours on the ring, (1 / width) times the sum over
+// width's divisors d of phi(width / d) 2^d; every row alone on other edges.
+std::uint64_t RowClassCount(int width, Edges edges);
+
 // The most memory ComputeBasinField takes for so many cells, whatever the
 // rule: its labels, a word a row (on the ring a word a row below
 // 2^(width-2), where every least rotation lies but those of rows with no

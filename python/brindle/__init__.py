@@ -38,6 +38,7 @@ __all__ = [
     "Run",
     "basins",
     "cycle",
+    "in_degrees",
     "is_garden_of_eden",
     "measure",
     "png",
@@ -421,9 +422,11 @@ def is_garden_of_eden(rule, row, *, edges="ring"):
 
 
 _BASIN_FIGURES = ("count", "period", "size", "height", "gardens")
+_SHAPE_FIGURES = ("most_predecessors", "trees", "largest_tree")
+_SHARES = ("share", "garden_share", "mean_height")
 
 
-def basins(rule, width, *, edges="ring"):
+def basins(rule, width, *, edges="ring", stats=False):
     """The basin field of rule on rows of `width` cells (1 to 32): every
     attractor and the rows that reach it, as brindle-basins tables it.
 
@@ -435,11 +438,51 @@ def basins(rule, width, *, edges="ring"):
     brindle-basins prints (on the ring, shared by the kind's rotations), a
     uint8 row of `width` cells like any other, so that
     basins(...)["attractor"] has one row a kind and run(start=kind["attractor"])
-    runs from it. Ctrl+C stops it while its rows are walked."""
-    width = _whole("width", width, "basin_width")
-    figures, attractors = _core.basins(_whole("rule", rule), width, _text("edges", edges))
-    kinds = _np.empty(len(figures), dtype=[(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))])
+    runs from it. Ctrl+C stops it while its rows are walked.
+
+    stats=True adds what brindle-basins --stats prints (widths 1 to 31; it
+    takes about 28 bytes a row, refused with the figure when that is not
+    free), alike for every basin of a kind: share (float64, the rows of all
+    the kind's basins over all 2^width rows), garden_share (float64, its
+    Gardens of Eden over its rows), most_predecessors (uint64, the largest
+    in-degree of one of its rows), trees (uint64, the rows of its cycle
+    whose tree, the rows that reach the cycle first at them, holds more
+    than themselves), largest_tree (uint64, the rows of its largest tree,
+    the root included) and mean_height (float64, its rows' mean height).
+    """
+    rule = _whole("rule", rule)
+    edges = _text("edges", edges)
+    if not isinstance(stats, bool):
+        raise TypeError("stats must be True or False, not " + _shown(stats))
+    if not stats:
+        width = _whole("width", width, "basin_width")
+        figures, attractors = _core.basins(rule, width, edges)
+        shape, shares = (), ()
+    else:
+        width = _whole("width", width, "state_space_width")
+        figures, shares, attractors = _core.basin_stats(rule, width, edges)
+        shape, shares = figures[:, 5:], shares
+        figures = figures[:, :5]
+    fields = [(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))]
+    if stats:
+        fields += [(name, "<u8") for name in _SHAPE_FIGURES] + [(name, "<f8") for name in _SHARES]
+    kinds = _np.empty(len(figures), dtype=fields)
     for k, name in enumerate(_BASIN_FIGURES):
         kinds[name] = figures[:, k]
     kinds["attractor"] = attractors
+    if stats:
+        for k, name in enumerate(_SHAPE_FIGURES):
+            kinds[name] = shape[:, k]
+        for k, name in enumerate(_SHARES):
+            kinds[name] = shares[:, k]
     return kinds
+
+
+def in_degrees(rule, width, *, edges="ring"):
+    """How many rows of `width` cells (1 to 31) have each number of
+    predecessors under rule: a numpy uint64 array whose element k counts
+    the rows that exactly k rows step to (element 0 the Gardens of Eden),
+    as long as the most predecessors any row has, plus one. Every row is
+    stepped; it takes 4 bytes a row, refused with the figure when that is
+    not free. Edges "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
+    return _core.in_degrees(_whole("rule", rule), _whole("width", width, "state_space_width"), _text("edges", edges))

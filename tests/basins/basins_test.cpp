@@ -40,6 +40,8 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--width", "8", "--csv", "a.svg"}, "--csv writes to standard output: leave out OUTPUT"},
         {{"30", "--predecessors", "01", "a.svg"}, "--predecessors writes to standard output: leave out OUTPUT"},
         {{"30", "--width", "8", "--recipe-from", "a.png"}, "unknown option --recipe-from"},
+        {{"30", "--predecessors", "01", "--stats"}, "--stats is for the basin field, not --predecessors"},
+        {{"30", "--width", "8", "--stats", "a.svg"}, "--stats writes to standard output: leave out OUTPUT"},
     };
     for (const auto& [arguments, message] : cases) {
         const ParsedBasins parsed = ParseBasinsArguments(arguments);
@@ -102,6 +104,31 @@ TEST(BasinReportTest, TableAndCsvTakeNoMemoryOfTheirOwn) {
     std::fclose(out);
 }
 
+// Rule 0 sends the 8 rows of 3 cells between dead cells to the dead row:
+// one basin, a tree of all 8 rows at its one cycle row, 7 Gardens of Eden
+// of height 1.
+TEST(BasinReportTest, StatsTableRoundsAndCsvIsExact) {
+    const BasinStats stats = ComputeBasinStats(0, 3, Edges::Dead);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinStatsTable(out, stats); }),
+              "Rule 0 on a row of 3 cells between dead cells: 8 rows in 1 basin.\n"
+              "\n"
+              "basins  period  size  share  garden share  most predecessors  trees  largest tree  mean height  height  "
+              "attractor\n"
+              "     1       1     8      1         0.875                  8      1             8        0.875       1  "
+              "000\n"
+              "\n"
+              "Total: 1 basin, 1 row on attractors, 7 Gardens of Eden, largest height 1.\n");
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinStatsCsv(out, stats); }),
+              std::string(BasinStatsCsvHeader) + "\n1,1,8,1,0.875,8,1,8,0.875,1,000\n");
+    // Rule 110 on a ring of 12: a third of the rows of the largest kind
+    // (831 rows) in decimals that read back as the same doubles.
+    const std::string csv =
+        Written([](std::FILE* out) { WriteBasinStatsCsv(out, ComputeBasinStats(110, 12, Edges::Ring)); });
+    EXPECT_NE(csv.find("\n4,9,831,0.8115234375,0.48375451263537905,13,6,263,17.906137184115522,35,111001100000\n"),
+              std::string::npos)
+        << csv;
+}
+
 TEST(BasinReportTest, PredecessorsCountedThenListedToTheLimit) {
     EXPECT_EQ(Written([](std::FILE* out) { WritePredecessors(out, Predecessors(0, CellRow(3, 0), Edges::Ring), 2); }),
               "predecessors 8\n000\n001\n");
@@ -142,6 +169,16 @@ TEST(BasinsProgramTest, RefusesAFieldThatWouldNotFitWithItsFigure) {
         EXPECT_EQ(errors.rfind("brindle-basins: the basins of 32 cells " + needed, 0), 0u) << errors;
         EXPECT_NE(errors.find(" MB) are available\n"), std::string::npos) << errors;
     }
+}
+
+TEST(BasinsProgramTest, RefusesStatsBeyondTheirWidthOrMemoryWithTheFigure) {
+    const auto [wide, wideCode] = ErrorsOf("110 --width 32 --stats");
+    EXPECT_EQ(wideCode, 1);
+    EXPECT_EQ(wide, "brindle-basins: the width must be 1 to 31 cells for the basin statistics\n");
+    const std::string needed = "takes up to " + std::to_string(BasinStatsBytes(31, Edges::Dead)) + " bytes of memory";
+    const auto [errors, code] = ErrorsOf("204 --width 31 --edges dead --stats --csv");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors.rfind("brindle-basins: the basin statistics of 31 cells " + needed, 0), 0u) << errors;
 }
 
 TEST(BasinsProgramTest, DrawsTheFieldToSvgOrPngWholeOrNotAtAll) {

@@ -230,6 +230,8 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.predecessors(0, np.zeros(2000, np.uint8), limit=10**6),
     lambda: brindle.is_garden_of_eden(30, np.ones(3 * 10**7, np.uint8)),
     lambda: brindle.basins(30, 25, edges="dead"),
+    lambda: brindle.basins(30, 24, stats=True),
+    lambda: brindle.in_degrees(30, 27, edges="dead"),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),

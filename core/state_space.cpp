@@ -1,0 +1,294 @@
+#include "core/state_space.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "core/available_memory.h"
+
+namespace brindle {
+namespace {
+
+constexpr std::uint32_t Unseen = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t OnWalk = Unseen - 1;
+
+std::uint64_t RowsOf(int width) { return std::uint64_t{1} << width; }
+
+std::uint64_t WordsBytes(std::uint64_t words) { return InWholePages(words * sizeof(std::uint32_t)); }
+
+std::uint64_t LeastRotation(std::uint64_t row, int width) {
+    const std::uint64_t mask = RowsOf(width) - 1;
+    std::uint64_t least = row;
+    for (int by = 1; by < width; ++by) least = std::min(least, ((row << by) | (row >> (width - by))) & mask);
+    return least;
+}
+
+// Work done over work to do, told to a progress every 65536 units.
+class Tally {
+public:
+    Tally(const StateSpaceProgress& progress, std::uint64_t total, std::uint64_t done = 0)
+        : progress_(progress), total_(total), done_(done) {}
+    void Add() {
+        if (++done_ % 65536 == 0 && progress_) progress_(done_, total_);
+    }
+
+private:
+    const StateSpaceProgress& progress_;
+    std::uint64_t total_;
+    std::uint64_t done_;
+};
+
+void CheckShape(int width, Edges edges) {
+    if (edges == Edges::Open || width < 1 || width > MaxStateSpaceWidth)
+        throw std::invalid_argument("a state space needs 1 to 31 cells and edges other than open");
+}
+
+void Step(int rule, int width, Edges edges, std::vector<std::uint32_t>& successor, Tally& tally) {
+    const RowStep step(rule, width, edges);
+    successor.resize(RowsOf(width));
+    for (std::uint64_t row = 0; row < successor.size(); ++row) {
+        successor[row] = static_cast<std::uint32_t>(step(row));
+        tally.Add();
+    }
+}
+
+// Walks from every row not yet seen until the walk meets a row seen before
+// (on this walk: a new cycle), then walks it again to give its rows the
+// basin and the heights counted down to the row it met.
+void Settle(StateSpace& space, Tally& tally) {
+    const std::vector<std::uint32_t>& next = space.successor;
+    std::vector<std::uint32_t>& basin = space.basin;
+    std::vector<std::uint32_t>& height = space.height;
+    basin.assign(next.size(), Unseen);
+    height.assign(next.size(), 0);
+    for (std::uint64_t start = 0; start < next.size(); ++start) {
+        if (basin[start] != Unseen) continue;
+        std::uint32_t row = static_cast<std::uint32_t>(start);
+        for (; basin[row] == Unseen; row = next[row]) basin[row] = OnWalk;
+        if (basin[row] == OnWalk) {
+            const auto label = static_cast<std::uint32_t>(space.basins++);
+            std::uint32_t on = row;
+            do {
+                basin[on] = label;
+                height[on] = 0;
+                tally.Add();
+                on = next[on];
+            } while (on != row);
+        }
+        std::uint32_t steps = 0;
+        for (row = static_cast<std::uint32_t>(start); basin[row] == OnWalk; row = next[row]) ++steps;
+        const std::uint32_t label = basin[row], metHeight = height[row];
+        for (row = static_cast<std::uint32_t>(start); basin[row] == OnWalk; row = next[row], --steps) {
+            basin[row] = label;
+            height[row] = metHeight + steps;
+            tally.Add();
+        }
+    }
+}
+
+// The least row of every basin's cycle, on the ring of every rotation of
+// its rows: the kind's name, alike for basins that are rotations of each
+// other.
+std::vector<std::uint32_t> KindNames(const StateSpace& space, std::vector<std::uint32_t>& periods) {
+    std::vector<std::uint32_t> names(space.basins, Unseen);
+    periods.assign(space.basins, 0);
+    for (std::uint64_t row = 0; row < space.successor.size(); ++row) {
+        const std::uint32_t b = space.basin[row];
+        if (space.height[row] != 0 || names[b] != Unseen) continue;
+        std::uint64_t least = row, period = 0;
+        auto on = static_cast<std::uint32_t>(row);
+        do {
+            least = std::min(least, space.edges == Edges::Ring ? LeastRotation(on, space.width) : on);
+            ++period;
+            on = space.successor[on];
+        } while (on != row);
+        names[b] = static_cast<std::uint32_t>(least);
+        periods[b] = static_cast<std::uint32_t>(period);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::uint64_t StateSpaceBytes(int width) { return 4 * WordsBytes(RowsOf(width)); }
+
+std::uint64_t StateSpaceKindsBytes(int width, Edges edges) {
+    const std::uint64_t rows = RowsOf(width);
+    // Under the identity every row is a basin: a kind's name, a period, a
+    // kind and the kind of its name's basin a basin; and the kinds' figures
+    // with room to sort them.
+    const std::uint64_t kinds = RowClassCount(width, edges);
+    return StateSpaceBytes(width) + 4 * WordsBytes(rows) + 2 * InWholePages(kinds * sizeof(BasinKind)) +
+           2 * WordsBytes(kinds) + PageBytes();
+}
+
+std::uint64_t BasinStatsBytes(int width, Edges edges) {
+    return StateSpaceKindsBytes(width, edges) + WordsBytes(RowsOf(width)) +
+           InWholePages(RowClassCount(width, edges) * sizeof(BasinShape));
+}
+
+std::uint64_t InDegreeHistogramBytes(int width) { return WordsBytes(RowsOf(width)) + PageBytes(); }
+
+std::optional<std::string> StateSpaceRefusal(const std::string& what, int width, Edges edges, std::uint64_t needed) {
+    return StateSpaceRefusal(what, width, edges, needed, AvailableMemoryBytes());
+}
+
+std::optional<std::string> StateSpaceRefusal(const std::string& what, int width, Edges edges, std::uint64_t needed,
+                                             std::optional<std::uint64_t> available) {
+    if (edges == Edges::Open)
+        return "open edges have no end to their rows: " + what + " needs ring, dead, live or mirror edges";
+    if (width < 1 || width > MaxStateSpaceWidth)
+        return "the width must be 1 to " + std::to_string(MaxStateSpaceWidth) + " cells for " + what;
+    if (available && needed > *available)
+        return what + " of " + std::to_string(width) + " cells takes up to " + std::to_string(needed) +
+               " bytes of memory (" + std::to_string(needed >> 20) + " MB), and " + std::to_string(*available) +
+               " bytes (" + std::to_string(*available >> 20) + " MB) are available";
+    return std::nullopt;
+}
+
+StateSpace ComputeStateSpace(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
+    CheckShape(width, edges);
+    StateSpace space{rule, width, edges, {}, {}, {}, {}, 0};
+    Tally tally(progress, 3 * RowsOf(width));
+    Step(rule, width, edges, space.successor, tally);
+    space.predecessors.assign(space.successor.size(), 0);
+    for (const std::uint32_t next : space.successor) {
+        ++space.predecessors[next];
+        tally.Add();
+    }
+    Settle(space, tally);
+    return space;
+}
+
+StateSpaceKinds KindsOfBasins(const StateSpace& space) {
+    std::vector<std::uint32_t> periods;
+    const std::vector<std::uint32_t> names = KindNames(space, periods);
+    // A kind's first basin numbers it, in the order of the basins.
+    std::vector<std::uint32_t> kindOf(space.basins, Unseen);
+    std::vector<BasinKind> kinds;
+    kinds.reserve(RowClassCount(space.width, space.edges));  // paged in only as used
+    {
+        std::vector<std::uint32_t> kindOfName;  // by the basin holding the name's row
+        kindOfName.assign(space.basins, Unseen);
+        for (std::uint64_t b = 0; b < space.basins; ++b) {
+            std::uint32_t& kind = kindOfName[space.basin[names[b]]];
+            if (kind == Unseen) {
+                kind = static_cast<std::uint32_t>(kinds.size());
+                BasinKind made;
+                made.basin.attractor = names[b];
+                made.basin.period = periods[b];
+                kinds.push_back(made);
+            }
+            kindOf[b] = kind;
+            ++kinds[kind].count;
+        }
+    }
+    for (std::uint64_t row = 0; row < space.successor.size(); ++row) {
+        Basin& basin = kinds[kindOf[space.basin[row]]].basin;
+        ++basin.size;
+        basin.gardens += space.predecessors[row] == 0 ? 1 : 0;
+        basin.height = std::max<std::uint64_t>(basin.height, space.height[row]);
+    }
+    for (BasinKind& kind : kinds) {
+        kind.basin.size /= kind.count;
+        kind.basin.gardens /= kind.count;
+    }
+    std::vector<std::uint32_t> order(kinds.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        const Basin &a = kinds[x].basin, &b = kinds[y].basin;
+        return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
+               std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
+    });
+    std::vector<std::uint32_t> place(kinds.size());
+    std::vector<BasinKind> sorted;
+    sorted.reserve(kinds.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) {
+        place[order[k]] = k;
+        sorted.push_back(kinds[order[k]]);
+    }
+    for (std::uint32_t& kind : kindOf) kind = place[kind];
+    return StateSpaceKinds{BasinField{space.rule, space.width, space.edges, std::move(sorted)}, std::move(kindOf)};
+}
+
+double ShareOfRows(const BasinKind& kind, int width) {
+    return static_cast<double>(kind.basin.size) * static_cast<double>(kind.count) / static_cast<double>(RowsOf(width));
+}
+
+double GardenShare(const Basin& basin) { return static_cast<double>(basin.gardens) / static_cast<double>(basin.size); }
+
+double MeanHeight(const Basin& basin, const BasinShape& shape) {
+    return static_cast<double>(shape.heightSum) / static_cast<double>(basin.size);
+}
+
+BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
+    const std::uint64_t rows = RowsOf(width);
+    // The state space's three passes, then the shapes' three.
+    const StateSpaceProgress whole = [&](std::uint64_t done, std::uint64_t) {
+        if (progress) progress(done, 6 * rows);
+    };
+    StateSpace space = ComputeStateSpace(rule, width, edges, whole);
+    StateSpaceKinds kinds = KindsOfBasins(space);
+    Tally tally(progress, 6 * rows, 3 * rows);
+    std::vector<BasinShape> shapes(kinds.field.kinds.size());
+    const auto shapeOf = [&](std::uint64_t row) -> BasinShape& { return shapes[kinds.kindOfBasin[space.basin[row]]]; };
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        BasinShape& shape = shapeOf(row);
+        shape.mostPredecessors = std::max<std::uint64_t>(shape.mostPredecessors, space.predecessors[row]);
+        shape.heightSum += space.height[row];
+        tally.Add();
+    }
+    // Each row's root, the row of the cycle its walk reaches first, by
+    // walks settled as the basins' are; then the in-degrees make room for
+    // the rows of each root's tree.
+    std::vector<std::uint32_t> root(rows, Unseen);
+    for (std::uint64_t row = 0; row < rows; ++row)
+        if (space.height[row] == 0) root[row] = static_cast<std::uint32_t>(row);
+    for (std::uint64_t start = 0; start < rows; ++start) {
+        auto row = static_cast<std::uint32_t>(start);
+        while (root[row] == Unseen) row = space.successor[row];
+        const std::uint32_t found = root[row];
+        for (row = static_cast<std::uint32_t>(start); root[row] == Unseen; row = space.successor[row])
+            root[row] = found;
+        tally.Add();
+    }
+    std::vector<std::uint32_t>& treeRows = space.predecessors;
+    std::fill(treeRows.begin(), treeRows.end(), 0);
+    for (const std::uint32_t r : root) ++treeRows[r];
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        tally.Add();
+        if (space.height[row] != 0) continue;
+        BasinShape& shape = shapeOf(row);
+        shape.trees += treeRows[row] > 1 ? 1 : 0;
+        shape.largestTree = std::max<std::uint64_t>(shape.largestTree, treeRows[row]);
+    }
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const std::uint64_t count = kinds.field.kinds[k].count;
+        shapes[k].heightSum /= count;
+        shapes[k].trees /= count;
+    }
+    return BasinStats{std::move(kinds.field), std::move(shapes)};
+}
+
+std::vector<std::uint64_t> InDegreeHistogram(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
+    CheckShape(width, edges);
+    const RowStep step(rule, width, edges);
+    const std::uint64_t rows = RowsOf(width);
+    Tally tally(progress, 2 * rows);
+    std::vector<std::uint32_t> predecessors(rows, 0);
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        ++predecessors[step(row)];
+        tally.Add();
+    }
+    std::vector<std::uint64_t> histogram(1, 0);
+    for (const std::uint32_t count : predecessors) {
+        if (count >= histogram.size()) histogram.resize(count + std::size_t{1}, 0);
+        ++histogram[count];
+        tally.Add();
+    }
+    return histogram;
+}
+
+}  // namespace brindle

@@ -1,0 +1,113 @@
+// brindle._core's basins: the field by kind, its statistics, the rows'
+// in-degrees.
+
+#include "python/basin_bindings.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/basin_field.h"
+#include "core/state_space.h"
+#include "python/module_support.h"
+
+namespace brindle {
+namespace {
+
+void CheckWidth(int width, int most) {
+    if (width < 1 || width > most)
+        throw py::value_error("width must be a whole number from 1 to " + std::to_string(most) + ", not " +
+                              std::to_string(width));
+}
+
+// Refuses, with its figure, what the state space's work would not fit.
+void RefuseStateSpace(const std::string& what, int width, Edges edges, std::uint64_t needed) {
+    if (const auto refusal = StateSpaceRefusal(what, width, edges, needed)) throw py::value_error(*refusal);
+}
+
+// The attractors of the kinds, one row of cells a kind.
+py::array_t<std::uint8_t> Attractors(const BasinField& field) {
+    py::array_t<std::uint8_t> attractors({static_cast<py::ssize_t>(field.kinds.size()), py::ssize_t{field.width}});
+    std::uint8_t* cell = attractors.mutable_data();
+    for (const BasinKind& kind : field.kinds)
+        for (int x = 0; x < field.width; ++x) *cell++ = static_cast<std::uint8_t>((kind.basin.attractor >> x) & 1);
+    return attractors;
+}
+
+// The basin field's kinds, largest first: their figures (count, period,
+// size, height, gardens), one row of five a kind, and their attractors, one
+// row of cells a kind.
+py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
+    CheckWidth(width, MaxBasinWidth);
+    if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
+    const BasinField field = WithoutTheGil([&](InterruptCheck& check) {
+        return ComputeBasinField(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    });
+    py::array_t<std::uint64_t> figures({static_cast<py::ssize_t>(field.kinds.size()), py::ssize_t{5}});
+    std::uint64_t* figure = figures.mutable_data();
+    for (const BasinKind& kind : field.kinds) {
+        const Basin& b = kind.basin;
+        for (const std::uint64_t value : {kind.count, b.period, b.size, b.height, b.gardens}) *figure++ = value;
+    }
+    return py::make_tuple(figures, Attractors(field));
+}
+
+// The kinds as BasinKinds gives them with their statistics: figures
+// (count, period, size, height, gardens, most predecessors, trees, largest
+// tree) a row of eight a kind, shares (share, garden share, mean height) a
+// row of three, and the attractors.
+py::tuple BasinStatsKinds(int rule, int width, const std::string& edgesName) {
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
+    CheckWidth(width, MaxStateSpaceWidth);
+    RefuseStateSpace("the basin statistics", width, edges, BasinStatsBytes(width, edges));
+    const BasinStats stats = WithoutTheGil([&](InterruptCheck& check) {
+        return ComputeBasinStats(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    });
+    const auto kinds = static_cast<py::ssize_t>(stats.field.kinds.size());
+    py::array_t<std::uint64_t> figures({kinds, py::ssize_t{8}});
+    py::array_t<double> shares({kinds, py::ssize_t{3}});
+    std::uint64_t* figure = figures.mutable_data();
+    double* share = shares.mutable_data();
+    for (std::size_t k = 0; k < stats.field.kinds.size(); ++k) {
+        const BasinKind& kind = stats.field.kinds[k];
+        const Basin& b = kind.basin;
+        const BasinShape& s = stats.shapes[k];
+        for (const std::uint64_t value :
+             {kind.count, b.period, b.size, b.height, b.gardens, s.mostPredecessors, s.trees, s.largestTree})
+            *figure++ = value;
+        for (const double value : {ShareOfRows(kind, width), GardenShare(b), MeanHeight(b, s)}) *share++ = value;
+    }
+    return py::make_tuple(figures, shares, Attractors(stats.field));
+}
+
+// Element k: the rows with exactly k predecessors.
+py::array_t<std::uint64_t> InDegrees(int rule, int width, const std::string& edgesName) {
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
+    CheckWidth(width, MaxStateSpaceWidth);
+    RefuseStateSpace("the in-degrees", width, edges, InDegreeHistogramBytes(width));
+    const std::vector<std::uint64_t> histogram = WithoutTheGil([&](InterruptCheck& check) {
+        return InDegreeHistogram(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    });
+    py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(histogram.size()));
+    std::copy(histogram.begin(), histogram.end(), counts.mutable_data());
+    return counts;
+}
+
+}  // namespace
+
+void DefineBasins(py::module_& module, py::dict& bounds) {
+    module.def("basins", &BasinKinds);
+    module.def("basin_stats", &BasinStatsKinds);
+    module.def("in_degrees", &InDegrees);
+    bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
+    bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
+}
+
+}  // namespace brindle
