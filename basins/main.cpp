@@ -13,6 +13,7 @@
 
 #include "basins/basin_report.h"
 #include "basins/options.h"
+#include "core/row_basin.h"
 #include "export/basin_picture.h"
 #include "export/command_line_message.h"
 #include "export/file_error.h"
@@ -45,8 +46,11 @@ public:
         if (now < next_) return;
         next_ = now + std::chrono::milliseconds(200);
         written_ = true;
-        std::fprintf(stderr, "\rbrindle-basins: %s %" PRIu64 " of %" PRIu64 " (%d %%)", counted_, done, total,
-                     static_cast<int>(100 * done / total));
+        if (total == 0)
+            std::fprintf(stderr, "\rbrindle-basins: steps %" PRIu64, done);
+        else
+            std::fprintf(stderr, "\rbrindle-basins: %s %" PRIu64 " of %" PRIu64 " (%d %%)  ", counted_, done, total,
+                         static_cast<int>(100 * done / total));
     }
 
 private:
@@ -105,9 +109,43 @@ int WriteStats(const BasinsOptions& options) {
     return 0;
 }
 
+// Where one row goes, a line a figure; what is not known said on
+// standard error.
+int WriteBasinOf(const BasinsOptions& options) {
+    const int width = static_cast<int>(options.row.size());
+    std::uint64_t row = 0;
+    for (int x = 0; x < width; ++x) row |= std::uint64_t{options.row[static_cast<std::size_t>(x)]} << x;
+    RowBasin found;
+    try {
+        Progress progress;
+        found = BasinOfRow(options.rule, row, width, options.edges,
+                           [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+    } catch (const std::length_error&) {
+        Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the basins of " + std::to_string(width) + " cells");
+        return 1;
+    }
+    std::string attractor(static_cast<std::size_t>(width), '0');
+    for (int x = 0; x < width; ++x)
+        if ((found.attractor >> x) & 1) attractor[static_cast<std::size_t>(x)] = '1';
+    std::fprintf(stdout, "period %" PRIu64 "\ntransient %" PRIu64 "\nattractor %s\n", found.period, found.transient,
+                 attractor.c_str());
+    if (found.size && found.height) {
+        std::fprintf(stdout, "size %" PRIu64 "\nheight %" PRIu64 "\n", *found.size, *found.height);
+    } else {
+        const auto refusal = BasinFieldRefusal(width, options.edges);
+        Say("the basin's size and height are not known: " + refusal.value_or("its field was not computed"));
+    }
+    return 0;
+}
+
 int Run(const BasinsOptions& options) {
     if (options.predecessors) {
         WritePredecessors(stdout, Predecessors(options.rule, options.row, options.edges), options.limit);
+    } else if (options.basinOf) {
+        if (const int failed = WriteBasinOf(options)) return failed;
     } else if (options.stats) {
         if (const int failed = WriteStats(options)) return failed;
     } else {

@@ -5,6 +5,7 @@
 
 #include "core/basin_field.h"
 #include "core/first_row.h"
+#include "core/row_basin.h"
 #include "core/whole_number.h"
 #include "export/command_line_message.h"
 
@@ -14,6 +15,7 @@ const char* const BasinsUsage =
     "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--stats] [--csv]\n"
     "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
+    "       brindle-basins RULE --basin-of ROW [--edges E]\n"
     "Shows where the rows of elementary cellular automaton RULE (0 to 255) go.\n"
     "\n"
     "With --width, the basin field: each of the 2^N rows of N cells steps to one\n"
@@ -40,6 +42,12 @@ const char* const BasinsUsage =
     "Eden\", then the first K of them, one a line, in the order of their cells\n"
     "read as binary digits from the left.\n"
     "\n"
+    "With --basin-of, where ROW goes (its width is the row's, 1 to 64 cells):\n"
+    "lines \"period P\" (the rows of the cycle it ends on), \"transient T\" (its\n"
+    "steps to the cycle), \"attractor A\" (the cycle's least row, on the ring\n"
+    "the least rotation, as the field's table prints it), and, while the field\n"
+    "of that width fits in memory, \"size S\" and \"height H\" of its basin.\n"
+    "\n"
     "  --width N          cells in the row, 1 to 32\n"
     "  --edges E          what a step reads beyond the row's ends (default ring):\n"
     "                     ring: the other end; dead, live: a dead or a live cell;\n"
@@ -53,6 +61,7 @@ const char* const BasinsUsage =
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
+    "  --basin-of ROW     a row of 0 and 1 (1 live), 1 to 64 cells\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n";
 
@@ -67,7 +76,7 @@ bool HasExtension(const std::string& name, const std::string& extension) {
     return true;
 }
 
-const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit"}, {"--csv", "--stats"}};
+const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit", "--basin-of"}, {"--csv", "--stats"}};
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, BasinsOptions& options,
                                        bool& widthGiven) {
@@ -84,6 +93,14 @@ std::optional<std::string> ApplyOption(const std::string& name, const std::strin
         const auto pattern = ParsePattern(value);
         if (!pattern) return "--predecessors must be a row of 0 and 1, not " + PrintableQuoted(value);
         options.predecessors = true;
+        options.row.clear();
+        for (const char c : *pattern) options.row.push_back(c == '1');
+    } else if (name == "--basin-of") {
+        const auto pattern = ParsePattern(value);
+        if (!pattern || pattern->size() > static_cast<std::size_t>(MaxRowBasinWidth))
+            return "--basin-of must be a row of 1 to " + std::to_string(MaxRowBasinWidth) + " cells of 0 and 1, not " +
+                   PrintableQuoted(value);
+        options.basinOf = true;
         options.row.clear();
         for (const char c : *pattern) options.row.push_back(c == '1');
     } else {
@@ -124,14 +141,23 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     options.rule = *rule;
     if (options.edges == Edges::Open)
         return BasinsUsageError{"open edges have no end to their rows: use ring, dead, live or mirror"};
-    if (options.predecessors) {
+    if (options.basinOf) {
+        if (options.predecessors) return BasinsUsageError{"--basin-of and --predecessors cannot be used together"};
+        if (widthGiven) return BasinsUsageError{"--basin-of takes its width from ROW: leave out --width"};
+        if (options.csv || options.stats || limitGiven)
+            return BasinsUsageError{std::string(options.csv     ? "--csv"
+                                                : options.stats ? "--stats"
+                                                                : "--limit") +
+                                    " is not for --basin-of"};
+        if (!options.output.empty()) return BasinsUsageError{"--basin-of writes to standard output: leave out OUTPUT"};
+    } else if (options.predecessors) {
         if (widthGiven) return BasinsUsageError{"--predecessors takes its width from PATTERN: leave out --width"};
         if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
         if (options.stats) return BasinsUsageError{"--stats is for the basin field, not --predecessors"};
         if (!options.output.empty())
             return BasinsUsageError{"--predecessors writes to standard output: leave out OUTPUT"};
     } else {
-        if (!widthGiven) return BasinsUsageError{"--width or --predecessors is needed"};
+        if (!widthGiven) return BasinsUsageError{"--width, --predecessors or --basin-of is needed"};
         if (limitGiven) return BasinsUsageError{"--limit is for --predecessors"};
         if (options.csv && !options.output.empty())
             return BasinsUsageError{"--csv writes to standard output: leave out OUTPUT"};

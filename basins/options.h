@@ -25,6 +25,8 @@ struct BasinsOptions {
     bool svg = false;
     // Or the predecessors of this row, at most `limit` of them listed.
     bool predecessors = false;
+    // Or the basin of this row.
+    bool basinOf = false;
     CellRow row;
     std::size_t limit = 16;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/basin_field.h"
+#include "core/row_basin.h"
 #include "core/state_space.h"
 #include "python/module_support.h"
 
@@ -100,12 +101,39 @@ py::array_t<std::uint64_t> InDegrees(int rule, int width, const std::string& edg
     return counts;
 }
 
+// A row's period, transient and attractor (a row of cells), and its
+// basin's size and height when its field was computed.
+py::dict BasinOf(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
+                 const std::string& edgesName) {
+    const CellRow row = RowOf(cells);
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
+    if (row.size() > static_cast<std::size_t>(MaxRowBasinWidth))
+        throw py::value_error("row must have 1 to 64 cells, not " + std::to_string(row.size()));
+    const int width = static_cast<int>(row.size());
+    std::uint64_t bits = 0;
+    for (int x = 0; x < width; ++x) bits |= std::uint64_t{row[static_cast<std::size_t>(x)]} << x;
+    const RowBasin found = WithoutTheGil([&](InterruptCheck& check) {
+        return BasinOfRow(checkedRule, bits, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    });
+    py::array_t<std::uint8_t> attractor(width);
+    for (int x = 0; x < width; ++x) attractor.mutable_data()[x] = static_cast<std::uint8_t>((found.attractor >> x) & 1);
+    py::dict basin;
+    basin["period"] = found.period;
+    basin["transient"] = found.transient;
+    basin["attractor"] = attractor;
+    if (found.size) basin["size"] = *found.size;
+    if (found.height) basin["height"] = *found.height;
+    return basin;
+}
+
 }  // namespace
 
 void DefineBasins(py::module_& module, py::dict& bounds) {
     module.def("basins", &BasinKinds);
     module.def("basin_stats", &BasinStatsKinds);
     module.def("in_degrees", &InDegrees);
+    module.def("basin_of", &BasinOf);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
 }

@@ -36,6 +36,7 @@ __all__ = [
     "Picture",
     "Recipe",
     "Run",
+    "basin_of",
     "basins",
     "cycle",
     "in_degrees",
@@ -486,3 +487,15 @@ def in_degrees(rule, width, *, edges="ring"):
     stepped; it takes 4 bytes a row, refused with the figure when that is
     not free. Edges "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
     return _core.in_degrees(_whole("rule", rule), _whole("width", width, "state_space_width"), _text("edges", edges))
+
+
+def basin_of(rule, row, *, edges="ring"):
+    """Where `row` (a row of 0 and 1, 1 to 64 cells) goes under rule, as
+    brindle-basins --basin-of says: a dict with period (the rows of the
+    cycle it ends on), transient (its steps to the cycle), attractor (the
+    cycle's least row, on the ring the least rotation, as brindle.basins
+    gives it: a uint8 row), and, while the basin field of that width fits
+    in the memory free (up to 32 cells), size and height: its basin's rows
+    and their largest height. Edges "ring", "dead", "live" or "mirror". The
+    cycle is found in a few rows however long it is; Ctrl+C stops it."""
+    return _core.basin_of(_whole("rule", rule), _cells("row", row), _text("edges", edges))

@@ -23,7 +23,7 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         std::string message;
     } cases[] = {
         {{}, "RULE is needed"},
-        {{"30"}, "--width or --predecessors is needed"},
+        {{"30"}, "--width, --predecessors or --basin-of is needed"},
         {{"256", "--width", "8"}, "RULE must be a whole number from 0 to 255, not '256'"},
         {{"30", "--width", "33"}, "--width must be a whole number from 1 to 32, not '33'"},
         {{"30", "--width", "8", "--edges", "open"},
@@ -42,6 +42,12 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--width", "8", "--recipe-from", "a.png"}, "unknown option --recipe-from"},
         {{"30", "--predecessors", "01", "--stats"}, "--stats is for the basin field, not --predecessors"},
         {{"30", "--width", "8", "--stats", "a.svg"}, "--stats writes to standard output: leave out OUTPUT"},
+        {{"30", "--basin-of", "01", "--width", "2"}, "--basin-of takes its width from ROW: leave out --width"},
+        {{"30", "--basin-of", "01", "--predecessors", "01"}, "--basin-of and --predecessors cannot be used together"},
+        {{"30", "--basin-of", "01", "--stats"}, "--stats is not for --basin-of"},
+        {{"30", "--basin-of", "01", "a.png"}, "--basin-of writes to standard output: leave out OUTPUT"},
+        {{"30", "--basin-of", std::string(65, '1')},
+         "--basin-of must be a row of 1 to 64 cells of 0 and 1, not '" + std::string(65, '1') + "'"},
     };
     for (const auto& [arguments, message] : cases) {
         const ParsedBasins parsed = ParseBasinsArguments(arguments);
@@ -179,6 +185,35 @@ TEST(BasinsProgramTest, RefusesStatsBeyondTheirWidthOrMemoryWithTheFigure) {
     const auto [errors, code] = ErrorsOf("204 --width 31 --edges dead --stats --csv");
     EXPECT_EQ(code, 1);
     EXPECT_EQ(errors.rfind("brindle-basins: the basin statistics of 31 cells " + needed, 0), 0u) << errors;
+}
+
+// What it writes on standard output.
+std::string OutputOf(const std::string& arguments) {
+    std::FILE* pipe = popen(("'" BRINDLE_BASINS_PATH "' " + arguments + " 2>/dev/null").c_str(), "r");
+    std::string output;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// Rule 110's two live cells on a ring of 12, column 0 first, reach the
+// largest kind's cycle (the table's first line) after 5 steps; wider than
+// a field, only the cycle is known, and said to be.
+TEST(BasinsProgramTest, BasinOfARowGivesItsCycleAndWhileTheFieldFitsItsBasin) {
+    EXPECT_EQ(OutputOf("110 --basin-of 110000000000"),
+              "period 9\ntransient 5\nattractor 111001100000\nsize 831\nheight 35\n");
+    EXPECT_EQ(OutputOf("110 --basin-of 011000000000"), OutputOf("110 --basin-of 001100000000"));
+    EXPECT_EQ(OutputOf("110 --basin-of 110000000000 --edges dead"),
+              "period 1\ntransient 0\nattractor 110000000000\nsize 2\nheight 1\n");
+    const std::string row = "1100000000001100000000001100000000001100000000001";
+    EXPECT_EQ(OutputOf("110 --basin-of " + row),
+              "period 1470\ntransient 266\nattractor 1001100010011011111000100110111110001001101100000\n");
+    const auto [errors, code] = ErrorsOf("110 --basin-of " + row);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors,
+              "brindle-basins: the basin's size and height are not known: the width must be 1 to 32 cells for "
+              "basins\n");
 }
 
 TEST(BasinsProgramTest, DrawsTheFieldToSvgOrPngWholeOrNotAtAll) {

@@ -167,3 +167,30 @@ def test_refusals(call, error, message):
     with pytest.raises(error) as raised:
         call()
     assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("edges", EDGES)
+@pytest.mark.parametrize("rule,width", [(110, 8), (30, 7), (54, 9), (193, 6)])
+def test_basin_of_a_row_is_the_models(rule, width, edges):
+    m = Model(rule, width, edges)
+    kinds = {tuple(kind["attractor"]): kind for kind in brindle.basins(rule, width, edges=edges)}
+    for row in range(0, 2**width, 3):
+        cells = cells_of([row], width)[0]
+        found = brindle.basin_of(rule, cells, edges=edges)
+        kind = kinds[m.name(row)]
+        assert found["transient"] == m.height[row]
+        assert tuple(found["attractor"]) == m.name(row) and found["attractor"].dtype == np.uint8
+        assert (found["period"], found["size"], found["height"]) == (kind["period"], kind["size"], kind["height"])
+
+
+def test_basin_of_a_wide_row_is_what_basins_writes():
+    row = "1100000000001100000000001100000000001100000000001"
+    lines = program(110, "--basin-of", row).stdout.split()
+    found = brindle.basin_of(110, [int(c) for c in row])
+    assert lines == ["period", str(found["period"]), "transient", str(found["transient"]), "attractor",
+                     "".join(map(str, found["attractor"]))]
+    assert "size" not in found and "height" not in found
+    # Rule 110 runs the row into its cycle of 1470 rows after 266 steps.
+    assert (found["period"], found["transient"]) == (1470, 266)
+    with pytest.raises(ValueError, match="row must have 1 to 64 cells, not 65"):
+        brindle.basin_of(110, [0] * 65)
