@@ -155,6 +155,29 @@ void WriteBasinStatsCsv(std::FILE* out, const BasinStats& stats) {
     }
 }
 
+const char* const BasinJumpsCsvHeader = "from,to,flips,fraction";
+
+void WriteAttractorJumpsCsv(std::FILE* out, AttractorJumps& jumps) {
+    std::fprintf(out, "%s\n", BasinJumpsCsvHeader);
+    const BasinField& field = jumps.Field();
+    std::string text;
+    for (std::size_t from = 0; from < field.kinds.size(); ++from) {
+        const std::string name = CellsText(field.kinds[from].basin.attractor, field.width);
+        const auto flips = static_cast<double>(jumps.FlipsOf(from));
+        for (const Jump& jump : jumps.From(from)) {
+            text = name;
+            text += ',';
+            text += CellsText(field.kinds[jump.to].basin.attractor, field.width);
+            text += ',';
+            AppendNumber(text, jump.flips);
+            text += ',';
+            text += Exact(static_cast<double>(jump.flips) / flips);
+            text += '\n';
+            std::fwrite(text.data(), 1, text.size(), out);
+        }
+    }
+}
+
 void WriteBasinTable(std::FILE* out, const BasinField& field) {
     WriteHeading(out, field);
     // Each line is written as it is made, so that the table takes no more

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "basins/basin_report.h"
@@ -141,11 +142,34 @@ int WriteBasinOf(const BasinsOptions& options) {
     return 0;
 }
 
+int WriteJumps(const BasinsOptions& options) {
+    if (const auto refusal = StateSpaceRefusal("the attractor jumps", options.width, options.edges,
+                                               AttractorJumpsBytes(options.width, options.edges))) {
+        Say(*refusal);
+        return 1;
+    }
+    try {
+        std::optional<AttractorJumps> jumps;
+        {
+            Progress progress("row steps");
+            jumps.emplace(options.rule, options.width, options.edges,
+                          [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+        }
+        WriteAttractorJumpsCsv(stdout, *jumps);
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the attractor jumps of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const BasinsOptions& options) {
     if (options.predecessors) {
         WritePredecessors(stdout, Predecessors(options.rule, options.row, options.edges), options.limit);
     } else if (options.basinOf) {
         if (const int failed = WriteBasinOf(options)) return failed;
+    } else if (options.jumps) {
+        if (const int failed = WriteJumps(options)) return failed;
     } else if (options.stats) {
         if (const int failed = WriteStats(options)) return failed;
     } else {

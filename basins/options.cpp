@@ -13,6 +13,7 @@ namespace brindle {
 
 const char* const BasinsUsage =
     "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--stats] [--csv]\n"
+    "       brindle-basins RULE --width N [--edges E] --jumps\n"
     "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
     "       brindle-basins RULE --basin-of ROW [--edges E]\n"
@@ -31,6 +32,14 @@ const char* const BasinsUsage =
     "rows, the most predecessors a row of it has, its trees (the cycle's rows\n"
     "with more than themselves in the tree rooted at them), the rows of its\n"
     "largest tree, its rows' mean and largest height.\n"
+    "\n"
+    "With --jumps, where the attractors go when one cell is flipped (up to 31\n"
+    "cells): for each kind of basin, every row of one of its cycles with each\n"
+    "cell flipped, and the kind of basin each flipped row drains into. A CSV\n"
+    "under the header from,to,flips,fraction, a line a pair of kinds that a\n"
+    "flip joins: the kinds by their attractors as the table prints them, in\n"
+    "its order, the flips from one to the other, and their share of the first\n"
+    "kind's flips (its period times N); each kind's fractions add up to 1.\n"
     "\n"
     "With OUTPUT, the field drawn: each kind of basin as its attractor's cycle\n"
     "with the trees of rows that drain into it hanging outward, dots shaded by\n"
@@ -58,6 +67,7 @@ const char* const BasinsUsage =
     "                     size,share,garden_share,most_predecessors,trees,\n"
     "                     largest_tree,mean_height,height,attractor\n"
     "  --stats            the statistics of every kind of basin\n"
+    "  --jumps            the attractors' jumps under one flipped cell, as CSV\n"
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
@@ -76,7 +86,8 @@ bool HasExtension(const std::string& name, const std::string& extension) {
     return true;
 }
 
-const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit", "--basin-of"}, {"--csv", "--stats"}};
+const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit", "--basin-of"},
+                        {"--csv", "--stats", "--jumps"}};
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, BasinsOptions& options,
                                        bool& widthGiven) {
@@ -128,6 +139,7 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     }
     options.csv = line.switches.count("--csv") != 0;
     options.stats = line.switches.count("--stats") != 0;
+    options.jumps = line.switches.count("--jumps") != 0;
     if (line.positional.empty()) return BasinsUsageError{"RULE is needed"};
     if (line.positional.size() > 2) return BasinsUsageError{"too many arguments"};
     if (line.positional.size() == 2) {
@@ -154,6 +166,7 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
         if (widthGiven) return BasinsUsageError{"--predecessors takes its width from PATTERN: leave out --width"};
         if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
         if (options.stats) return BasinsUsageError{"--stats is for the basin field, not --predecessors"};
+        if (options.jumps) return BasinsUsageError{"--jumps is for the basin field, not --predecessors"};
         if (!options.output.empty())
             return BasinsUsageError{"--predecessors writes to standard output: leave out OUTPUT"};
     } else {
@@ -163,6 +176,9 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
             return BasinsUsageError{"--csv writes to standard output: leave out OUTPUT"};
         if (options.stats && !options.output.empty())
             return BasinsUsageError{"--stats writes to standard output: leave out OUTPUT"};
+        if (options.jumps && !options.output.empty())
+            return BasinsUsageError{"--jumps writes to standard output: leave out OUTPUT"};
+        if (options.jumps && options.stats) return BasinsUsageError{"--jumps and --stats cannot be used together"};
     }
     return options;
 }

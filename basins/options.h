@@ -20,6 +20,8 @@ struct BasinsOptions {
     bool csv = false;
     // With the field, every kind's statistics (the state space's).
     bool stats = false;
+    // Or where each kind's attractor goes when a cell is flipped.
+    bool jumps = false;
     // Or the field drawn to this .svg or .png file; empty for the table.
     std::string output;
     bool svg = false;

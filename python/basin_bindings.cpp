@@ -6,10 +6,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/attractor_jumps.h"
 #include "core/basin_field.h"
 #include "core/row_basin.h"
 #include "core/state_space.h"
@@ -127,6 +130,35 @@ py::dict BasinOf(int rule, const py::array_t<std::uint8_t, py::array::c_style | 
     return basin;
 }
 
+// Row a, column b: the share of kind a's flips that drain into kind b, the
+// kinds in the field's order. The square is refused before it is made when
+// it would not fit.
+py::array_t<double> JumpGraph(int rule, int width, const std::string& edgesName) {
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
+    CheckWidth(width, MaxStateSpaceWidth);
+    RefuseStateSpace("the attractor jumps", width, edges, AttractorJumpsBytes(width, edges));
+    std::optional<AttractorJumps> jumps;
+    WithoutTheGil([&](InterruptCheck& check) {
+        jumps.emplace(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+    });
+    const std::uint64_t kinds = jumps->Field().kinds.size();
+    RefuseUnlessItFits(kinds * kinds * sizeof(double),
+                       "the jump graph of " + std::to_string(kinds) + " kinds of basin");
+    py::array_t<double> graph({static_cast<py::ssize_t>(kinds), static_cast<py::ssize_t>(kinds)});
+    double* shares = graph.mutable_data();
+    WithoutTheGil([&](InterruptCheck& check) {
+        std::fill(shares, shares + kinds * kinds, 0.0);
+        for (std::size_t from = 0; from < kinds; ++from) {
+            check();
+            const auto flips = static_cast<double>(jumps->FlipsOf(from));
+            for (const Jump& jump : jumps->From(from, [&](std::uint64_t, std::uint64_t) { check(); }))
+                shares[from * kinds + jump.to] = static_cast<double>(jump.flips) / flips;
+        }
+    });
+    return graph;
+}
+
 }  // namespace
 
 void DefineBasins(py::module_& module, py::dict& bounds) {
@@ -134,6 +166,7 @@ void DefineBasins(py::module_& module, py::dict& bounds) {
     module.def("basin_stats", &BasinStatsKinds);
     module.def("in_degrees", &InDegrees);
     module.def("basin_of", &BasinOf);
+    module.def("jump_graph", &JumpGraph);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
 }

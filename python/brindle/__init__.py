@@ -41,6 +41,7 @@ __all__ = [
     "cycle",
     "in_degrees",
     "is_garden_of_eden",
+    "jump_graph",
     "measure",
     "png",
     "predecessors",
@@ -499,3 +500,18 @@ def basin_of(rule, row, *, edges="ring"):
     and their largest height. Edges "ring", "dead", "live" or "mirror". The
     cycle is found in a few rows however long it is; Ctrl+C stops it."""
     return _core.basin_of(_whole("rule", rule), _cells("row", row), _text("edges", edges))
+
+
+def jump_graph(rule, width, *, edges="ring"):
+    """Where the attractors go when one cell is flipped, as brindle-basins
+    --jumps writes it: a square numpy float64 array, one row and one column
+    a kind of basin in the order brindle.basins lists them, whose element
+    [a, b] is the share of the one-cell flips of kind a's attractor (every
+    row of one of its cycles, every cell) that drain into a basin of kind b
+    (on the ring, a rotation of a's own basin counts as a); each row adds up
+    to 1. Widths 1 to 31: the rows' state space takes about 32 bytes a row
+    (more on other edges than the ring) and the square 8 bytes a pair of
+    kinds, each refused with its figure when it would not fit. Edges
+    "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
+    return _core.jump_graph(_whole("rule", rule), _whole("width", width, "state_space_width"),
+                            _text("edges", edges))

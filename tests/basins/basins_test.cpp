@@ -42,6 +42,9 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--width", "8", "--recipe-from", "a.png"}, "unknown option --recipe-from"},
         {{"30", "--predecessors", "01", "--stats"}, "--stats is for the basin field, not --predecessors"},
         {{"30", "--width", "8", "--stats", "a.svg"}, "--stats writes to standard output: leave out OUTPUT"},
+        {{"30", "--width", "8", "--jumps", "--stats"}, "--jumps and --stats cannot be used together"},
+        {{"30", "--width", "8", "--jumps", "a.svg"}, "--jumps writes to standard output: leave out OUTPUT"},
+        {{"30", "--predecessors", "01", "--jumps"}, "--jumps is for the basin field, not --predecessors"},
         {{"30", "--basin-of", "01", "--width", "2"}, "--basin-of takes its width from ROW: leave out --width"},
         {{"30", "--basin-of", "01", "--predecessors", "01"}, "--basin-of and --predecessors cannot be used together"},
         {{"30", "--basin-of", "01", "--stats"}, "--stats is not for --basin-of"},
@@ -133,6 +136,23 @@ TEST(BasinReportTest, StatsTableRoundsAndCsvIsExact) {
     EXPECT_NE(csv.find("\n4,9,831,0.8115234375,0.48375451263537905,13,6,263,17.906137184115522,35,111001100000\n"),
               std::string::npos)
         << csv;
+}
+
+// Rule 0 on 3 cells between dead cells: every flip of the dead row drains
+// back to it. The identity on a ring of 2 (kinds 00, 10 and 11, in the
+// order of their attractors as numbers, cell x in bit x): the dead row's
+// flips go to the kind of 10 and 01, whose flips go to the dead and the
+// live row.
+TEST(BasinReportTest, JumpsAreALineAPairOfKindsAFlipJoins) {
+    AttractorJumps dead(0, 3, Edges::Dead);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteAttractorJumpsCsv(out, dead); }),
+              "from,to,flips,fraction\n000,000,3,1\n");
+    AttractorJumps identity(204, 2, Edges::Ring);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteAttractorJumpsCsv(out, identity); }),
+              "from,to,flips,fraction\n"
+              "00,10,2,1\n"
+              "10,00,1,0.5\n10,11,1,0.5\n"
+              "11,10,2,1\n");
 }
 
 TEST(BasinReportTest, PredecessorsCountedThenListedToTheLimit) {

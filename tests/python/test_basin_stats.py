@@ -194,3 +194,39 @@ def test_basin_of_a_wide_row_is_what_basins_writes():
     assert (found["period"], found["transient"]) == (1470, 266)
     with pytest.raises(ValueError, match="row must have 1 to 64 cells, not 65"):
         brindle.basin_of(110, [0] * 65)
+
+
+@pytest.mark.parametrize("edges", EDGES)
+@pytest.mark.parametrize("rule,width", [(110, 9), (30, 8), (54, 7), (204, 5), (90, 8)])
+def test_jump_graph_is_the_models(rule, width, edges):
+    m = Model(rule, width, edges)
+    kinds = brindle.basins(rule, width, edges=edges)
+    index = {tuple(kind["attractor"]): k for k, kind in enumerate(kinds)}
+    graph = brindle.jump_graph(rule, width, edges=edges)
+    assert graph.shape == (len(kinds), len(kinds)) and graph.dtype == np.float64
+    for a, kind in enumerate(kinds):
+        start = number_of(kind["attractor"])
+        expected = np.zeros(len(kinds))
+        on = start
+        while True:
+            for x in range(width):
+                expected[index[m.name(on ^ (1 << (width - 1 - x)))]] += 1
+            on = m.successor[on]
+            if on == start:
+                break
+        assert np.array_equal(graph[a], expected / expected.sum())
+    assert np.allclose(graph.sum(axis=1), 1)
+
+
+def test_jump_graph_is_what_basins_jumps_writes():
+    lines = program(54, "--width", 13, "--jumps").stdout.splitlines()
+    assert lines[0] == "from,to,flips,fraction"
+    kinds = brindle.basins(54, 13)
+    names = ["".join(map(str, kind["attractor"])) for kind in kinds]
+    graph = brindle.jump_graph(54, 13)
+    written = np.zeros_like(graph)
+    for line in lines[1:]:
+        a, b, flips, fraction = line.split(",")
+        written[names.index(a), names.index(b)] = float(fraction)
+        assert int(flips) / (int(kinds[names.index(a)]["period"]) * 13) == float(fraction)
+    assert np.array_equal(written, graph)
