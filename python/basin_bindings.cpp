@@ -159,6 +159,61 @@ py::array_t<double> JumpGraph(int rule, int width, const std::string& edgesName)
     return graph;
 }
 
+// The row of `width` cells with its cells in the other order: the engine's
+// name of a row (cell x in bit x) and Python's (column 0 the most
+// significant digit) turn into each other.
+std::uint32_t Reversed(std::uint32_t row, int width) {
+    row = ((row >> 1) & 0x55555555u) | ((row & 0x55555555u) << 1);
+    row = ((row >> 2) & 0x33333333u) | ((row & 0x33333333u) << 2);
+    row = ((row >> 4) & 0x0F0F0F0Fu) | ((row & 0x0F0F0F0Fu) << 4);
+    row = ((row >> 8) & 0x00FF00FFu) | ((row & 0x00FF00FFu) << 8);
+    row = (row >> 16) | (row << 16);
+    return row >> (32 - width);
+}
+
+// Every row's successor, basin, height and whether it is a Garden of
+// Eden, indexed by the row as Python writes it as an integer (column 0 the
+// most significant digit), the successors so written too; the basins
+// numbered from 0 in the order of their first rows so written; and the
+// index of each basin's kind among the field's kinds.
+py::tuple StateSpaceArrays(int rule, int width, const std::string& edgesName) {
+    const int checkedRule = RuleOf(rule);
+    const Edges edges = EndedEdgesOf(edgesName);
+    CheckWidth(width, MaxStateSpaceWidth);
+    const std::uint64_t rows = std::uint64_t{1} << width;
+    RefuseStateSpace("the state space", width, edges,
+                     StateSpaceKindsBytes(width, edges) + rows * (3 * sizeof(std::uint32_t) + 2));
+    const auto length = static_cast<py::ssize_t>(rows);
+    py::array_t<std::uint32_t> successor(length), basin(length), height(length);
+    py::array_t<bool> garden(length);
+    std::uint32_t *next = successor.mutable_data(), *basins = basin.mutable_data(), *heights = height.mutable_data();
+    bool* gardens = garden.mutable_data();
+    std::vector<std::uint32_t> kindOfBasin;
+    WithoutTheGil([&](InterruptCheck& check) {
+        StateSpace space = ComputeStateSpace(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+        std::vector<std::uint32_t> kindOf = KindsOfBasins(space).kindOfBasin;
+        std::vector<std::uint32_t> number(space.basins, ~std::uint32_t{0});
+        kindOfBasin.resize(space.basins);
+        std::uint32_t numbered = 0;
+        for (std::uint64_t i = 0; i < rows; ++i) {
+            const std::uint32_t row = Reversed(static_cast<std::uint32_t>(i), width);
+            std::uint32_t& b = number[space.basin[row]];
+            if (b == ~std::uint32_t{0}) {
+                b = numbered++;
+                kindOfBasin[b] = kindOf[space.basin[row]];
+            }
+            next[i] = Reversed(space.successor[row], width);
+            basins[i] = b;
+            heights[i] = space.height[row];
+            gardens[i] = space.predecessors[row] == 0;
+            if (i % 65536 == 0) check();
+        }
+    });
+    py::array_t<std::uint32_t> kinds(static_cast<py::ssize_t>(kindOfBasin.size()));
+    std::copy(kindOfBasin.begin(), kindOfBasin.end(), kinds.mutable_data());
+    return py::make_tuple(successor, basin, height, garden, kinds);
+}
+
 }  // namespace
 
 void DefineBasins(py::module_& module, py::dict& bounds) {
@@ -167,6 +222,7 @@ void DefineBasins(py::module_& module, py::dict& bounds) {
     module.def("in_degrees", &InDegrees);
     module.def("basin_of", &BasinOf);
     module.def("jump_graph", &JumpGraph);
+    module.def("state_space", &StateSpaceArrays);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
 }

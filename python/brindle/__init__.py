@@ -36,6 +36,7 @@ __all__ = [
     "Picture",
     "Recipe",
     "Run",
+    "StateSpace",
     "basin_of",
     "basins",
     "cycle",
@@ -46,6 +47,7 @@ __all__ = [
     "png",
     "predecessors",
     "run",
+    "state_space",
 ]
 
 
@@ -515,3 +517,64 @@ def jump_graph(rule, width, *, edges="ring"):
     "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
     return _core.jump_graph(_whole("rule", rule), _whole("width", width, "state_space_width"),
                             _text("edges", edges))
+
+
+class StateSpace:
+    """Every row of `width` cells under a rule and where it goes, from
+    state_space(). The arrays are indexed by the row as an integer, written
+    in binary one digit a cell, column 0 first (column 0 the most
+    significant digit, as the module's Rows say: row 0b0110 of 4 cells is
+    [0, 1, 1, 0]):
+
+    successor: the row it steps to, so written (uint32);
+    basin: the number of the basin it drains into (uint32), the same for
+        every row that reaches one cycle, numbered from 0 in the order of
+        their first rows (basin[0] is 0); per basin, not per kind;
+    height: its steps to the cycle, 0 on it (uint32);
+    garden: whether no row steps to it (bool);
+    basin_kind: for each basin number, the index of its kind in what
+        brindle.basins(rule, width, edges=edges) lists (uint32).
+
+    rule, width and edges are those it was made for."""
+
+    def __init__(self, rule, width, edges, successor, basin, height, garden, basin_kind):
+        self.rule, self.width, self.edges = rule, width, edges
+        self.successor, self.basin, self.height, self.garden = successor, basin, height, garden
+        self.basin_kind = basin_kind
+
+    def __repr__(self):
+        return (f"<StateSpace of rule {self.rule} on {self.width} cells, edges {self.edges}: "
+                f"{len(self.basin_kind)} basins>")
+
+    def to_networkx(self):
+        """The state space as a networkx DiGraph: a node a row (its integer,
+        as the arrays index it) with the attributes basin, height and garden
+        (Python ints and a bool), and an edge from each row to its
+        successor. Needs networkx (Debian's python3-networkx); a graph of
+        2^width nodes takes some hundreds of bytes a node, so keep to small
+        widths (2^20 nodes take seconds and about a gigabyte)."""
+        try:
+            import networkx
+        except ImportError:
+            raise ImportError("to_networkx needs networkx (Debian: python3-networkx)") from None
+        graph = networkx.DiGraph(rule=self.rule, width=self.width, edges=self.edges)
+        graph.add_nodes_from((row, {"basin": basin, "height": height, "garden": garden})
+                             for row, (basin, height, garden) in
+                             enumerate(zip(self.basin.tolist(), self.height.tolist(), self.garden.tolist())))
+        graph.add_edges_from(enumerate(self.successor.tolist()))
+        return graph
+
+
+def state_space(rule, width, *, edges="ring"):
+    """Every row of `width` cells under rule and where it goes: a
+    StateSpace whose numpy arrays successor, basin, height and garden are
+    indexed by the row as an integer (see StateSpace). Widths 1 to 31, as
+    far as memory allows: it takes about 50 bytes a row on the ring (0.9 GB
+    at 24 cells, 14 GB at 28) and more between dead, live or mirror edges
+    (about 170 bytes a row: 2.9 GB at 24 cells), refused with the figure
+    when that is not free. Edges "ring", "dead", "live" or "mirror"; Ctrl+C
+    stops it."""
+    rule = _whole("rule", rule)
+    width = _whole("width", width, "state_space_width")
+    edges = _text("edges", edges)
+    return StateSpace(rule, width, edges, *_core.state_space(rule, width, edges))

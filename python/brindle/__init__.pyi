@@ -96,3 +96,16 @@ def basins(rule: int, width: int, *, edges: str = ..., stats: bool = ...) -> npt
 def in_degrees(rule: int, width: int, *, edges: str = ...) -> npt.NDArray[np.uint64]: ...
 def basin_of(rule: int, row: Cells, *, edges: str = ...) -> dict[str, Any]: ...
 def jump_graph(rule: int, width: int, *, edges: str = ...) -> npt.NDArray[np.float64]: ...
+
+class StateSpace:
+    rule: int
+    width: int
+    edges: str
+    successor: npt.NDArray[np.uint32]
+    basin: npt.NDArray[np.uint32]
+    height: npt.NDArray[np.uint32]
+    garden: npt.NDArray[np.bool_]
+    basin_kind: npt.NDArray[np.uint32]
+    def to_networkx(self) -> Any: ...
+
+def state_space(rule: int, width: int, *, edges: str = ...) -> StateSpace: ...

@@ -230,3 +230,64 @@ def test_jump_graph_is_what_basins_jumps_writes():
         written[names.index(a), names.index(b)] = float(fraction)
         assert int(flips) / (int(kinds[names.index(a)]["period"]) * 13) == float(fraction)
     assert np.array_equal(written, graph)
+
+
+@pytest.mark.parametrize("edges", EDGES)
+@pytest.mark.parametrize("rule,width", [(110, 9), (30, 8), (54, 10), (204, 4), (0, 6), (193, 7)])
+def test_state_space_is_the_models(rule, width, edges):
+    m = Model(rule, width, edges)
+    space = brindle.state_space(rule, width, edges=edges)
+    assert (space.rule, space.width, space.edges) == (rule, width, edges)
+    for name, dtype in (("successor", np.uint32), ("basin", np.uint32), ("height", np.uint32), ("garden", bool)):
+        assert getattr(space, name).dtype == dtype and getattr(space, name).shape == (2**width,)
+    assert np.array_equal(space.successor, m.successor)
+    assert np.array_equal(space.height, m.height)
+    assert np.array_equal(space.garden, m.predecessors == 0)
+    # A number a cycle, given in the order of the rows.
+    cycles = [m.cycle[root] for root in m.root]
+    first = {}
+    for row, cycle in enumerate(cycles):
+        first.setdefault(cycle, len(first))
+        assert space.basin[row] == first[cycle]
+    kinds = brindle.basins(rule, width, edges=edges)
+    assert len(space.basin_kind) == len(first) == kinds["count"].sum()
+    for row in range(2**width):
+        assert tuple(kinds[space.basin_kind[space.basin[row]]]["attractor"]) == m.name(row)
+
+
+def test_state_space_of_rule_193_holds_the_dead_rows_29_predecessors():
+    space = brindle.state_space(193, 12)
+    rows = np.flatnonzero(space.successor == 0)
+    assert len(rows) == 29
+    classes = {}
+    for row in rows:
+        cells = cells_of([row], 12)[0]
+        classes.setdefault(min(number_of(np.roll(cells, k)) for k in range(12)), []).append(row)
+    assert sorted(map(len, classes.values())) == [2, 3, 12, 12]
+
+
+def test_state_space_as_a_networkx_graph():
+    import networkx
+
+    space = brindle.state_space(110, 10, edges="mirror")
+    graph = space.to_networkx()
+    assert isinstance(graph, networkx.DiGraph) and graph.number_of_nodes() == 1024
+    assert sorted(graph.edges()) == sorted(enumerate(space.successor.tolist()))
+    for row in (0, 5, 1023):
+        assert graph.nodes[row] == {"basin": int(space.basin[row]), "height": int(space.height[row]),
+                                    "garden": bool(space.garden[row])}
+    assert networkx.number_weakly_connected_components(graph) == len(space.basin_kind)
+    assert graph.graph == {"rule": 110, "width": 10, "edges": "mirror"}
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: brindle.state_space(110, 32), "width must be a whole number from 1 to 31, not 32"),
+    (lambda: brindle.state_space(110, 8, edges="open"),
+     "open edges have no end to their rows: use ring, dead, live or mirror"),
+    (lambda: brindle.jump_graph(110, 32), "width must be a whole number from 1 to 31, not 32"),
+    (lambda: brindle.state_space(204, 31, edges="dead"), "the state space of 31 cells takes up to"),
+])
+def test_state_space_refusals(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value).startswith(message)

@@ -232,6 +232,8 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.basins(30, 25, edges="dead"),
     lambda: brindle.basins(30, 24, stats=True),
     lambda: brindle.in_degrees(30, 27, edges="dead"),
+    lambda: brindle.jump_graph(30, 24),
+    lambda: brindle.state_space(30, 24),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
