@@ -1,5 +1,7 @@
 #include "core/state_space.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -30,8 +32,10 @@ class Tally {
 public:
     Tally(const StateSpaceProgress& progress, std::uint64_t total, std::uint64_t done = 0)
         : progress_(progress), total_(total), done_(done) {}
-    void Add() {
-        if (++done_ % 65536 == 0 && progress_) progress_(done_, total_);
+    void Add(std::uint64_t work = 1) {
+        const std::uint64_t before = done_;
+        done_ += work;
+        if (progress_ && before / 65536 != done_ / 65536) progress_(done_, total_);
     }
 
 private:
@@ -40,6 +44,25 @@ private:
     std::uint64_t done_;
 };
 
+// Room for so many words, asked to come in huge pages where the system has
+// them: the settling's loads land anywhere in the arrays, and a small page
+// a load would miss the TLB at nearly every one.
+void ReserveInHugePages(std::vector<std::uint32_t>& words, std::uint64_t size) {
+    words.reserve(size);
+    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(words.data()) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(words.data() + size)) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// How many rows ahead the peeling and the settling ask for the words they
+// will read (a row's successor twice as far ahead, the words at the
+// successor then), so that their loads overlap instead of waiting one by
+// one.
+constexpr std::size_t Ahead = 16;
+
+void Prefetch(const std::uint32_t* word) { __builtin_prefetch(word); }
+
 void CheckShape(int width, Edges edges) {
     if (edges == Edges::Open || width < 1 || width > MaxStateSpaceWidth)
         throw std::invalid_argument("a state space needs 1 to 31 cells and edges other than open");
@@ -47,6 +70,7 @@ void CheckShape(int width, Edges edges) {
 
 void Step(int rule, int width, Edges edges, std::vector<std::uint32_t>& successor, Tally& tally) {
     const RowStep step(rule, width, edges);
+    ReserveInHugePages(successor, RowsOf(width));
     successor.resize(RowsOf(width));
     for (std::uint64_t row = 0; row < successor.size(); ++row) {
         successor[row] = static_cast<std::uint32_t>(step(row));
@@ -54,38 +78,89 @@ void Step(int rule, int width, Edges edges, std::vector<std::uint32_t>& successo
     }
 }
 
-// Walks from every row not yet seen until the walk meets a row seen before
-// (on this walk: a new cycle), then walks it again to give its rows the
-// basin and the heights counted down to the row it met.
-void Settle(StateSpace& space, Tally& tally) {
+// Settles every row without walks, whose steps, each waiting for the last,
+// would miss the cache at nearly every row: rows no row steps to are
+// peeled off, and then the rows their peeling leaves without predecessors,
+// until only the cycles are left; every peeled row comes before the row it
+// steps to. Each cycle is numbered; then, in the peeling's reverse order,
+// every row takes its successor's basin and one more than its height.
+// With `treeRows`, each row gets the rows of the tree hanging at it (itself
+// included), summed in the peeling's order. The predecessors are counted
+// down while peeling and counted again after.
+void Settle(StateSpace& space, Tally& tally, std::vector<std::uint32_t>* treeRows) {
     const std::vector<std::uint32_t>& next = space.successor;
-    std::vector<std::uint32_t>& basin = space.basin;
-    std::vector<std::uint32_t>& height = space.height;
-    basin.assign(next.size(), Unseen);
-    height.assign(next.size(), 0);
-    for (std::uint64_t start = 0; start < next.size(); ++start) {
-        if (basin[start] != Unseen) continue;
-        std::uint32_t row = static_cast<std::uint32_t>(start);
-        for (; basin[row] == Unseen; row = next[row]) basin[row] = OnWalk;
-        if (basin[row] == OnWalk) {
+    std::vector<std::uint32_t>& left = space.predecessors;
+    const std::uint64_t rows = next.size();
+    if (treeRows) {
+        ReserveInHugePages(*treeRows, rows);
+        treeRows->assign(rows, 1);
+    }
+    {
+        // The peeled rows in the order of their peeling, each written at
+        // the end, which moves on only when the row is peeled: a branch
+        // taken at random would stall the loads of the rows ahead.
+        std::vector<std::uint32_t> peeled;
+        ReserveInHugePages(peeled, rows);
+        peeled.resize(rows);
+        std::size_t end = 0;
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            peeled[end] = static_cast<std::uint32_t>(row);
+            end += left[row] == 0 ? 1 : 0;
+        }
+        for (std::size_t i = 0; i < end; ++i) {
+            if (i + 2 * Ahead < end) Prefetch(&next[peeled[i + 2 * Ahead]]);
+            if (i + Ahead < end) Prefetch(&left[next[peeled[i + Ahead]]]);
+            const std::uint32_t row = peeled[i], to = next[row];
+            if (treeRows) (*treeRows)[to] += (*treeRows)[row];
+            peeled[end] = to;
+            end += --left[to] == 0 ? 1 : 0;
+            tally.Add();
+        }
+        tally.Add(rows - end);
+        std::vector<std::uint32_t>& basin = space.basin;
+        std::vector<std::uint32_t>& height = space.height;
+        ReserveInHugePages(basin, rows);
+        ReserveInHugePages(height, rows);
+        basin.assign(rows, Unseen);
+        height.assign(rows, 0);
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            if (left[row] == 0 || basin[row] != Unseen) continue;
             const auto label = static_cast<std::uint32_t>(space.basins++);
-            std::uint32_t on = row;
+            auto on = static_cast<std::uint32_t>(row);
             do {
                 basin[on] = label;
-                height[on] = 0;
-                tally.Add();
                 on = next[on];
+                tally.Add();
             } while (on != row);
         }
-        std::uint32_t steps = 0;
-        for (row = static_cast<std::uint32_t>(start); basin[row] == OnWalk; row = next[row]) ++steps;
-        const std::uint32_t label = basin[row], metHeight = height[row];
-        for (row = static_cast<std::uint32_t>(start); basin[row] == OnWalk; row = next[row], --steps) {
-            basin[row] = label;
-            height[row] = metHeight + steps;
+        for (std::size_t i = end; i-- > 0;) {
+            if (i >= 2 * Ahead) {
+                const std::uint32_t further = peeled[i - 2 * Ahead];
+                Prefetch(&next[further]);
+                Prefetch(&basin[further]);
+                Prefetch(&height[further]);
+            }
+            if (i >= Ahead) {
+                const std::uint32_t ahead = next[peeled[i - Ahead]];
+                Prefetch(&basin[ahead]);
+                Prefetch(&height[ahead]);
+            }
+            const std::uint32_t row = peeled[i];
+            basin[row] = basin[next[row]];
+            height[row] = height[next[row]] + 1;
             tally.Add();
         }
     }
+    // The basins numbered again in the order of their least rows.
+    std::vector<std::uint32_t> number(space.basins, Unseen);
+    std::uint32_t numbered = 0;
+    for (std::uint32_t& b : space.basin) {
+        if (number[b] == Unseen) number[b] = numbered++;
+        b = number[b];
+        tally.Add();
+    }
+    std::fill(left.begin(), left.end(), 0);
+    for (const std::uint32_t to : next) ++left[to];
 }
 
 // The least row of every basin's cycle, on the ring of every rotation of
@@ -112,7 +187,9 @@ std::vector<std::uint32_t> KindNames(const StateSpace& space, std::vector<std::u
 
 }  // namespace
 
-std::uint64_t StateSpaceBytes(int width) { return 4 * WordsBytes(RowsOf(width)); }
+// Its four arrays, and the peeled rows beside them while they are settled
+// (or the basins' new numbers, after).
+std::uint64_t StateSpaceBytes(int width) { return 5 * WordsBytes(RowsOf(width)); }
 
 std::uint64_t StateSpaceKindsBytes(int width, Edges edges) {
     const std::uint64_t rows = RowsOf(width);
@@ -148,18 +225,32 @@ std::optional<std::string> StateSpaceRefusal(const std::string& what, int width,
     return std::nullopt;
 }
 
-StateSpace ComputeStateSpace(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
+namespace {
+
+// The state space, and with `treeRows` the rows of the tree at every row,
+// its work told to `tally`: each row stepped, counted, peeled or put on a
+// cycle, settled and numbered.
+StateSpace MakeStateSpace(int rule, int width, Edges edges, Tally& tally, std::vector<std::uint32_t>* treeRows) {
     CheckShape(width, edges);
     StateSpace space{rule, width, edges, {}, {}, {}, {}, 0};
-    Tally tally(progress, 3 * RowsOf(width));
     Step(rule, width, edges, space.successor, tally);
+    ReserveInHugePages(space.predecessors, space.successor.size());
     space.predecessors.assign(space.successor.size(), 0);
     for (const std::uint32_t next : space.successor) {
         ++space.predecessors[next];
         tally.Add();
     }
-    Settle(space, tally);
+    Settle(space, tally, treeRows);
     return space;
+}
+
+constexpr std::uint64_t StateSpaceWork = 5;  // passes over the rows
+
+}  // namespace
+
+StateSpace ComputeStateSpace(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
+    Tally tally(progress, StateSpaceWork * RowsOf(width));
+    return MakeStateSpace(rule, width, edges, tally, nullptr);
 }
 
 StateSpaceKinds KindsOfBasins(const StateSpace& space) {
@@ -225,13 +316,11 @@ double MeanHeight(const Basin& basin, const BasinShape& shape) {
 
 BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
     const std::uint64_t rows = RowsOf(width);
-    // The state space's three passes, then the shapes' three.
-    const StateSpaceProgress whole = [&](std::uint64_t done, std::uint64_t) {
-        if (progress) progress(done, 6 * rows);
-    };
-    StateSpace space = ComputeStateSpace(rule, width, edges, whole);
+    // The state space's passes, then the shapes' two.
+    Tally tally(progress, (StateSpaceWork + 2) * rows);
+    std::vector<std::uint32_t> treeRows;
+    StateSpace space = MakeStateSpace(rule, width, edges, tally, &treeRows);
     StateSpaceKinds kinds = KindsOfBasins(space);
-    Tally tally(progress, 6 * rows, 3 * rows);
     std::vector<BasinShape> shapes(kinds.field.kinds.size());
     const auto shapeOf = [&](std::uint64_t row) -> BasinShape& { return shapes[kinds.kindOfBasin[space.basin[row]]]; };
     for (std::uint64_t row = 0; row < rows; ++row) {
@@ -240,23 +329,6 @@ BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceP
         shape.heightSum += space.height[row];
         tally.Add();
     }
-    // Each row's root, the row of the cycle its walk reaches first, by
-    // walks settled as the basins' are; then the in-degrees make room for
-    // the rows of each root's tree.
-    std::vector<std::uint32_t> root(rows, Unseen);
-    for (std::uint64_t row = 0; row < rows; ++row)
-        if (space.height[row] == 0) root[row] = static_cast<std::uint32_t>(row);
-    for (std::uint64_t start = 0; start < rows; ++start) {
-        auto row = static_cast<std::uint32_t>(start);
-        while (root[row] == Unseen) row = space.successor[row];
-        const std::uint32_t found = root[row];
-        for (row = static_cast<std::uint32_t>(start); root[row] == Unseen; row = space.successor[row])
-            root[row] = found;
-        tally.Add();
-    }
-    std::vector<std::uint32_t>& treeRows = space.predecessors;
-    std::fill(treeRows.begin(), treeRows.end(), 0);
-    for (const std::uint32_t r : root) ++treeRows[r];
     for (std::uint64_t row = 0; row < rows; ++row) {
         tally.Add();
         if (space.height[row] != 0) continue;

@@ -56,9 +56,9 @@ std::optional<std::string> StateSpaceRefusal(const std::string& what, int width,
 std::optional<std::string> StateSpaceRefusal(const std::string& what, int width, Edges edges, std::uint64_t needed,
                                              std::optional<std::uint64_t> available);
 
-// Each row is stepped once; each walk from a row not yet seen goes on until
-// it meets a row seen before and is then walked again to settle its rows.
-// Width and edges as StateSpaceRefusal allows.
+// Each row is stepped once; the rows off the cycles are peeled from the
+// Gardens of Eden inward, and settled from the cycles outward. Width and
+// edges as StateSpaceRefusal allows.
 StateSpace ComputeStateSpace(int rule, int width, Edges edges, const StateSpaceProgress& progress = {});
 
 // The field the state space holds: the figures ComputeBasinField gives, in
