@@ -192,20 +192,26 @@ py::tuple StateSpaceArrays(int rule, int width, const std::string& edgesName) {
     WithoutTheGil([&](InterruptCheck& check) {
         StateSpace space = ComputeStateSpace(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
         std::vector<std::uint32_t> kindOf = KindsOfBasins(space).kindOfBasin;
+        // Read in the engine's order, written in Python's: the stores land
+        // anywhere, but need not be waited for as loads would.
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            const std::uint32_t i = Reversed(static_cast<std::uint32_t>(row), width);
+            next[i] = Reversed(space.successor[row], width);
+            basins[i] = space.basin[row];
+            heights[i] = space.height[row];
+            gardens[i] = space.predecessors[row] == 0;
+            if (row % 65536 == 0) check();
+        }
         std::vector<std::uint32_t> number(space.basins, ~std::uint32_t{0});
         kindOfBasin.resize(space.basins);
         std::uint32_t numbered = 0;
         for (std::uint64_t i = 0; i < rows; ++i) {
-            const std::uint32_t row = Reversed(static_cast<std::uint32_t>(i), width);
-            std::uint32_t& b = number[space.basin[row]];
+            std::uint32_t& b = number[basins[i]];
             if (b == ~std::uint32_t{0}) {
                 b = numbered++;
-                kindOfBasin[b] = kindOf[space.basin[row]];
+                kindOfBasin[b] = kindOf[basins[i]];
             }
-            next[i] = Reversed(space.successor[row], width);
             basins[i] = b;
-            heights[i] = space.height[row];
-            gardens[i] = space.predecessors[row] == 0;
             if (i % 65536 == 0) check();
         }
     });

@@ -445,9 +445,10 @@ def basins(rule, width, *, edges="ring", stats=False):
     runs from it. Ctrl+C stops it while its rows are walked.
 
     stats=True adds what brindle-basins --stats prints (widths 1 to 31; it
-    takes about 28 bytes a row, refused with the figure when that is not
-    free), alike for every basin of a kind: share (float64, the rows of all
-    the kind's basins over all 2^width rows), garden_share (float64, its
+    takes about 46 bytes a row on the ring, 0.77 GB at 24 cells, and about
+    180 on other edges, refused with the figure when that is not free),
+    alike for every basin of a kind: share (float64, the rows of all the
+    kind's basins over all 2^width rows), garden_share (float64, its
     Gardens of Eden over its rows), most_predecessors (uint64, the largest
     in-degree of one of its rows), trees (uint64, the rows of its cycle
     whose tree, the rows that reach the cycle first at them, holds more
@@ -511,8 +512,8 @@ def jump_graph(rule, width, *, edges="ring"):
     [a, b] is the share of the one-cell flips of kind a's attractor (every
     row of one of its cycles, every cell) that drain into a basin of kind b
     (on the ring, a rotation of a's own basin counts as a); each row adds up
-    to 1. Widths 1 to 31: the rows' state space takes about 32 bytes a row
-    (more on other edges than the ring) and the square 8 bytes a pair of
+    to 1. Widths 1 to 31: the rows' state space takes about 42 bytes a row
+    on the ring (0.71 GB at 24 cells; about 180 on other edges) and the square 8 bytes a pair of
     kinds, each refused with its figure when it would not fit. Edges
     "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
     return _core.jump_graph(_whole("rule", rule), _whole("width", width, "state_space_width"),
@@ -569,9 +570,9 @@ def state_space(rule, width, *, edges="ring"):
     """Every row of `width` cells under rule and where it goes: a
     StateSpace whose numpy arrays successor, basin, height and garden are
     indexed by the row as an integer (see StateSpace). Widths 1 to 31, as
-    far as memory allows: it takes about 50 bytes a row on the ring (0.9 GB
+    far as memory allows: it takes about 54 bytes a row on the ring (0.91 GB
     at 24 cells, 14 GB at 28) and more between dead, live or mirror edges
-    (about 170 bytes a row: 2.9 GB at 24 cells), refused with the figure
+    (about 155 bytes a row: 2.6 GB at 24 cells), refused with the figure
     when that is not free. Edges "ring", "dead", "live" or "mirror"; Ctrl+C
     stops it."""
     rule = _whole("rule", rule)
