@@ -96,7 +96,7 @@ int WriteStats(const BasinsOptions& options) {
     }
     BasinStats stats;
     try {
-        Progress progress("row steps");
+        Progress progress("row visits");
         stats = ComputeBasinStats(options.rule, options.width, options.edges,
                                   [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
     } catch (const std::bad_alloc&) {
@@ -151,7 +151,7 @@ int WriteJumps(const BasinsOptions& options) {
     try {
         std::optional<AttractorJumps> jumps;
         {
-            Progress progress("row steps");
+            Progress progress("row visits");
             jumps.emplace(options.rule, options.width, options.edges,
                           [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
         }
