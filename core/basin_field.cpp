@@ -232,6 +232,11 @@ std::uint64_t RowStep::operator()(std::uint64_t row) const {
     return next & mask_;
 }
 
+bool ListedBefore(const Basin& a, const Basin& b) {
+    return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
+           std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
+}
+
 std::uint64_t BasinField::Basins() const {
     std::uint64_t basins = 0;
     for (const BasinKind& kind : kinds) basins += kind.count;
@@ -342,11 +347,8 @@ BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldP
         kind.basin.size /= kind.count;
         kind.basin.gardens /= kind.count;
     }
-    std::sort(kinds.begin(), kinds.end(), [](const BasinKind& x, const BasinKind& y) {
-        const Basin &a = x.basin, &b = y.basin;
-        return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
-               std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
-    });
+    std::sort(kinds.begin(), kinds.end(),
+              [](const BasinKind& x, const BasinKind& y) { return ListedBefore(x.basin, y.basin); });
     return BasinField{rule, width, edges, std::move(kinds)};
 }
 

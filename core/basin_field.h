@@ -47,8 +47,12 @@ struct BasinKind {
     std::uint64_t count = 0;
 };
 
-// Every basin of the 2^width rows under rule, by kind, largest basin first
-// (then by period, height, gardens and attractor, smallest first).
+// Whether a field lists kind a before kind b: the larger basin first, then
+// by period, height, gardens and attractor, the smallest first.
+bool ListedBefore(const Basin& a, const Basin& b);
+
+// Every basin of the 2^width rows under rule, by kind, in ListedBefore's
+// order.
 struct BasinField {
     int rule = 0;
     int width = 0;

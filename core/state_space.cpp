@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 
 #include "core/available_memory.h"
@@ -14,7 +13,6 @@ namespace brindle {
 namespace {
 
 constexpr std::uint32_t Unseen = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t OnWalk = Unseen - 1;
 
 std::uint64_t RowsOf(int width) { return std::uint64_t{1} << width; }
 
@@ -30,8 +28,7 @@ std::uint64_t LeastRotation(std::uint64_t row, int width) {
 // Work done over work to do, told to a progress every 65536 units.
 class Tally {
 public:
-    Tally(const StateSpaceProgress& progress, std::uint64_t total, std::uint64_t done = 0)
-        : progress_(progress), total_(total), done_(done) {}
+    Tally(const StateSpaceProgress& progress, std::uint64_t total) : progress_(progress), total_(total) {}
     void Add(std::uint64_t work = 1) {
         const std::uint64_t before = done_;
         done_ += work;
@@ -41,7 +38,7 @@ public:
 private:
     const StateSpaceProgress& progress_;
     std::uint64_t total_;
-    std::uint64_t done_;
+    std::uint64_t done_ = 0;
 };
 
 // Room for so many words, asked to come in huge pages where the system has
@@ -288,11 +285,8 @@ StateSpaceKinds KindsOfBasins(const StateSpace& space) {
     }
     std::vector<std::uint32_t> order(kinds.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-        const Basin &a = kinds[x].basin, &b = kinds[y].basin;
-        return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
-               std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return ListedBefore(kinds[x].basin, kinds[y].basin); });
     std::vector<std::uint32_t> place(kinds.size());
     std::vector<BasinKind> sorted;
     sorted.reserve(kinds.size());
