@@ -286,6 +286,9 @@ def test_state_space_as_a_networkx_graph():
      "open edges have no end to their rows: use ring, dead, live or mirror"),
     (lambda: brindle.jump_graph(110, 32), "width must be a whole number from 1 to 31, not 32"),
     (lambda: brindle.state_space(204, 31, edges="dead"), "the state space of 31 cells takes up to"),
+    # Every row its own basin: a square of 2^40 shares.
+    (lambda: brindle.jump_graph(204, 20, edges="dead"),
+     "the jump graph of 1048576 kinds of basin needs 8796093022208 bytes"),
 ])
 def test_state_space_refusals(call, message):
     with pytest.raises(ValueError) as raised:

@@ -234,6 +234,7 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.in_degrees(30, 27, edges="dead"),
     lambda: brindle.jump_graph(30, 24),
     lambda: brindle.state_space(30, 24),
+    lambda: brindle.basin_of(30, [1] + [0] * 63),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
