@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "basins/basin_report.h"
 #include "basins/options.h"
+#include "core/row_basin.h"
 #include "export/basin_picture.h"
 #include "export/command_line_message.h"
 #include "export/file_error.h"
@@ -25,11 +27,13 @@ namespace {
 
 void Say(const std::string& message) { std::fprintf(stderr, "brindle-basins: %s\n", message.c_str()); }
 
-// "row classes N of M" on one line of a terminal, at most five times a
-// second, once a field has taken half a second.
+// "row classes N of M" (or what else is counted) on one line of a
+// terminal, at most five times a second, once a field has taken half a
+// second.
 class Progress {
 public:
-    Progress() : shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
+    explicit Progress(const char* counted = "row classes")
+        : counted_(counted), shown_(isatty(STDERR_FILENO) != 0), next_(Clock::now() + std::chrono::milliseconds(500)) {}
     // Ends the progress line, so that what follows starts a line of its own.
     ~Progress() {
         if (written_) std::fputs("\n", stderr);
@@ -43,12 +47,16 @@ public:
         if (now < next_) return;
         next_ = now + std::chrono::milliseconds(200);
         written_ = true;
-        std::fprintf(stderr, "\rbrindle-basins: row classes %" PRIu64 " of %" PRIu64 " (%d %%)", done, total,
-                     static_cast<int>(100 * done / total));
+        if (total == 0)
+            std::fprintf(stderr, "\rbrindle-basins: steps %" PRIu64, done);
+        else
+            std::fprintf(stderr, "\rbrindle-basins: %s %" PRIu64 " of %" PRIu64 " (%d %%)  ", counted_, done, total,
+                         static_cast<int>(100 * done / total));
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+    const char* counted_;
     bool shown_;
     Clock::time_point next_;
     bool written_ = false;
@@ -77,9 +85,91 @@ int Draw(const BasinsOptions& options, const BasinField& field) {
     return 0;
 }
 
+// The statistics as a table or a CSV; 1 when they would not fit.
+int WriteStats(const BasinsOptions& options) {
+    if (const auto refusal = StateSpaceRefusal("the basin statistics", options.width, options.edges,
+                                               BasinStatsBytes(options.width, options.edges))) {
+        Say(*refusal);
+        return 1;
+    }
+    BasinStats stats;
+    try {
+        Progress progress("row visits");
+        stats = ComputeBasinStats(options.rule, options.width, options.edges,
+                                  [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the basin statistics of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+    if (options.csv)
+        WriteBasinStatsCsv(stdout, stats);
+    else
+        WriteBasinStatsTable(stdout, stats);
+    return 0;
+}
+
+// Where one row goes, a line a figure; what is not known said on
+// standard error.
+int WriteBasinOf(const BasinsOptions& options) {
+    const int width = static_cast<int>(options.row.size());
+    std::uint64_t row = 0;
+    for (int x = 0; x < width; ++x) row |= std::uint64_t{options.row[static_cast<std::size_t>(x)]} << x;
+    RowBasin found;
+    try {
+        Progress progress;
+        found = BasinOfRow(options.rule, row, width, options.edges,
+                           [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+    } catch (const std::length_error&) {
+        Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the basins of " + std::to_string(width) + " cells");
+        return 1;
+    }
+    std::string attractor(static_cast<std::size_t>(width), '0');
+    for (int x = 0; x < width; ++x)
+        if ((found.attractor >> x) & 1) attractor[static_cast<std::size_t>(x)] = '1';
+    std::fprintf(stdout, "period %" PRIu64 "\ntransient %" PRIu64 "\nattractor %s\n", found.period, found.transient,
+                 attractor.c_str());
+    if (found.size && found.height) {
+        std::fprintf(stdout, "size %" PRIu64 "\nheight %" PRIu64 "\n", *found.size, *found.height);
+    } else {
+        const auto refusal = BasinFieldRefusal(width, options.edges);
+        Say("the basin's size and height are not known: " + refusal.value_or("its field was not computed"));
+    }
+    return 0;
+}
+
+int WriteJumps(const BasinsOptions& options) {
+    if (const auto refusal = StateSpaceRefusal("the attractor jumps", options.width, options.edges,
+                                               AttractorJumpsBytes(options.width, options.edges))) {
+        Say(*refusal);
+        return 1;
+    }
+    try {
+        std::optional<AttractorJumps> jumps;
+        {
+            Progress progress("row visits");
+            jumps.emplace(options.rule, options.width, options.edges,
+                          [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+        }
+        WriteAttractorJumpsCsv(stdout, *jumps);
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the attractor jumps of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const BasinsOptions& options) {
     if (options.predecessors) {
         WritePredecessors(stdout, Predecessors(options.rule, options.row, options.edges), options.limit);
+    } else if (options.basinOf) {
+        if (const int failed = WriteBasinOf(options)) return failed;
+    } else if (options.jumps) {
+        if (const int failed = WriteJumps(options)) return failed;
+    } else if (options.stats) {
+        if (const int failed = WriteStats(options)) return failed;
     } else {
         if (const auto refusal = BasinFieldRefusal(options.width, options.edges)) {
             Say(*refusal);

@@ -5,15 +5,18 @@
 
 #include "core/basin_field.h"
 #include "core/first_row.h"
+#include "core/row_basin.h"
 #include "core/whole_number.h"
 #include "export/command_line_message.h"
 
 namespace brindle {
 
 const char* const BasinsUsage =
-    "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--csv]\n"
+    "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--stats] [--csv]\n"
+    "       brindle-basins RULE --width N [--edges E] --jumps\n"
     "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
+    "       brindle-basins RULE --basin-of ROW [--edges E]\n"
     "Shows where the rows of elementary cellular automaton RULE (0 to 255) go.\n"
     "\n"
     "With --width, the basin field: each of the 2^N rows of N cells steps to one\n"
@@ -23,6 +26,20 @@ const char* const BasinsUsage =
     "attractor's period, the rows in one basin, its largest height (the most\n"
     "steps a row takes to reach the cycle), its Gardens of Eden (rows no row\n"
     "steps to), and the attractor's least row; then the totals.\n"
+    "\n"
+    "With --stats, the statistics of every kind of basin (up to 31 cells): the\n"
+    "share of all rows its basins hold, the share of Gardens of Eden among its\n"
+    "rows, the most predecessors a row of it has, its trees (the cycle's rows\n"
+    "with more than themselves in the tree rooted at them), the rows of its\n"
+    "largest tree, its rows' mean and largest height.\n"
+    "\n"
+    "With --jumps, where the attractors go when one cell is flipped (up to 31\n"
+    "cells): for each kind of basin, every row of one of its cycles with each\n"
+    "cell flipped, and the kind of basin each flipped row drains into. A CSV\n"
+    "under the header from,to,flips,fraction, a line a pair of kinds that a\n"
+    "flip joins: the kinds by their attractors as the table prints them, in\n"
+    "its order, the flips from one to the other, and their share of the first\n"
+    "kind's flips (its period times N); each kind's fractions add up to 1.\n"
     "\n"
     "With OUTPUT, the field drawn: each kind of basin as its attractor's cycle\n"
     "with the trees of rows that drain into it hanging outward, dots shaded by\n"
@@ -34,15 +51,27 @@ const char* const BasinsUsage =
     "Eden\", then the first K of them, one a line, in the order of their cells\n"
     "read as binary digits from the left.\n"
     "\n"
+    "With --basin-of, where ROW goes (its width is the row's, 1 to 64 cells):\n"
+    "lines \"period P\" (the rows of the cycle it ends on), \"transient T\" (its\n"
+    "steps to the cycle), \"attractor A\" (the cycle's least row, on the ring\n"
+    "the least rotation, as the field's table prints it), and, while the field\n"
+    "of that width fits in memory, \"size S\" and \"height H\" of its basin.\n"
+    "\n"
     "  --width N          cells in the row, 1 to 32\n"
     "  --edges E          what a step reads beyond the row's ends (default ring):\n"
     "                     ring: the other end; dead, live: a dead or a live cell;\n"
     "                     mirror: the end cell itself\n"
     "  --csv              every basin on its own line, largest first, under the\n"
-    "                     header period,size,height,gardens\n"
+    "                     header period,size,height,gardens; with --stats, every\n"
+    "                     kind on its own line under the header basins,period,\n"
+    "                     size,share,garden_share,most_predecessors,trees,\n"
+    "                     largest_tree,mean_height,height,attractor\n"
+    "  --stats            the statistics of every kind of basin\n"
+    "  --jumps            the attractors' jumps under one flipped cell, as CSV\n"
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
+    "  --basin-of ROW     a row of 0 and 1 (1 live), 1 to 64 cells\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n";
 
@@ -57,7 +86,8 @@ bool HasExtension(const std::string& name, const std::string& extension) {
     return true;
 }
 
-const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit"}, {"--csv"}};
+const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit", "--basin-of"},
+                        {"--csv", "--stats", "--jumps"}};
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, BasinsOptions& options,
                                        bool& widthGiven) {
@@ -74,6 +104,14 @@ std::optional<std::string> ApplyOption(const std::string& name, const std::strin
         const auto pattern = ParsePattern(value);
         if (!pattern) return "--predecessors must be a row of 0 and 1, not " + PrintableQuoted(value);
         options.predecessors = true;
+        options.row.clear();
+        for (const char c : *pattern) options.row.push_back(c == '1');
+    } else if (name == "--basin-of") {
+        const auto pattern = ParsePattern(value);
+        if (!pattern || pattern->size() > static_cast<std::size_t>(MaxRowBasinWidth))
+            return "--basin-of must be a row of 1 to " + std::to_string(MaxRowBasinWidth) + " cells of 0 and 1, not " +
+                   PrintableQuoted(value);
+        options.basinOf = true;
         options.row.clear();
         for (const char c : *pattern) options.row.push_back(c == '1');
     } else {
@@ -100,6 +138,8 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
         limitGiven = limitGiven || name == "--limit";
     }
     options.csv = line.switches.count("--csv") != 0;
+    options.stats = line.switches.count("--stats") != 0;
+    options.jumps = line.switches.count("--jumps") != 0;
     if (line.positional.empty()) return BasinsUsageError{"RULE is needed"};
     if (line.positional.size() > 2) return BasinsUsageError{"too many arguments"};
     if (line.positional.size() == 2) {
@@ -113,16 +153,32 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     options.rule = *rule;
     if (options.edges == Edges::Open)
         return BasinsUsageError{"open edges have no end to their rows: use ring, dead, live or mirror"};
-    if (options.predecessors) {
+    if (options.basinOf) {
+        if (options.predecessors) return BasinsUsageError{"--basin-of and --predecessors cannot be used together"};
+        if (widthGiven) return BasinsUsageError{"--basin-of takes its width from ROW: leave out --width"};
+        if (options.csv || options.stats || limitGiven)
+            return BasinsUsageError{std::string(options.csv     ? "--csv"
+                                                : options.stats ? "--stats"
+                                                                : "--limit") +
+                                    " is not for --basin-of"};
+        if (!options.output.empty()) return BasinsUsageError{"--basin-of writes to standard output: leave out OUTPUT"};
+    } else if (options.predecessors) {
         if (widthGiven) return BasinsUsageError{"--predecessors takes its width from PATTERN: leave out --width"};
         if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
+        if (options.stats) return BasinsUsageError{"--stats is for the basin field, not --predecessors"};
+        if (options.jumps) return BasinsUsageError{"--jumps is for the basin field, not --predecessors"};
         if (!options.output.empty())
             return BasinsUsageError{"--predecessors writes to standard output: leave out OUTPUT"};
     } else {
-        if (!widthGiven) return BasinsUsageError{"--width or --predecessors is needed"};
+        if (!widthGiven) return BasinsUsageError{"--width, --predecessors or --basin-of is needed"};
         if (limitGiven) return BasinsUsageError{"--limit is for --predecessors"};
         if (options.csv && !options.output.empty())
             return BasinsUsageError{"--csv writes to standard output: leave out OUTPUT"};
+        if (options.stats && !options.output.empty())
+            return BasinsUsageError{"--stats writes to standard output: leave out OUTPUT"};
+        if (options.jumps && !options.output.empty())
+            return BasinsUsageError{"--jumps writes to standard output: leave out OUTPUT"};
+        if (options.jumps && options.stats) return BasinsUsageError{"--jumps and --stats cannot be used together"};
     }
     return options;
 }

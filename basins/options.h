@@ -18,11 +18,17 @@ struct BasinsOptions {
     // The basin field: every row of this many cells.
     int width = 0;
     bool csv = false;
+    // With the field, every kind's statistics (the state space's).
+    bool stats = false;
+    // Or where each kind's attractor goes when a cell is flipped.
+    bool jumps = false;
     // Or the field drawn to this .svg or .png file; empty for the table.
     std::string output;
     bool svg = false;
     // Or the predecessors of this row, at most `limit` of them listed.
     bool predecessors = false;
+    // Or the basin of this row.
+    bool basinOf = false;
     CellRow row;
     std::size_t limit = 16;
 };

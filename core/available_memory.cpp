@@ -18,6 +18,16 @@ std::optional<std::uint64_t> AvailableMemoryBytes() {
     return std::nullopt;
 }
 
+std::uint64_t PageBytes() {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
+}
+
+std::uint64_t InWholePages(std::uint64_t bytes) {
+    const std::uint64_t page = PageBytes();
+    return (bytes + page - 1) / page * page;
+}
+
 std::string BytesText(std::uint64_t bytes) {
     if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
     if (bytes < 1000 * 1000) return std::to_string((bytes + 999) / 1000) + " kB";

@@ -14,4 +14,8 @@ std::optional<std::uint64_t> AvailableMemoryBytes();
 // one decimal below ten units).
 std::string BytesText(std::uint64_t bytes);
 
+// The system's page size, and bytes rounded up to whole pages of it.
+std::uint64_t PageBytes();
+std::uint64_t InWholePages(std::uint64_t bytes);
+
 }  // namespace brindle

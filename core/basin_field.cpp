@@ -1,7 +1,6 @@
 #include "core/basin_field.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -92,16 +91,6 @@ private:
     std::uint64_t mask_;
 };
 
-std::uint64_t PageBytes() {
-    const long size = sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
-}
-
-std::uint64_t InWholePages(std::uint64_t bytes) {
-    const std::uint64_t page = PageBytes();
-    return (bytes + page - 1) / page * page;
-}
-
 // The rows whose labels are kept in a plain array, a word each: every row,
 // or on the ring the rows below 2^(width-2). A row's least rotation lies
 // there unless no two of its cells next to each other are dead: the
@@ -123,14 +112,6 @@ std::uint64_t SumOverDivisors(int width, F f) {
         sum += static_cast<std::uint64_t>(phi) * f(d);
     }
     return sum;
-}
-
-// The row classes: the necklaces of `width` beads of two colours on the
-// ring, (1 / width) times the sum over width's divisors d of
-// phi(width / d) 2^d; every row alone on other edges.
-std::uint64_t RowClassCount(int width, Edges edges) {
-    if (edges != Edges::Ring) return std::uint64_t{1} << width;
-    return SumOverDivisors(width, [](int d) { return std::uint64_t{1} << d; }) / static_cast<std::uint64_t>(width);
 }
 
 // The necklaces with no two dead beads next to each other: as above with
@@ -213,6 +194,11 @@ private:
 
 }  // namespace
 
+std::uint64_t RowClassCount(int width, Edges edges) {
+    if (edges != Edges::Ring) return std::uint64_t{1} << width;
+    return SumOverDivisors(width, [](int d) { return std::uint64_t{1} << d; }) / static_cast<std::uint64_t>(width);
+}
+
 RowStep::RowStep(int rule, int width, Edges edges) : width_(width), edges_(edges), mask_(WidthMask(width)) {
     for (int around = 0; around < 1024; ++around) {
         int next = 0;
@@ -244,6 +230,11 @@ std::uint64_t RowStep::operator()(std::uint64_t row) const {
     std::uint64_t next = 0;
     for (int shift = 0; shift < width_; shift += 8) next |= std::uint64_t{bytes_[(line >> shift) & 0x3FF]} << shift;
     return next & mask_;
+}
+
+bool ListedBefore(const Basin& a, const Basin& b) {
+    return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
+           std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
 }
 
 std::uint64_t BasinField::Basins() const {
@@ -356,11 +347,8 @@ BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldP
         kind.basin.size /= kind.count;
         kind.basin.gardens /= kind.count;
     }
-    std::sort(kinds.begin(), kinds.end(), [](const BasinKind& x, const BasinKind& y) {
-        const Basin &a = x.basin, &b = y.basin;
-        return std::tie(b.size, a.period, a.height, a.gardens, a.attractor) <
-               std::tie(a.size, b.period, b.height, b.gardens, b.attractor);
-    });
+    std::sort(kinds.begin(), kinds.end(),
+              [](const BasinKind& x, const BasinKind& y) { return ListedBefore(x.basin, y.basin); });
     return BasinField{rule, width, edges, std::move(kinds)};
 }
 

@@ -47,8 +47,12 @@ struct BasinKind {
     std::uint64_t count = 0;
 };
 
-// Every basin of the 2^width rows under rule, by kind, largest basin first
-// (then by period, height, gardens and attractor, smallest first).
+// Whether a field lists kind a before kind b: the larger basin first, then
+// by period, height, gardens and attractor, the smallest first.
+bool ListedBefore(const Basin& a, const Basin& b);
+
+// Every basin of the 2^width rows under rule, by kind, in ListedBefore's
+// order.
 struct BasinField {
     int rule = 0;
     int width = 0;
@@ -57,6 +61,11 @@ struct BasinField {
 
     std::uint64_t Basins() const;
 };
+
+// The row classes, the most kinds of basin there can be: the necklaces of
+// `width` beads of two colours on the ring, (1 / width) times the sum over
+// width's divisors d of phi(width / d) 2^d; every row alone on other edges.
+std::uint64_t RowClassCount(int width, Edges edges);
 
 // The most memory ComputeBasinField takes for so many cells, whatever the
 // rule: its labels, a word a row (on the ring a word a row below

@@ -37,6 +37,8 @@
 #include "measure/derrida_plot.h"
 #include "measure/measure_run.h"
 #include "measure/options.h"
+#include "python/basin_bindings.h"
+#include "python/module_support.h"
 #include "render/options.h"
 #include "render/render_run.h"
 
@@ -44,38 +46,6 @@ namespace py = pybind11;
 
 namespace brindle {
 namespace {
-
-// Raised, with Python's own error set, when Ctrl+C stopped the work.
-struct Interrupted {};
-
-// Looks for Ctrl+C at most every 50 ms: takes the GIL, lets Python run its
-// signal handlers, and stops the work when one raised.
-class InterruptCheck {
-public:
-    void operator()() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now < next_) return;
-        next_ = now + std::chrono::milliseconds(50);
-        py::gil_scoped_acquire held;
-        if (PyErr_CheckSignals() != 0) throw Interrupted{};
-    }
-
-private:
-    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
-};
-
-// Runs `work` without the GIL, handing it an InterruptCheck to call now and
-// then: Ctrl+C stops it with KeyboardInterrupt.
-template <class Work>
-decltype(auto) WithoutTheGil(Work&& work) {
-    try {
-        py::gil_scoped_release free;
-        InterruptCheck check;
-        return work(check);
-    } catch (const Interrupted&) {
-        throw py::error_already_set();
-    }
-}
 
 // The seed of a random first row, or None.
 py::object SeedOf(const FirstRow& row) {
@@ -85,13 +55,6 @@ py::object SeedOf(const FirstRow& row) {
 std::uint64_t FreshSeed() {
     std::random_device device;
     return (std::uint64_t{device()} << 32) | device();
-}
-
-void RefuseUnlessItFits(std::uint64_t bytes, const std::string& what) {
-    const auto available = AvailableMemoryBytes();
-    if (available && bytes > *available)
-        throw py::value_error(what + " needs " + std::to_string(bytes) + " bytes, and " + std::to_string(*available) +
-                              " are free");
 }
 
 // The options a program's reader made of the arguments, a random row's
@@ -240,36 +203,6 @@ py::tuple MeasureDerrida(const std::vector<std::string>& arguments) {
     return py::make_tuple(before, after, slope.slope, py::int_(options.firstRow.seed));
 }
 
-// The package hands rows over as uint8 arrays of 0 and 1, checked there;
-// checked again here all the same.
-CellRow RowOf(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells) {
-    if (cells.ndim() != 1 || cells.size() == 0) throw py::value_error("row must be a non-empty row of 0 and 1");
-    CellRow row(cells.data(), cells.data() + cells.size());
-    for (const std::uint8_t cell : row)
-        if (cell > 1) throw py::value_error("row must hold only 0 and 1");
-    return row;
-}
-
-Edges EdgesOf(const std::string& name) {
-    const auto edges = ParseEdges(name);
-    if (!edges) throw py::value_error("edges must be ring, dead, live, mirror or open, not '" + name + "'");
-    return *edges;
-}
-
-int RuleOf(int rule) {
-    if (rule < 0 || rule > 255)
-        throw py::value_error("rule must be a whole number from 0 to 255, not " + std::to_string(rule));
-    return rule;
-}
-
-// Edges whose rows end: all but open.
-Edges EndedEdgesOf(const std::string& name) {
-    const Edges edges = EdgesOf(name);
-    if (edges == Edges::Open)
-        throw py::value_error("open edges have no end to their rows: use ring, dead, live or mirror");
-    return edges;
-}
-
 // Whether no row steps to the row.
 bool IsGarden(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
               const std::string& edges) {
@@ -326,31 +259,6 @@ py::tuple FindPredecessors(int rule, const py::array_t<std::uint8_t, py::array::
         });
     });
     return py::make_tuple(PythonInt(count), rows);
-}
-
-// The basin field's kinds, largest first: their figures (count, period,
-// size, height, gardens), one row of five a kind, and their attractors, one
-// row of cells a kind.
-py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
-    const int checkedRule = RuleOf(rule);
-    const Edges edges = EndedEdgesOf(edgesName);
-    if (width < 1 || width > MaxBasinWidth)
-        throw py::value_error("width must be a whole number from 1 to 32, not " + std::to_string(width));
-    if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
-    const BasinField field = WithoutTheGil([&](InterruptCheck& check) {
-        return ComputeBasinField(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
-    });
-    const auto kinds = static_cast<py::ssize_t>(field.kinds.size());
-    py::array_t<std::uint64_t> figures({kinds, py::ssize_t{5}});
-    py::array_t<std::uint8_t> attractors({kinds, static_cast<py::ssize_t>(width)});
-    std::uint64_t* figure = figures.mutable_data();
-    std::uint8_t* cell = attractors.mutable_data();
-    for (const BasinKind& kind : field.kinds) {
-        const Basin& b = kind.basin;
-        for (const std::uint64_t value : {kind.count, b.period, b.size, b.height, b.gardens}) *figure++ = value;
-        for (int x = 0; x < width; ++x) *cell++ = static_cast<std::uint8_t>((b.attractor >> x) & 1);
-    }
-    return py::make_tuple(figures, attractors);
 }
 
 // A recipe line's keys as a dict, those it gives only; ValueError with the
@@ -468,7 +376,6 @@ PYBIND11_MODULE(_core, module) {
     module.def("derrida", &MeasureDerrida);
     module.def("predecessors", &FindPredecessors);
     module.def("is_garden_of_eden", &IsGarden);
-    module.def("basins", &BasinKinds);
     module.def("parse_recipe", &ParseRecipeLine);
     module.def("cells_png", &CellsPng);
     module.def("column_measure", &ColumnMeasure);
@@ -483,9 +390,9 @@ PYBIND11_MODULE(_core, module) {
     bounds["density"] = py::make_tuple(FirstRow::MinDensity, FirstRow::MaxDensity);
     bounds["seed"] = py::make_tuple(0, UINT64_MAX);
     bounds["zoom"] = py::make_tuple(1, MaxRunZoom);
-    bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["steps"] = py::make_tuple(0, MaxDerridaSteps);
     bounds["samples"] = py::make_tuple(1, MaxDerridaSamples);
+    DefineBasins(module, bounds);
     module.attr("BOUNDS") = bounds;
     static_assert(MaxMeasureWidth == MaxRunWidth && MaxMeasureGenerations == MaxRunGenerations,
                   "run() and measure() share their bounds");

@@ -1,16 +1,20 @@
 // The basin field's speed: every rule at 24 cells within a second, the
 // slowest kinds of rule at 28 within ten, beside a plain loop that steps
-// each row on its own with the bit ring. Prints each figure beside its
+// each row on its own with the bit ring; the statistics and the jumps of
+// the slowest kinds at 24 cells within five. Prints each figure beside its
 // target; exits 1 when one is missed.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "core/attractor_jumps.h"
 #include "core/basin_field.h"
 #include "core/bit_ring.h"
+#include "core/state_space.h"
 
 namespace {
 
@@ -74,5 +78,18 @@ int main() {
         std::printf("rule 30 at 24 cells, %s edges (no rotations to share): %.2f s\n",
                     std::string(brindle::EdgesName(edges)).c_str(),
                     Seconds([&] { brindle::ComputeBasinField(30, 24, edges); }));
+    // The statistics and the jumps step and settle every row, the ring's
+    // rotations unshared: the chaotic and complex rules, the identity.
+    double slowestStats = 0;
+    for (const int rule : {30, 45, 110, 54, 204}) {
+        const double stats = Seconds([&] { brindle::ComputeBasinStats(rule, 24, brindle::Edges::Ring); });
+        const double jumps = Seconds([&] {
+            brindle::AttractorJumps graph(rule, 24, brindle::Edges::Ring);
+            for (std::size_t from = 0; from < graph.Field().kinds.size(); ++from) graph.From(from);
+        });
+        std::printf("  rule %d at 24 cells: statistics %.2f s, jumps %.2f s\n", rule, stats, jumps);
+        slowestStats = std::max({slowestStats, stats, jumps});
+    }
+    met = Report("basin statistics or jumps, slowest rule at 24 cells:", slowestStats, 5) && met;
     return met ? 0 : 1;
 }

@@ -37,17 +37,22 @@ __all__ = [
     "Picture",
     "Recipe",
     "Run",
+    "StateSpace",
+    "basin_of",
     "basins",
     "cell_entropy",
     "cycle",
     "derrida",
+    "in_degrees",
     "is_garden_of_eden",
+    "jump_graph",
     "langton_lambda",
     "measure",
     "mutual_information",
     "png",
     "predecessors",
     "run",
+    "state_space",
 ]
 
 
@@ -492,9 +497,11 @@ def is_garden_of_eden(rule, row, *, edges="ring"):
 
 
 _BASIN_FIGURES = ("count", "period", "size", "height", "gardens")
+_SHAPE_FIGURES = ("most_predecessors", "trees", "largest_tree")
+_SHARES = ("share", "garden_share", "mean_height")
 
 
-def basins(rule, width, *, edges="ring"):
+def basins(rule, width, *, edges="ring", stats=False):
     """The basin field of rule on rows of `width` cells (1 to 32): every
     attractor and the rows that reach it, as brindle-basins tables it.
 
@@ -506,13 +513,44 @@ def basins(rule, width, *, edges="ring"):
     brindle-basins prints (on the ring, shared by the kind's rotations), a
     uint8 row of `width` cells like any other, so that
     basins(...)["attractor"] has one row a kind and run(start=kind["attractor"])
-    runs from it. Ctrl+C stops it while its rows are walked."""
-    width = _whole("width", width, "basin_width")
-    figures, attractors = _core.basins(_whole("rule", rule), width, _text("edges", edges))
-    kinds = _np.empty(len(figures), dtype=[(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))])
+    runs from it. Ctrl+C stops it while its rows are walked.
+
+    stats=True adds what brindle-basins --stats prints (widths 1 to 31; it
+    takes about 46 bytes a row on the ring, 0.77 GB at 24 cells, and about
+    180 on other edges, refused with the figure when that is not free),
+    alike for every basin of a kind: share (float64, the rows of all the
+    kind's basins over all 2^width rows), garden_share (float64, its
+    Gardens of Eden over its rows), most_predecessors (uint64, the largest
+    in-degree of one of its rows), trees (uint64, the rows of its cycle
+    whose tree, the rows that reach the cycle first at them, holds more
+    than themselves), largest_tree (uint64, the rows of its largest tree,
+    the root included) and mean_height (float64, its rows' mean height).
+    """
+    rule = _whole("rule", rule)
+    edges = _text("edges", edges)
+    if not isinstance(stats, bool):
+        raise TypeError("stats must be True or False, not " + _shown(stats))
+    if not stats:
+        width = _whole("width", width, "basin_width")
+        figures, attractors = _core.basins(rule, width, edges)
+        shape, shares = (), ()
+    else:
+        width = _whole("width", width, "state_space_width")
+        figures, shares, attractors = _core.basin_stats(rule, width, edges)
+        shape, shares = figures[:, 5:], shares
+        figures = figures[:, :5]
+    fields = [(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))]
+    if stats:
+        fields += [(name, "<u8") for name in _SHAPE_FIGURES] + [(name, "<f8") for name in _SHARES]
+    kinds = _np.empty(len(figures), dtype=fields)
     for k, name in enumerate(_BASIN_FIGURES):
         kinds[name] = figures[:, k]
     kinds["attractor"] = attractors
+    if stats:
+        for k, name in enumerate(_SHAPE_FIGURES):
+            kinds[name] = shape[:, k]
+        for k, name in enumerate(_SHARES):
+            kinds[name] = shares[:, k]
     return kinds
 
 
@@ -572,3 +610,101 @@ def langton_lambda(rule):
     0.625
     """
     return _core.langton_lambda(_whole("rule", rule))
+
+
+def in_degrees(rule, width, *, edges="ring"):
+    """How many rows of `width` cells (1 to 31) have each number of
+    predecessors under rule: a numpy uint64 array whose element k counts
+    the rows that exactly k rows step to (element 0 the Gardens of Eden),
+    as long as the most predecessors any row has, plus one. Every row is
+    stepped; it takes 4 bytes a row, refused with the figure when that is
+    not free. Edges "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
+    return _core.in_degrees(_whole("rule", rule), _whole("width", width, "state_space_width"), _text("edges", edges))
+
+
+def basin_of(rule, row, *, edges="ring"):
+    """Where `row` (a row of 0 and 1, 1 to 64 cells) goes under rule, as
+    brindle-basins --basin-of says: a dict with period (the rows of the
+    cycle it ends on), transient (its steps to the cycle), attractor (the
+    cycle's least row, on the ring the least rotation, as brindle.basins
+    gives it: a uint8 row), and, while the basin field of that width fits
+    in the memory free (up to 32 cells), size and height: its basin's rows
+    and their largest height. Edges "ring", "dead", "live" or "mirror". The
+    cycle is found in a few rows however long it is; Ctrl+C stops it."""
+    return _core.basin_of(_whole("rule", rule), _cells("row", row), _text("edges", edges))
+
+
+def jump_graph(rule, width, *, edges="ring"):
+    """Where the attractors go when one cell is flipped, as brindle-basins
+    --jumps writes it: a square numpy float64 array, one row and one column
+    a kind of basin in the order brindle.basins lists them, whose element
+    [a, b] is the share of the one-cell flips of kind a's attractor (every
+    row of one of its cycles, every cell) that drain into a basin of kind b
+    (on the ring, a rotation of a's own basin counts as a); each row adds up
+    to 1. Widths 1 to 31: the rows' state space takes about 42 bytes a row
+    on the ring (0.71 GB at 24 cells; about 180 on other edges) and the square 8 bytes a pair of
+    kinds, each refused with its figure when it would not fit. Edges
+    "ring", "dead", "live" or "mirror"; Ctrl+C stops it."""
+    return _core.jump_graph(_whole("rule", rule), _whole("width", width, "state_space_width"),
+                            _text("edges", edges))
+
+
+class StateSpace:
+    """Every row of `width` cells under a rule and where it goes, from
+    state_space(). The arrays are indexed by the row as an integer, written
+    in binary one digit a cell, column 0 first (column 0 the most
+    significant digit, as the module's Rows say: row 0b0110 of 4 cells is
+    [0, 1, 1, 0]):
+
+    successor: the row it steps to, so written (uint32);
+    basin: the number of the basin it drains into (uint32), the same for
+        every row that reaches one cycle, numbered from 0 in the order of
+        their first rows (basin[0] is 0); per basin, not per kind;
+    height: its steps to the cycle, 0 on it (uint32);
+    garden: whether no row steps to it (bool);
+    basin_kind: for each basin number, the index of its kind in what
+        brindle.basins(rule, width, edges=edges) lists (uint32).
+
+    rule, width and edges are those it was made for."""
+
+    def __init__(self, rule, width, edges, successor, basin, height, garden, basin_kind):
+        self.rule, self.width, self.edges = rule, width, edges
+        self.successor, self.basin, self.height, self.garden = successor, basin, height, garden
+        self.basin_kind = basin_kind
+
+    def __repr__(self):
+        return (f"<StateSpace of rule {self.rule} on {self.width} cells, edges {self.edges}: "
+                f"{len(self.basin_kind)} basins>")
+
+    def to_networkx(self):
+        """The state space as a networkx DiGraph: a node a row (its integer,
+        as the arrays index it) with the attributes basin, height and garden
+        (Python ints and a bool), and an edge from each row to its
+        successor. Needs networkx (Debian's python3-networkx); a graph of
+        2^width nodes takes some hundreds of bytes a node, so keep to small
+        widths (2^20 nodes take seconds and about a gigabyte)."""
+        try:
+            import networkx
+        except ImportError:
+            raise ImportError("to_networkx needs networkx (Debian: python3-networkx)") from None
+        graph = networkx.DiGraph(rule=self.rule, width=self.width, edges=self.edges)
+        graph.add_nodes_from((row, {"basin": basin, "height": height, "garden": garden})
+                             for row, (basin, height, garden) in
+                             enumerate(zip(self.basin.tolist(), self.height.tolist(), self.garden.tolist())))
+        graph.add_edges_from(enumerate(self.successor.tolist()))
+        return graph
+
+
+def state_space(rule, width, *, edges="ring"):
+    """Every row of `width` cells under rule and where it goes: a
+    StateSpace whose numpy arrays successor, basin, height and garden are
+    indexed by the row as an integer (see StateSpace). Widths 1 to 31, as
+    far as memory allows: it takes about 54 bytes a row on the ring (0.91 GB
+    at 24 cells, 14 GB at 28) and more between dead, live or mirror edges
+    (about 155 bytes a row: 2.6 GB at 24 cells), refused with the figure
+    when that is not free. Edges "ring", "dead", "live" or "mirror"; Ctrl+C
+    stops it."""
+    rule = _whole("rule", rule)
+    width = _whole("width", width, "state_space_width")
+    edges = _text("edges", edges)
+    return StateSpace(rule, width, edges, *_core.state_space(rule, width, edges))

@@ -23,7 +23,7 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         std::string message;
     } cases[] = {
         {{}, "RULE is needed"},
-        {{"30"}, "--width or --predecessors is needed"},
+        {{"30"}, "--width, --predecessors or --basin-of is needed"},
         {{"256", "--width", "8"}, "RULE must be a whole number from 0 to 255, not '256'"},
         {{"30", "--width", "33"}, "--width must be a whole number from 1 to 32, not '33'"},
         {{"30", "--width", "8", "--edges", "open"},
@@ -40,6 +40,17 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--width", "8", "--csv", "a.svg"}, "--csv writes to standard output: leave out OUTPUT"},
         {{"30", "--predecessors", "01", "a.svg"}, "--predecessors writes to standard output: leave out OUTPUT"},
         {{"30", "--width", "8", "--recipe-from", "a.png"}, "unknown option --recipe-from"},
+        {{"30", "--predecessors", "01", "--stats"}, "--stats is for the basin field, not --predecessors"},
+        {{"30", "--width", "8", "--stats", "a.svg"}, "--stats writes to standard output: leave out OUTPUT"},
+        {{"30", "--width", "8", "--jumps", "--stats"}, "--jumps and --stats cannot be used together"},
+        {{"30", "--width", "8", "--jumps", "a.svg"}, "--jumps writes to standard output: leave out OUTPUT"},
+        {{"30", "--predecessors", "01", "--jumps"}, "--jumps is for the basin field, not --predecessors"},
+        {{"30", "--basin-of", "01", "--width", "2"}, "--basin-of takes its width from ROW: leave out --width"},
+        {{"30", "--basin-of", "01", "--predecessors", "01"}, "--basin-of and --predecessors cannot be used together"},
+        {{"30", "--basin-of", "01", "--stats"}, "--stats is not for --basin-of"},
+        {{"30", "--basin-of", "01", "a.png"}, "--basin-of writes to standard output: leave out OUTPUT"},
+        {{"30", "--basin-of", std::string(65, '1')},
+         "--basin-of must be a row of 1 to 64 cells of 0 and 1, not '" + std::string(65, '1') + "'"},
     };
     for (const auto& [arguments, message] : cases) {
         const ParsedBasins parsed = ParseBasinsArguments(arguments);
@@ -102,6 +113,48 @@ TEST(BasinReportTest, TableAndCsvTakeNoMemoryOfTheirOwn) {
     std::fclose(out);
 }
 
+// Rule 0 sends the 8 rows of 3 cells between dead cells to the dead row:
+// one basin, a tree of all 8 rows at its one cycle row, 7 Gardens of Eden
+// of height 1.
+TEST(BasinReportTest, StatsTableRoundsAndCsvIsExact) {
+    const BasinStats stats = ComputeBasinStats(0, 3, Edges::Dead);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinStatsTable(out, stats); }),
+              "Rule 0 on a row of 3 cells between dead cells: 8 rows in 1 basin.\n"
+              "\n"
+              "basins  period  size  share  garden share  most predecessors  trees  largest tree  mean height  height  "
+              "attractor\n"
+              "     1       1     8      1         0.875                  8      1             8        0.875       1  "
+              "000\n"
+              "\n"
+              "Total: 1 basin, 1 row on attractors, 7 Gardens of Eden, largest height 1.\n");
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteBasinStatsCsv(out, stats); }),
+              std::string(BasinStatsCsvHeader) + "\n1,1,8,1,0.875,8,1,8,0.875,1,000\n");
+    // Rule 110 on a ring of 12: a third of the rows of the largest kind
+    // (831 rows) in decimals that read back as the same doubles.
+    const std::string csv =
+        Written([](std::FILE* out) { WriteBasinStatsCsv(out, ComputeBasinStats(110, 12, Edges::Ring)); });
+    EXPECT_NE(csv.find("\n4,9,831,0.8115234375,0.48375451263537905,13,6,263,17.906137184115522,35,111001100000\n"),
+              std::string::npos)
+        << csv;
+}
+
+// Rule 0 on 3 cells between dead cells: every flip of the dead row drains
+// back to it. The identity on a ring of 2 (kinds 00, 10 and 11, in the
+// order of their attractors as numbers, cell x in bit x): the dead row's
+// flips go to the kind of 10 and 01, whose flips go to the dead and the
+// live row.
+TEST(BasinReportTest, JumpsAreALineAPairOfKindsAFlipJoins) {
+    AttractorJumps dead(0, 3, Edges::Dead);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteAttractorJumpsCsv(out, dead); }),
+              "from,to,flips,fraction\n000,000,3,1\n");
+    AttractorJumps identity(204, 2, Edges::Ring);
+    EXPECT_EQ(Written([&](std::FILE* out) { WriteAttractorJumpsCsv(out, identity); }),
+              "from,to,flips,fraction\n"
+              "00,10,2,1\n"
+              "10,00,1,0.5\n10,11,1,0.5\n"
+              "11,10,2,1\n");
+}
+
 TEST(BasinReportTest, PredecessorsCountedThenListedToTheLimit) {
     EXPECT_EQ(Written([](std::FILE* out) { WritePredecessors(out, Predecessors(0, CellRow(3, 0), Edges::Ring), 2); }),
               "predecessors 8\n000\n001\n");
@@ -142,6 +195,45 @@ TEST(BasinsProgramTest, RefusesAFieldThatWouldNotFitWithItsFigure) {
         EXPECT_EQ(errors.rfind("brindle-basins: the basins of 32 cells " + needed, 0), 0u) << errors;
         EXPECT_NE(errors.find(" MB) are available\n"), std::string::npos) << errors;
     }
+}
+
+TEST(BasinsProgramTest, RefusesStatsBeyondTheirWidthOrMemoryWithTheFigure) {
+    const auto [wide, wideCode] = ErrorsOf("110 --width 32 --stats");
+    EXPECT_EQ(wideCode, 1);
+    EXPECT_EQ(wide, "brindle-basins: the width must be 1 to 31 cells for the basin statistics\n");
+    const std::string needed = "takes up to " + std::to_string(BasinStatsBytes(31, Edges::Dead)) + " bytes of memory";
+    const auto [errors, code] = ErrorsOf("204 --width 31 --edges dead --stats --csv");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors.rfind("brindle-basins: the basin statistics of 31 cells " + needed, 0), 0u) << errors;
+}
+
+// What it writes on standard output.
+std::string OutputOf(const std::string& arguments) {
+    std::FILE* pipe = popen(("'" BRINDLE_BASINS_PATH "' " + arguments + " 2>/dev/null").c_str(), "r");
+    std::string output;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// Rule 110's two live cells on a ring of 12, column 0 first, reach the
+// largest kind's cycle (the table's first line) after 5 steps; wider than
+// a field, only the cycle is known, and said to be.
+TEST(BasinsProgramTest, BasinOfARowGivesItsCycleAndWhileTheFieldFitsItsBasin) {
+    EXPECT_EQ(OutputOf("110 --basin-of 110000000000"),
+              "period 9\ntransient 5\nattractor 111001100000\nsize 831\nheight 35\n");
+    EXPECT_EQ(OutputOf("110 --basin-of 011000000000"), OutputOf("110 --basin-of 001100000000"));
+    EXPECT_EQ(OutputOf("110 --basin-of 110000000000 --edges dead"),
+              "period 1\ntransient 0\nattractor 110000000000\nsize 2\nheight 1\n");
+    const std::string row = "1100000000001100000000001100000000001100000000001";
+    EXPECT_EQ(OutputOf("110 --basin-of " + row),
+              "period 1470\ntransient 266\nattractor 1001100010011011111000100110111110001001101100000\n");
+    const auto [errors, code] = ErrorsOf("110 --basin-of " + row);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors,
+              "brindle-basins: the basin's size and height are not known: the width must be 1 to 32 cells for "
+              "basins\n");
 }
 
 TEST(BasinsProgramTest, DrawsTheFieldToSvgOrPngWholeOrNotAtAll) {

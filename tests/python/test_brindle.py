@@ -288,6 +288,11 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.mutual_information(np.broadcast_to(np.zeros(1 << 16, np.int32), (1 << 16, 1 << 16))),
     lambda: brindle.derrida(30, width=2**20, samples=2**30),
     lambda: brindle.derrida(30, width=2**20, steps=2**24, samples=1, distances=[0.5]),
+    lambda: brindle.basins(30, 24, stats=True),
+    lambda: brindle.in_degrees(30, 27, edges="dead"),
+    lambda: brindle.jump_graph(30, 24),
+    lambda: brindle.state_space(30, 24),
+    lambda: brindle.basin_of(30, [1] + [0] * 63),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
