@@ -162,6 +162,7 @@ int WriteJumps(const BasinsOptions& options) {
 }
 
 int Run(const BasinsOptions& options) {
+    BufferStandardOutput();
     if (options.predecessors) {
         WritePredecessors(stdout, Predecessors(options.rule, options.row, options.edges), options.limit);
     } else if (options.basinOf) {

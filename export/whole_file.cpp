@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "export/file_error.h"
@@ -93,6 +96,9 @@ int Fill(int fd, const FileContents& contents, bool sync) {
         close(fd);
         return cause;
     }
+    // Freed only once the file is closed.
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[LargeBufferBytes]);
+    if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, LargeBufferBytes);
     int cause = contents(file);
     if (cause == 0 && std::fflush(file) != 0) cause = errno;
     if (cause == 0 && sync && fsync(fileno(file)) != 0) cause = errno;
@@ -170,6 +176,13 @@ void RemoveTemporaryOnStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
     action.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &action, nullptr);
+}
+
+void BufferStandardOutput() {
+    // Static storage without a destructor: stdout is flushed at exit, after
+    // the destructors have run.
+    static char buffer[LargeBufferBytes];
+    if (isatty(fileno(stdout)) == 0) std::setvbuf(stdout, buffer, _IOFBF, LargeBufferBytes);
 }
 
 }  // namespace brindle

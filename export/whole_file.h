@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -37,6 +38,16 @@ using FileContents = std::function<int(std::FILE* file)>;
 // opened); the file there has been made read-only (EACCES); or creating,
 // writing, closing or renaming fails (the system's cause).
 void WriteWholeFile(const std::string& fileName, FileKind kind, const FileContents& contents);
+
+// The buffer every file and the programs' standard output are written
+// through: stdio's own is a few KiB, and a picture of gigabytes would go
+// out in hundreds of thousands of writes.
+inline constexpr std::size_t LargeBufferBytes = std::size_t{1} << 20;
+
+// Standard output through a buffer of LargeBufferBytes of the program's
+// own, unless it is a terminal (which keeps its lines as they come); before
+// anything is written to it.
+void BufferStandardOutput();
 
 // The folder fileName is written in, where its temporary file goes: "."
 // for a bare name.

@@ -90,6 +90,7 @@ int Render(RenderOptions options) {
         return WriteRenderPicture(options, file, [&](std::int64_t done) { progress.Show(done); });
     };
     if (options.output == "-") {
+        BufferStandardOutput();
         int cause = draw(stdout);
         if (cause == 0 && std::fflush(stdout) != 0) cause = errno;
         if (cause == 0) return 0;
