@@ -17,7 +17,9 @@
 #include <new>
 #include <string>
 
+#include "core/attractor_jumps.h"
 #include "core/basin_field.h"
+#include "core/state_space.h"
 #include "export/file_error.h"
 #include "export/png_export.h"
 #include "export/whole_file.h"
@@ -108,6 +110,82 @@ private:
     int scale_ = 1;
 };
 
+// The jump graph: a node for each kind of basin on a circle, its area its
+// share of the rows, labelled with its attractor's period and how many
+// basins are of it; an arrow from kind a to kind b as wide as the share of
+// a's one-cell flips that drain into b, and under each node the share that
+// stays in its own kind.
+class BasinsWindow::JumpGraph : public QWidget {
+public:
+    explicit JumpGraph(const BasinsWindow& window) : window_(window) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& jumps = window_.jumps_;
+        const auto& kinds = window_.kinds_;
+        if (jumps.empty() || jumps.size() != kinds.size()) {
+            painter.drawText(rect(), Qt::AlignCenter, "No jump graph for this field.");
+            return;
+        }
+        const std::size_t n = kinds.size();
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        const double around = std::min(width(), height()) / 2.0 - 60;
+        const double most = std::min(60.0, std::max(12.0, around * 3.0 / std::max<std::size_t>(n, 1)));
+        std::vector<QPointF> at(n);
+        std::vector<double> radius(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double angle = 2 * M_PI * static_cast<double>(k) / static_cast<double>(n) - M_PI / 2;
+            at[k] = n == 1 ? centre : centre + QPointF(std::cos(angle), std::sin(angle)) * around;
+            radius[k] = std::max(4.0, most * std::sqrt(kinds[k].first));
+        }
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = 0; b < n; ++b) {
+                const double share = jumps[a][b];
+                if (a == b || share <= 0) continue;
+                DrawArrow(painter, at[a], at[b], radius[a], radius[b], share);
+            }
+        const QFontMetrics metrics = fontMetrics();
+        for (std::size_t k = 0; k < n; ++k) {
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.setBrush(QColor(40, 40, 40));
+            painter.drawEllipse(at[k], radius[k], radius[k]);
+            painter.setPen(Qt::black);
+            const QString label = QString("period %1").arg(kinds[k].second);
+            const QString stays = QString("stays %1").arg(jumps[k][k], 0, 'f', 2);
+            painter.drawText(at[k] + QPointF(-metrics.horizontalAdvance(label) / 2.0, radius[k] + metrics.height()),
+                             label);
+            painter.drawText(at[k] + QPointF(-metrics.horizontalAdvance(stays) / 2.0, radius[k] + 2 * metrics.height()),
+                             stays);
+        }
+    }
+
+private:
+    static void DrawArrow(QPainter& painter, QPointF from, QPointF to, double fromRadius, double toRadius,
+                          double share) {
+        const QPointF along = to - from;
+        const double length = std::hypot(along.x(), along.y());
+        if (length <= fromRadius + toRadius) return;
+        const QPointF unit = along / length;
+        // Each way of a pair bends to its own side.
+        const QPointF side(-unit.y() * 6, unit.x() * 6);
+        const QPointF start = from + unit * fromRadius + side, end = to - unit * (toRadius + 2) + side;
+        QPen pen(QColor(30, 90, 200, 200), 1 + 9 * share);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(start, end - unit * 8);
+        const QPointF head[] = {end, end - unit * 12 + QPointF(-unit.y(), unit.x()) * 6,
+                                end - unit * 12 - QPointF(-unit.y(), unit.x()) * 6};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 90, 200, 200));
+        painter.drawPolygon(head, 3);
+    }
+
+    const BasinsWindow& window_;
+};
+
 // The hovered row as a strip of cells, black live on white.
 class BasinsWindow::RowCells : public QWidget {
 public:
@@ -166,6 +244,8 @@ struct BasinsWindow::Finished {
     QString heading;
     BasinPicture picture;
     std::string description;
+    std::vector<std::vector<double>> jumps;
+    std::vector<std::pair<double, std::uint64_t>> kinds;
 };
 
 // The worker's end of one field: the share of its row classes taken, and
@@ -193,6 +273,10 @@ BasinsWindow::BasinsWindow(QWidget* parent,
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(canvas_);
     scroll_->setBackgroundRole(QPalette::Base);
+    graph_ = new JumpGraph(*this);
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(scroll_);
+    pages_->addWidget(graph_);
     cells_ = new RowCells;
     hovered_ = new QLabel(this);
     hovered_->setTextFormat(Qt::PlainText);
@@ -213,11 +297,15 @@ BasinsWindow::BasinsWindow(QWidget* parent,
     top->addWidget(button("-", "Zoom out (Ctrl+-, or Ctrl and the wheel).", [this] { ZoomBy(-1); }));
     top->addWidget(button("+", "Zoom in (Ctrl++, or Ctrl and the wheel).", [this] { ZoomBy(+1); }));
     top->addWidget(button("Fit", "The whole picture in the window (Ctrl+0).", [this] { FitToWindow(); }));
+    jumpsButton_ = button("Jumps", "Where each kind's attractor goes when one cell is flipped (J).",
+                          [this] { ShowJumps(jumpsButton_->isChecked()); });
+    jumpsButton_->setCheckable(true);
+    top->addWidget(jumpsButton_);
     top->addWidget(button("Save...", "Save the picture as SVG or PNG, as brindle-basins draws it (Ctrl+S).",
                           [this] { AskToSave(); }));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(scroll_, 1);
+    layout->addWidget(pages_, 1);
     layout->addWidget(cells_);
     layout->addWidget(hovered_);
     const auto shortcut = [this](const QKeySequence& keys, auto act) {
@@ -228,6 +316,7 @@ BasinsWindow::BasinsWindow(QWidget* parent,
     shortcut(QKeySequence::ZoomOut, [this] { ZoomBy(-1); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitToWindow(); });
     shortcut(QKeySequence::Save, [this] { AskToSave(); });
+    shortcut(QKeySequence(Qt::Key_J), [this] { ShowJumps(!JumpsShown()); });
     CloseOnWindowKeys(this);
     poll_.setInterval(16);
     connect(&poll_, &QTimer::timeout, this, &BasinsWindow::TakeFinished);
@@ -252,14 +341,21 @@ void BasinsWindow::Compute() {
     if (rule_ < 0) return;
     const int rule = rule_, width = width_->value();
     const Edges edges = edges_;
-    Show(Finished{rule, edges, Title(rule, width, edges) + ": computing the field...", {}, {}});
+    Finished computing;
+    computing.rule = rule;
+    computing.edges = edges;
+    computing.heading = Title(rule, width, edges) + ": computing the field...";
+    Show(std::move(computing));
     // Assigning joins the field under way, which stops at its next progress.
     worker_ = {};
     handover_ = std::make_shared<Handover>();
     computing_ = true;
     poll_.start();
     worker_ = std::jthread([handover = handover_, rule, width, edges](std::stop_token stop) {
-        Finished finished{rule, edges, Title(rule, width, edges), {}, {}};
+        Finished finished;
+        finished.rule = rule;
+        finished.edges = edges;
+        finished.heading = Title(rule, width, edges);
         if (const auto refusal = BasinFieldRefusal(width, edges)) {
             finished.heading += ": " + QString::fromStdString(*refusal) + ".";
         } else {
@@ -270,6 +366,20 @@ void BasinsWindow::Compute() {
                         handover->percent = static_cast<int>(100 * done / std::max<std::uint64_t>(total, 1));
                     });
                 finished.picture = DrawBasinField(field);
+                if (!StateSpaceRefusal("the jump graph", width, edges, AttractorJumpsBytes(width, edges))) {
+                    AttractorJumps jumps(rule, width, edges, [&](std::uint64_t, std::uint64_t) {
+                        if (stop.stop_requested()) throw Stopped{};
+                    });
+                    const std::size_t kinds = jumps.Field().kinds.size();
+                    for (std::size_t from = 0; from < kinds; ++from) {
+                        std::vector<double> shares(kinds, 0.0);
+                        const double flips = static_cast<double>(jumps.FlipsOf(from));
+                        for (const Jump& jump : jumps.From(from)) shares[jump.to] = jump.flips / flips;
+                        finished.jumps.push_back(std::move(shares));
+                        const BasinKind& kind = jumps.Field().kinds[from];
+                        finished.kinds.emplace_back(ShareOfRows(kind, width), kind.basin.period);
+                    }
+                }
                 finished.description = BasinPictureDescription(field);
                 std::uint64_t gardens = 0, height = 0;
                 for (const BasinKind& kind : field.kinds) {
@@ -320,6 +430,9 @@ void BasinsWindow::Show(Finished finished) {
     pictureRule_ = finished.rule;
     pictureEdges_ = finished.edges;
     description_ = std::move(finished.description);
+    jumps_ = std::move(finished.jumps);
+    kinds_ = std::move(finished.kinds);
+    graph_->update();
     heading_->setText(finished.heading);
     dotOfRow_.clear();
     for (std::size_t k = 0; k < picture_.dots.size(); ++k) dotOfRow_.emplace(picture_.dots[k].row, k);
@@ -328,6 +441,11 @@ void BasinsWindow::Show(Finished finished) {
     cells_->Show(std::nullopt);
     hovered_->setText(HoverPrompt);
     canvas_->Show(picture_);
+}
+
+void BasinsWindow::ShowJumps(bool on) {
+    pages_->setCurrentIndex(on ? 1 : 0);
+    if (jumpsButton_->isChecked() != on) jumpsButton_->setChecked(on);
 }
 
 void BasinsWindow::SetZoom(double zoom) {

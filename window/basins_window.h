@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -55,6 +57,8 @@ public:
     // picture as large as the window shows it whole.
     void ZoomBy(int steps);
     void FitToWindow();
+    // The jump graph instead of the field, or the field again.
+    void ShowJumps(bool on);
     // Saves the picture as brindle-basins draws it: SVG for a name ending
     // in .svg, PNG otherwise. The failure's message, or empty.
     QString SaveTo(const QString& path);
@@ -76,9 +80,15 @@ public:
     // The picture's widget, in whose coordinates (times the zoom) the dots
     // lie.
     QWidget* Canvas() const;
+    // Where each kind's attractor goes when one cell is flipped, as
+    // brindle.jump_graph gives it: share[a][b], in the field's order of
+    // kinds; empty when too wide to hold.
+    const std::vector<std::vector<double>>& Jumps() const { return jumps_; }
+    bool JumpsShown() const { return pages_->currentIndex() == 1; }
 
 private:
     class PictureCanvas;
+    class JumpGraph;
     class RowCells;
     struct Finished;
     struct Handover;
@@ -101,6 +111,9 @@ private:
     QLabel* hovered_;
     QScrollArea* scroll_;
     PictureCanvas* canvas_;
+    QStackedWidget* pages_;
+    JumpGraph* graph_;
+    QToolButton* jumpsButton_;
     RowCells* cells_;
     int rule_ = -1;
     Edges edges_ = Edges::Ring;
@@ -110,6 +123,10 @@ private:
     int pictureRule_ = 0;
     Edges pictureEdges_ = Edges::Ring;
     std::string description_;
+    std::vector<std::vector<double>> jumps_;
+    // Each kind's share of the rows and its attractor's period, for the
+    // jump graph's nodes.
+    std::vector<std::pair<double, std::uint64_t>> kinds_;
     std::unordered_map<std::uint64_t, std::size_t> dotOfRow_;
     std::vector<std::size_t> path_;    // dots, from the hovered row on
     std::vector<std::size_t> marked_;  // dots, from the current row on

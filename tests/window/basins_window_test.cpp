@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/attractor_jumps.h"
 #include "core/basin_field.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
@@ -192,6 +193,35 @@ TEST_F(BasinsWindowTest, TheWindowsCurrentRowIsMarkedOnAFieldAsWide) {
     basins->SetWidth(9);
     Computed(basins);
     EXPECT_TRUE(basins->MarkedPath().empty());
+}
+
+// "Jumps" shows where each kind's attractor goes when one cell is
+// flipped: the shares brindle.jump_graph gives, each row adding up to 1.
+TEST_F(BasinsWindowTest, JumpsShowWhereTheAttractorsGoWhenACellIsFlipped) {
+    dialog->Controller().SetRule(110);
+    WaitIdle();
+    BasinsWindow* basins = Open();
+    ASSERT_NE(basins, nullptr);
+    basins->SetWidth(9);
+    Computed(basins);
+    AttractorJumps expected(110, 9, Edges::Ring);
+    const std::size_t kinds = expected.Field().kinds.size();
+    const auto& jumps = basins->Jumps();
+    ASSERT_EQ(jumps.size(), kinds);
+    for (std::size_t a = 0; a < kinds; ++a) {
+        std::vector<double> shares(kinds, 0.0);
+        for (const Jump& jump : expected.From(a))
+            shares[jump.to] = static_cast<double>(jump.flips) / static_cast<double>(expected.FlipsOf(a));
+        EXPECT_EQ(jumps[a], shares) << a;
+        double sum = 0;
+        for (const double share : jumps[a]) sum += share;
+        EXPECT_NEAR(sum, 1.0, 1e-12) << a;
+    }
+    EXPECT_FALSE(basins->JumpsShown());
+    basins->ShowJumps(true);
+    EXPECT_TRUE(basins->JumpsShown());
+    basins->ShowJumps(false);
+    EXPECT_FALSE(basins->JumpsShown());
 }
 
 // Saved, the picture is the one brindle-basins draws: SVG by its name,
