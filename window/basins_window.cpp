@@ -235,6 +235,29 @@ QString Title(int rule, int width, Edges edges) {
 
 bool IsSvgName(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
 
+// "Its kind: 4 basins of period 9, 831 rows each, 81.15 % of all rows;
+// Gardens of Eden 48.2 % of them; ...", the figures brindle-basins --stats
+// gives.
+QString KindStatsText(const BasinKind& kind, const BasinShape& shape, int width) {
+    const Basin& basin = kind.basin;
+    return QString(
+               "Its kind: %1 %2 of period %3, %4 rows%5 (%6 % of all rows); Gardens of Eden %7 % of them; at "
+               "most %8 predecessors a row; %9 of the cycle's rows with a tree, the largest %10 rows; mean "
+               "height %11, largest %12.")
+        .arg(kind.count)
+        .arg(kind.count == 1 ? "basin" : "basins")
+        .arg(basin.period)
+        .arg(basin.size)
+        .arg(kind.count == 1 ? "" : " each")
+        .arg(100 * ShareOfRows(kind, width), 0, 'f', 2)
+        .arg(100 * GardenShare(basin), 0, 'f', 1)
+        .arg(shape.mostPredecessors)
+        .arg(shape.trees)
+        .arg(shape.largestTree)
+        .arg(MeanHeight(basin, shape), 0, 'f', 2)
+        .arg(basin.height);
+}
+
 }  // namespace
 
 // What the worker made of one field, for the window's thread.
@@ -246,6 +269,8 @@ struct BasinsWindow::Finished {
     std::string description;
     std::vector<std::vector<double>> jumps;
     std::vector<std::pair<double, std::uint64_t>> kinds;
+    std::vector<std::uint32_t> dotKinds;
+    std::vector<QString> kindStats;
 };
 
 // The worker's end of one field: the share of its row classes taken, and
@@ -280,6 +305,7 @@ BasinsWindow::BasinsWindow(QWidget* parent,
     cells_ = new RowCells;
     hovered_ = new QLabel(this);
     hovered_->setTextFormat(Qt::PlainText);
+    hovered_->setWordWrap(true);
     hovered_->setText(HoverPrompt);
 
     const auto button = [this](const QString& text, const QString& tip, auto act) {
@@ -366,6 +392,18 @@ void BasinsWindow::Compute() {
                         handover->percent = static_cast<int>(100 * done / std::max<std::uint64_t>(total, 1));
                     });
                 finished.picture = DrawBasinField(field);
+                if (!StateSpaceRefusal("the basin statistics", width, edges, BasinStatsBytes(width, edges))) {
+                    const auto stopping = [&](std::uint64_t, std::uint64_t) {
+                        if (stop.stop_requested()) throw Stopped{};
+                    };
+                    const StateSpace space = ComputeStateSpace(rule, width, edges, stopping);
+                    const StateSpaceKinds kinds = KindsOfBasins(space);
+                    for (const BasinDot& dot : finished.picture.dots)
+                        finished.dotKinds.push_back(kinds.kindOfBasin[space.basin[dot.row]]);
+                    const BasinStats stats = ComputeBasinStats(rule, width, edges, stopping);
+                    for (std::size_t k = 0; k < stats.field.kinds.size(); ++k)
+                        finished.kindStats.push_back(KindStatsText(stats.field.kinds[k], stats.shapes[k], width));
+                }
                 if (!StateSpaceRefusal("the jump graph", width, edges, AttractorJumpsBytes(width, edges))) {
                     AttractorJumps jumps(rule, width, edges, [&](std::uint64_t, std::uint64_t) {
                         if (stop.stop_requested()) throw Stopped{};
@@ -431,6 +469,8 @@ void BasinsWindow::Show(Finished finished) {
     pictureEdges_ = finished.edges;
     description_ = std::move(finished.description);
     jumps_ = std::move(finished.jumps);
+    dotKinds_ = std::move(finished.dotKinds);
+    kindStats_ = std::move(finished.kindStats);
     kinds_ = std::move(finished.kinds);
     graph_->update();
     heading_->setText(finished.heading);
@@ -562,7 +602,10 @@ void BasinsWindow::Hover(const BasinDot* dot) {
     for (const std::uint8_t cell : cells) row += cell != 0 ? '1' : '0';
     QString what = dot->height == 0 ? "on its attractor" : QString("height %1").arg(dot->height);
     if (dot->garden) what += ", a Garden of Eden";
-    hovered_->setText(QString("Row %1: %2. Click to make it the first row.").arg(row, what));
+    QString text = QString("Row %1: %2. Click to make it the first row.").arg(row, what);
+    const auto index = static_cast<std::size_t>(dot - picture_.dots.data());
+    if (index < dotKinds_.size() && dotKinds_[index] < kindStats_.size()) text += "\n" + kindStats_[dotKinds_[index]];
+    hovered_->setText(text);
     cells_->Show(cells);
 }
 

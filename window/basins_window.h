@@ -127,6 +127,10 @@ private:
     // Each kind's share of the rows and its attractor's period, for the
     // jump graph's nodes.
     std::vector<std::pair<double, std::uint64_t>> kinds_;
+    // The statistics of each dot's kind of basin, as brindle-basins --stats
+    // gives them, in words; none when too wide to hold.
+    std::vector<std::uint32_t> dotKinds_;
+    std::vector<QString> kindStats_;
     std::unordered_map<std::uint64_t, std::size_t> dotOfRow_;
     std::vector<std::size_t> path_;    // dots, from the hovered row on
     std::vector<std::size_t> marked_;  // dots, from the current row on

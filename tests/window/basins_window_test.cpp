@@ -12,6 +12,7 @@
 
 #include "core/attractor_jumps.h"
 #include "core/basin_field.h"
+#include "core/state_space.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/dialog_fixture.h"
@@ -222,6 +223,33 @@ TEST_F(BasinsWindowTest, JumpsShowWhereTheAttractorsGoWhenACellIsFlipped) {
     EXPECT_TRUE(basins->JumpsShown());
     basins->ShowJumps(false);
     EXPECT_FALSE(basins->JumpsShown());
+}
+
+// Hovering a row gives its kind of basin's statistics, the figures
+// brindle-basins --stats gives: here rule 54's every kind on 9 cells.
+TEST_F(BasinsWindowTest, AHoveredRowTellsItsKindsStatistics) {
+    dialog->Controller().SetRule(54);
+    WaitIdle();
+    BasinsWindow* basins = Open();
+    ASSERT_NE(basins, nullptr);
+    basins->SetWidth(9);
+    Computed(basins);
+    const BasinStats stats = ComputeBasinStats(54, 9, Edges::Ring);
+    std::vector<bool> seen(stats.field.kinds.size());
+    for (const BasinDot& dot : basins->Picture().dots) {
+        if (dot.height != 0) continue;
+        Hover(basins, At(dot));
+        for (std::size_t k = 0; k < stats.field.kinds.size(); ++k) {
+            const BasinKind& kind = stats.field.kinds[k];
+            const QString expected = QString("of period %1, %2 rows").arg(kind.basin.period).arg(kind.basin.size);
+            const QString trees = QString("%1 of the cycle's rows with a tree, the largest %2 rows")
+                                      .arg(stats.shapes[k].trees)
+                                      .arg(stats.shapes[k].largestTree);
+            if (basins->Hovered().contains(expected) && basins->Hovered().contains(trees)) seen[k] = true;
+        }
+        EXPECT_TRUE(basins->Hovered().contains("Its kind:")) << basins->Hovered().toStdString();
+    }
+    for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_TRUE(seen[k]) << k;
 }
 
 // Saved, the picture is the one brindle-basins draws: SVG by its name,
