@@ -62,10 +62,9 @@ private:
     bool written_ = false;
 };
 
-int Draw(const BasinsOptions& options, const BasinField& field) {
+// Writes the picture to OUTPUT, as SVG or PNG by its name.
+int WritePicture(const BasinsOptions& options, const BasinPicture& picture, const std::string& description) {
     try {
-        const BasinPicture picture = DrawBasinField(field);
-        const std::string description = BasinPictureDescription(field);
         if (options.svg) {
             WriteWholeFile(options.output, FileKind::Batch,
                            [&](std::FILE* file) { return WriteBasinSvg(file, picture, description); });
@@ -83,6 +82,25 @@ int Draw(const BasinsOptions& options, const BasinField& field) {
         return 1;
     }
     return 0;
+}
+
+int Draw(const BasinsOptions& options, const BasinField& field) {
+    try {
+        return WritePicture(options, DrawBasinField(field), BasinPictureDescription(field));
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory to draw the basins of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+}
+
+// The jump graph's shares, a row a kind in the field's order.
+std::vector<std::vector<double>> JumpShares(AttractorJumps& jumps) {
+    const std::size_t kinds = jumps.Field().kinds.size();
+    std::vector<std::vector<double>> shares(kinds, std::vector<double>(kinds, 0.0));
+    for (std::size_t from = 0; from < kinds; ++from)
+        for (const Jump& jump : jumps.From(from))
+            shares[from][jump.to] = static_cast<double>(jump.flips) / static_cast<double>(jumps.FlipsOf(from));
+    return shares;
 }
 
 // The statistics as a table or a CSV; 1 when they would not fit.
@@ -153,7 +171,16 @@ int WriteJumps(const BasinsOptions& options) {
             jumps.emplace(options.rule, options.width, options.edges,
                           [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
         }
-        WriteAttractorJumpsCsv(stdout, *jumps);
+        if (options.output.empty()) {
+            WriteAttractorJumpsCsv(stdout, *jumps);
+        } else {
+            const BasinField& field = jumps->Field();
+            const std::vector<std::vector<double>> shares = JumpShares(*jumps);
+            return WritePicture(options, DrawJumpGraph(field, shares),
+                                "Attractor jumps of rule " + std::to_string(field.rule) + ", " +
+                                    std::to_string(field.width) + " cells, edges " +
+                                    std::string(EdgesName(field.edges)));
+        }
     } catch (const std::bad_alloc&) {
         Say("not enough memory for the attractor jumps of " + std::to_string(options.width) + " cells");
         return 1;

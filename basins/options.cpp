@@ -13,7 +13,7 @@ namespace brindle {
 
 const char* const BasinsUsage =
     "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--stats] [--csv]\n"
-    "       brindle-basins RULE --width N [--edges E] --jumps\n"
+    "       brindle-basins RULE --width N [--edges E] --jumps [OUTPUT.svg|OUTPUT.png]\n"
     "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
     "       brindle-basins RULE --basin-of ROW [--edges E]\n"
@@ -67,7 +67,8 @@ const char* const BasinsUsage =
     "                     size,share,garden_share,most_predecessors,trees,\n"
     "                     largest_tree,mean_height,height,attractor\n"
     "  --stats            the statistics of every kind of basin\n"
-    "  --jumps            the attractors' jumps under one flipped cell, as CSV\n"
+    "  --jumps            the attractors' jumps under one flipped cell, as CSV;\n"
+    "                     with OUTPUT, drawn as a graph of the kinds of basin\n"
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
@@ -176,8 +177,6 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
             return BasinsUsageError{"--csv writes to standard output: leave out OUTPUT"};
         if (options.stats && !options.output.empty())
             return BasinsUsageError{"--stats writes to standard output: leave out OUTPUT"};
-        if (options.jumps && !options.output.empty())
-            return BasinsUsageError{"--jumps writes to standard output: leave out OUTPUT"};
         if (options.jumps && options.stats) return BasinsUsageError{"--jumps and --stats cannot be used together"};
     }
     return options;

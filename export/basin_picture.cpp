@@ -25,6 +25,7 @@ constexpr ColorValue GardenColor = MakeColor(217, 72, 15);
 constexpr ColorValue DiscColor = MakeColor(222, 232, 244);
 constexpr ColorValue NearColor = MakeColor(31, 78, 154);
 constexpr ColorValue FarColor = MakeColor(150, 194, 240);
+constexpr ColorValue ArrowColor = MakeColor(70, 120, 210);
 
 // Every row's successor and its predecessors, listed together.
 struct StateGraph {
@@ -415,6 +416,34 @@ public:
             }
     }
 
+    // An arrow: its shaft as discs stamped along it, its head a triangle
+    // whose point is (x2, y2).
+    void Arrow(float x1, float y1, float x2, float y2, float width, ColorValue color) {
+        const float dx = x2 - x1, dy = y2 - y1;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length < 1) return;
+        const float ux = dx / length, uy = dy / length;
+        const float head = std::min(length, 8 + 2 * width), half = 4 + width;
+        const float shaft = length - head;
+        for (float t = 0; t <= shaft; t += 0.5f) Disc(x1 + ux * t, y1 + uy * t, width / 2, color);
+        const float bx = x2 - ux * head, by = y2 - uy * head;
+        const float ax[3] = {x2, bx - uy * half, bx + uy * half}, ay[3] = {y2, by + ux * half, by - ux * half};
+        const int left = static_cast<int>(std::floor(std::min({ax[0], ax[1], ax[2]})));
+        const int right = static_cast<int>(std::ceil(std::max({ax[0], ax[1], ax[2]})));
+        const int top = static_cast<int>(std::floor(std::min({ay[0], ay[1], ay[2]})));
+        const int bottom = static_cast<int>(std::ceil(std::max({ay[0], ay[1], ay[2]})));
+        const auto side = [&](int i, float px, float py) {
+            const int j = (i + 1) % 3;
+            return (ax[j] - ax[i]) * (py - ay[i]) - (ay[j] - ay[i]) * (px - ax[i]);
+        };
+        for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y)
+            for (int x = std::max(left, 0); x <= std::min(right, width_ - 1); ++x) {
+                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                const float a = side(0, px, py), b = side(1, px, py), c = side(2, px, py);
+                if ((a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0)) Blend(x, y, color, 1);
+            }
+    }
+
     // A line a pixel wide, smoothed (Xiaolin Wu's).
     void Line(float x1, float y1, float x2, float y2, ColorValue color) {
         const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
@@ -476,6 +505,8 @@ std::vector<ColorValue> RasteriseBasinPicture(const BasinPicture& picture, int s
         if (!line.cycle) canvas.Line(line.x1 * s, line.y1 * s, line.x2 * s, line.y2 * s, TreeLineColor);
     for (const BasinLine& line : picture.lines)
         if (line.cycle) canvas.Line(line.x1 * s, line.y1 * s, line.x2 * s, line.y2 * s, CycleColor);
+    for (const BasinArrow& arrow : picture.arrows)
+        canvas.Arrow(arrow.x1 * s, arrow.y1 * s, arrow.x2 * s, arrow.y2 * s, arrow.width * s, ArrowColor);
     for (const BasinDot& dot : picture.dots) canvas.Disc(dot.x * s, dot.y * s, dot.radius * s, BasinDotColor(dot));
     for (const BasinText& text : picture.texts) canvas.Text(text.x, text.y, text.text, TextColor, scale);
     return canvas.Take();
@@ -569,6 +600,20 @@ int WriteBasinSvg(std::FILE* file, const BasinPicture& picture, const std::strin
                    "\" fill=\"" + SvgColorText(SvgOf(DiscColor)) + "\"/>\n";
     WriteLines(out, picture, false, TreeLineColor, "0.6");
     WriteLines(out, picture, true, CycleColor, "1");
+    for (const BasinArrow& arrow : picture.arrows) {
+        const float dx = arrow.x2 - arrow.x1, dy = arrow.y2 - arrow.y1;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length < 1) continue;
+        const float ux = dx / length, uy = dy / length;
+        const float head = std::min(length, 8 + 2 * arrow.width), half = 4 + arrow.width;
+        const float bx = arrow.x2 - ux * head, by = arrow.y2 - uy * head;
+        const std::string color = SvgColorText(SvgOf(ArrowColor));
+        out << "<line x1=\"" + Number(arrow.x1) + "\" y1=\"" + Number(arrow.y1) + "\" x2=\"" + Number(bx) + "\" y2=\"" +
+                   Number(by) + "\" stroke=\"" + color + "\" stroke-width=\"" + Number(arrow.width) + "\"/>\n";
+        out << "<polygon points=\"" + Number(arrow.x2) + "," + Number(arrow.y2) + " " + Number(bx - uy * half) + "," +
+                   Number(by + ux * half) + " " + Number(bx + uy * half) + "," + Number(by - ux * half) + "\" fill=\"" +
+                   color + "\"/>\n";
+    }
     for (const BasinDot& dot : picture.dots)
         out << "<circle cx=\"" + Number(dot.x) + "\" cy=\"" + Number(dot.y) + "\" r=\"" + Number(dot.radius) +
                    "\" fill=\"" + SvgColorText(SvgOf(BasinDotColor(dot))) + "\"/>\n";
@@ -578,6 +623,62 @@ int WriteBasinSvg(std::FILE* file, const BasinPicture& picture, const std::strin
                    "</text>\n";
     out << "</g>\n</svg>\n";
     return out.Flush();
+}
+
+BasinPicture DrawJumpGraph(const BasinField& field, const std::vector<std::vector<double>>& shares) {
+    constexpr float Side = 640, Around = 230, Largest = 44, Apart = 5;
+    BasinPicture picture;
+    picture.width = static_cast<int>(Side);
+    picture.height = static_cast<int>(Side) + 40;
+    picture.cells = field.width;
+    const std::size_t kinds = std::min(field.kinds.size(), MaxBasinPanels);
+    picture.texts.push_back({Margin, Margin,
+                             "rule " + std::to_string(field.rule) + ", " + std::to_string(field.width) + " cells, " +
+                                 std::string(EdgesName(field.edges)) + ": where the attractors go"});
+    picture.texts.push_back({Margin, Margin + BasinLineHeight,
+                             "an arrow from a to b as wide as the share of the one-cell flips of a that drain into b"});
+    const float cx = Side / 2, cy = Side / 2 + 40;
+    std::vector<float> x(kinds), y(kinds), r(kinds);
+    for (std::size_t k = 0; k < kinds; ++k) {
+        const double angle =
+            2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(kinds) - std::numbers::pi / 2;
+        x[k] = kinds == 1 ? cx : cx + Around * static_cast<float>(std::cos(angle));
+        y[k] = kinds == 1 ? cy : cy + Around * static_cast<float>(std::sin(angle));
+        const BasinKind& kind = field.kinds[k];
+        const double share = std::ldexp(static_cast<double>(kind.basin.size * kind.count), -field.width);
+        r[k] = std::max(3.0f, Largest * static_cast<float>(std::sqrt(share)));
+    }
+    for (std::size_t a = 0; a < kinds && a < shares.size(); ++a)
+        for (std::size_t b = 0; b < kinds && b < shares[a].size(); ++b) {
+            if (a == b || shares[a][b] <= 0) continue;
+            const float dx = x[b] - x[a], dy = y[b] - y[a];
+            const float length = std::sqrt(dx * dx + dy * dy);
+            if (length <= r[a] + r[b] + 4) continue;
+            const float ux = dx / length, uy = dy / length;
+            // Each way of a pair on its own side.
+            const float sx = -uy * Apart, sy = ux * Apart;
+            picture.arrows.push_back({x[a] + ux * r[a] + sx, y[a] + uy * r[a] + sy, x[b] - ux * (r[b] + 2) + sx,
+                                      y[b] - uy * (r[b] + 2) + sy, 1 + 8 * static_cast<float>(shares[a][b])});
+        }
+    for (std::size_t k = 0; k < kinds; ++k) {
+        BasinDot node;
+        node.x = x[k];
+        node.y = y[k];
+        node.radius = r[k];
+        picture.dots.push_back(node);
+        const BasinKind& kind = field.kinds[k];
+        std::string caption = "period " + std::to_string(kind.basin.period);
+        if (kind.count > 1) caption += " x" + std::to_string(kind.count);
+        char stays[40];
+        std::snprintf(stays, sizeof stays, "stays %.2f",
+                      k < shares.size() && k < shares[k].size() ? shares[k][k] : 0.0);
+        const auto left = [](float centre, const std::string& text) {
+            return centre - static_cast<float>(text.size() * BasinTextAdvance) / 2;
+        };
+        picture.texts.push_back({left(x[k], caption), y[k] + r[k] + 3, caption});
+        picture.texts.push_back({left(x[k], stays), y[k] + r[k] + 3 + BasinLineHeight, stays});
+    }
+    return picture;
 }
 
 std::string BasinPictureDescription(const BasinField& field) {

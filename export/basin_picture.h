@@ -42,6 +42,13 @@ struct BasinDisc {
     float x = 0, y = 0, radius = 0;
 };
 
+// An arrow `width` pixels wide from (x1, y1) to its head's point at
+// (x2, y2): a jump between kinds of basin.
+struct BasinArrow {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    float width = 1;
+};
+
 // A line of text; (x, y) is the top-left of its first character.
 struct BasinText {
     float x = 0, y = 0;
@@ -60,11 +67,20 @@ struct BasinPicture {
     std::vector<BasinLine> lines;
     std::vector<BasinDot> dots;
     std::vector<BasinText> texts;
+    std::vector<BasinArrow> arrows;
 };
 
 // The picture of a field, its rows stepped again to draw the trees; throws
 // std::bad_alloc as the allocations do.
 BasinPicture DrawBasinField(const BasinField& field);
+
+// The attractor jump graph of a field: a node for each kind of basin (as
+// many as MaxBasinPanels) on a circle, its area its share of the rows,
+// captioned with its attractor's period, its basins and the share of its
+// flips that stay in its kind; an arrow from kind a to kind b as wide as
+// the share of a's one-cell flips that drain into b. `shares[a][b]` in the
+// field's order of kinds.
+BasinPicture DrawJumpGraph(const BasinField& field, const std::vector<std::vector<double>>& shares);
 
 // The dot nearest (x, y) within a few pixels of its edge, or null.
 const BasinDot* DotAt(const BasinPicture& picture, float x, float y);

@@ -10,6 +10,7 @@
 
 #include "basins/basin_report.h"
 #include "basins/options.h"
+#include "core/attractor_jumps.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/resident_peak.h"
 #include "tests/support/temp_folder.h"
@@ -43,7 +44,6 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--predecessors", "01", "--stats"}, "--stats is for the basin field, not --predecessors"},
         {{"30", "--width", "8", "--stats", "a.svg"}, "--stats writes to standard output: leave out OUTPUT"},
         {{"30", "--width", "8", "--jumps", "--stats"}, "--jumps and --stats cannot be used together"},
-        {{"30", "--width", "8", "--jumps", "a.svg"}, "--jumps writes to standard output: leave out OUTPUT"},
         {{"30", "--predecessors", "01", "--jumps"}, "--jumps is for the basin field, not --predecessors"},
         {{"30", "--basin-of", "01", "--width", "2"}, "--basin-of takes its width from ROW: leave out --width"},
         {{"30", "--basin-of", "01", "--predecessors", "01"}, "--basin-of and --predecessors cannot be used together"},
@@ -250,6 +250,30 @@ TEST(BasinsProgramTest, DrawsTheFieldToSvgOrPngWholeOrNotAtAll) {
     EXPECT_EQ(ExitCodeOf("110 --width 10 '" + folder.Path() + "/missing/field.png'"), 1);
     std::filesystem::create_directory(folder.File("folder.svg"));
     EXPECT_EQ(ExitCodeOf("110 --width 10 '" + folder.File("folder.svg") + "'"), 1);
+}
+
+// With --jumps and a picture's name, the jump graph is drawn: a node a kind
+// and an arrow a pair of kinds that a flip joins (rule 110 on 8 cells joins
+// kinds in both ways), as SVG or PNG.
+TEST(BasinsProgramTest, DrawsTheJumpGraphToSvgOrPng) {
+    const test::TempFolder folder;
+    const std::string png = folder.Path() + "/jumps.png", svg = folder.Path() + "/jumps.svg";
+    EXPECT_EQ(ExitCodeOf("110 --width 8 --jumps '" + svg + "'"), 0);
+    EXPECT_EQ(ExitCodeOf("110 --width 8 --jumps '" + png + "'"), 0);
+    const std::string text = test::ReadBytes(svg);
+    EXPECT_NE(text.find("<desc>Attractor jumps of rule 110, 8 cells, edges ring</desc>"), std::string::npos);
+    AttractorJumps jumps(110, 8, Edges::Ring);
+    std::size_t arrows = 0;
+    for (std::size_t from = 0; from < jumps.Field().kinds.size(); ++from)
+        for (const Jump& jump : jumps.From(from)) arrows += jump.to != from;
+    std::size_t polygons = 0;
+    for (std::size_t at = text.find("<polygon"); at != std::string::npos; at = text.find("<polygon", at + 1))
+        ++polygons;
+    EXPECT_EQ(polygons, arrows);
+    EXPECT_GT(arrows, 0u);
+    const auto picture = test::ReadPng(png);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 640u);
 }
 
 }  // namespace
