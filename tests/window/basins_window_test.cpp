@@ -38,6 +38,19 @@ protected:
     static void Computed(BasinsWindow* basins) {
         ASSERT_TRUE(WaitUntil([&] { return basins->Ready(); }));
     }
+    // The window opened on rule's field `width` cells wide, computed.
+    BasinsWindow* OpenOn(int rule, int width) {
+        dialog->Controller().SetRule(rule);
+        WaitIdle();
+        BasinsWindow* basins = Open();
+        if (basins == nullptr) {
+            ADD_FAILURE() << "no basins window";
+            return nullptr;
+        }
+        basins->SetWidth(width);
+        Computed(basins);
+        return basins;
+    }
     static void Hover(BasinsWindow* basins, QPoint at) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), basins->Canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
@@ -83,12 +96,8 @@ TEST_F(BasinsWindowTest, ShowsTheFieldOfTheWindowsRuleAndFollowsIt) {
 // Hovering shows a row; clicking it makes a ring of its width with it as
 // the first row, cell for cell, at generation 0.
 TEST_F(BasinsWindowTest, AClickedRowBecomesTheFirstRowOfARingThatWide) {
-    dialog->Controller().SetRule(54);
-    WaitIdle();
-    BasinsWindow* basins = Open();
+    BasinsWindow* basins = OpenOn(54, 9);
     ASSERT_NE(basins, nullptr);
-    basins->SetWidth(9);
-    Computed(basins);
     const BasinDot& dot = basins->Picture().dots.back();
     QString cells;
     for (int x = 0; x < 9; ++x) cells += (dot.row >> x) & 1 ? '1' : '0';
@@ -130,12 +139,8 @@ TEST_F(BasinsWindowTest, AFieldIsComputedApartAndTheLastOneAskedForIsShown) {
 // down its tree to the first row on its attractor. Zoomed, the same dot
 // lies under the zoomed point.
 TEST_F(BasinsWindowTest, TheHoveredRowsPathRunsToItsAttractorAtAnyZoom) {
-    dialog->Controller().SetRule(30);
-    WaitIdle();
-    BasinsWindow* basins = Open();
+    BasinsWindow* basins = OpenOn(30, 10);
     ASSERT_NE(basins, nullptr);
-    basins->SetWidth(10);
-    Computed(basins);
     const auto& dots = basins->Picture().dots;
     const auto highest = std::max_element(dots.begin(), dots.end(),
                                           [](const BasinDot& a, const BasinDot& b) { return a.height < b.height; });
@@ -199,12 +204,8 @@ TEST_F(BasinsWindowTest, TheWindowsCurrentRowIsMarkedOnAFieldAsWide) {
 // "Jumps" shows where each kind's attractor goes when one cell is
 // flipped: the shares brindle.jump_graph gives, each row adding up to 1.
 TEST_F(BasinsWindowTest, JumpsShowWhereTheAttractorsGoWhenACellIsFlipped) {
-    dialog->Controller().SetRule(110);
-    WaitIdle();
-    BasinsWindow* basins = Open();
+    BasinsWindow* basins = OpenOn(110, 9);
     ASSERT_NE(basins, nullptr);
-    basins->SetWidth(9);
-    Computed(basins);
     AttractorJumps expected(110, 9, Edges::Ring);
     const std::size_t kinds = expected.Field().kinds.size();
     const auto& jumps = basins->Jumps();
@@ -228,12 +229,8 @@ TEST_F(BasinsWindowTest, JumpsShowWhereTheAttractorsGoWhenACellIsFlipped) {
 // Hovering a row gives its kind of basin's statistics, the figures
 // brindle-basins --stats gives: here rule 54's every kind on 9 cells.
 TEST_F(BasinsWindowTest, AHoveredRowTellsItsKindsStatistics) {
-    dialog->Controller().SetRule(54);
-    WaitIdle();
-    BasinsWindow* basins = Open();
+    BasinsWindow* basins = OpenOn(54, 9);
     ASSERT_NE(basins, nullptr);
-    basins->SetWidth(9);
-    Computed(basins);
     const BasinStats stats = ComputeBasinStats(54, 9, Edges::Ring);
     std::vector<bool> seen(stats.field.kinds.size());
     for (const BasinDot& dot : basins->Picture().dots) {
@@ -256,12 +253,8 @@ TEST_F(BasinsWindowTest, AHoveredRowTellsItsKindsStatistics) {
 // PNG otherwise, at the picture's size; a file that cannot be written says
 // why and leaves nothing.
 TEST_F(BasinsWindowTest, ThePictureSavesAsSvgOrPng) {
-    dialog->Controller().SetRule(110);
-    WaitIdle();
-    BasinsWindow* basins = Open();
+    BasinsWindow* basins = OpenOn(110, 8);
     ASSERT_NE(basins, nullptr);
-    basins->SetWidth(8);
-    Computed(basins);
     test::TempFolder folder;
     const std::string svg = folder.Path() + "/rule110.SVG", png = folder.Path() + "/rule110.png";
     EXPECT_EQ(basins->SaveTo(QString::fromStdString(svg)), "");
