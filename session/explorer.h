@@ -33,10 +33,13 @@ struct PointerInput {
 };
 
 // Every command of the program, with what it shows: it owns the session
-// and the run engine, decides alone whether a command acts on the session
-// at once (between runs) or is posted to the run, which commands are
-// available, and reports what changed to its display as plain values, once
-// a display frame at most during a run (Tick).
+// and the worker that runs it (RunEngine), runs a command by its entry of
+// the table (Invoke) and the pointer's input (Point), decides alone whether
+// a command acts on the session at once (between runs) or is posted to the
+// run, which commands are available, and reports what changed to its
+// display as plain values, once a display frame at most during a run
+// (Tick). The commands of fields and prompts and of files are parts of
+// their own (Prompts, Files).
 //
 // Threads: every member runs on the owner's thread (the window's). A run
 // holds the session on its worker meanwhile; what the run shows arrives
