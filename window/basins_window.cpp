@@ -35,21 +35,13 @@ class BasinsWindow::PictureCanvas : public QWidget {
 public:
     explicit PictureCanvas(BasinsWindow& window) : window_(window) { setMouseTracking(true); }
 
-    void Show(const BasinPicture& picture) {
-        scale_ = std::max(1, static_cast<int>(std::ceil(devicePixelRatioF())));
-        const std::vector<ColorValue> pixels = RasteriseBasinPicture(picture, scale_);
-        // In the screen's own format, so that painting it converts nothing
-        // (Qt converts large images on threads of its own pool).
-        image_ = QImage(picture.width * scale_, picture.height * scale_, QImage::Format_RGB32);
-        for (int y = 0; y < image_.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-            const ColorValue* from =
-                pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width());
-            for (int x = 0; x < image_.width(); ++x) line[x] = qRgb(RedOf(from[x]), GreenOf(from[x]), BlueOf(from[x]));
-        }
-        image_.setDevicePixelRatio(scale_);
+    // The picture's pixels, drawn on the worker.
+    void Show(QImage image) {
+        image_ = std::move(image);
         Resize();
     }
+    // The screen's pixels to each of the picture's.
+    int Scale() const { return std::max(1, static_cast<int>(std::ceil(devicePixelRatioF()))); }
     // The picture's size at the window's zoom.
     void Resize() {
         const double zoom = window_.zoom_;
@@ -107,7 +99,6 @@ private:
 
     BasinsWindow& window_;
     QImage image_;
-    int scale_ = 1;
 };
 
 // The jump graph: a node for each kind of basin on a circle, its area its
@@ -235,6 +226,21 @@ QString Title(int rule, int width, Edges edges) {
 
 bool IsSvgName(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
 
+// The picture at `scale` pixels to each of its own, in the screen's own
+// format, so that painting it converts nothing (Qt converts large images on
+// threads of its own pool). Any thread.
+QImage ImageOf(const BasinPicture& picture, int scale) {
+    const std::vector<ColorValue> pixels = RasteriseBasinPicture(picture, scale);
+    QImage image(picture.width * scale, picture.height * scale, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const ColorValue* from = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width());
+        for (int x = 0; x < image.width(); ++x) line[x] = qRgb(RedOf(from[x]), GreenOf(from[x]), BlueOf(from[x]));
+    }
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
 // "Its kind: 4 basins of period 9, 831 rows each, 81.15 % of all rows;
 // Gardens of Eden 48.2 % of them; ...", the figures brindle-basins --stats
 // gives.
@@ -271,6 +277,9 @@ struct BasinsWindow::Finished {
     std::vector<std::pair<double, std::uint64_t>> kinds;
     std::vector<std::uint32_t> dotKinds;
     std::vector<QString> kindStats;
+    // The picture's pixels and the dot of each of its rows, made with it.
+    QImage image;
+    std::unordered_map<std::uint64_t, std::size_t> dotOfRow;
 };
 
 // The worker's end of one field: the share of its row classes taken, and
@@ -367,6 +376,7 @@ void BasinsWindow::Compute() {
     if (rule_ < 0) return;
     const int rule = rule_, width = width_->value();
     const Edges edges = edges_;
+    const int scale = canvas_->Scale();
     Finished computing;
     computing.rule = rule;
     computing.edges = edges;
@@ -377,7 +387,7 @@ void BasinsWindow::Compute() {
     handover_ = std::make_shared<Handover>();
     computing_ = true;
     poll_.start();
-    worker_ = std::jthread([handover = handover_, rule, width, edges](std::stop_token stop) {
+    worker_ = std::jthread([handover = handover_, rule, width, edges, scale](std::stop_token stop) {
         Finished finished;
         finished.rule = rule;
         finished.edges = edges;
@@ -392,6 +402,9 @@ void BasinsWindow::Compute() {
                         handover->percent = static_cast<int>(100 * done / std::max<std::uint64_t>(total, 1));
                     });
                 finished.picture = DrawBasinField(field);
+                finished.image = ImageOf(finished.picture, scale);
+                for (std::size_t k = 0; k < finished.picture.dots.size(); ++k)
+                    finished.dotOfRow.emplace(finished.picture.dots[k].row, k);
                 if (!StateSpaceRefusal("the basin statistics", width, edges, BasinStatsBytes(width, edges))) {
                     const auto stopping = [&](std::uint64_t, std::uint64_t) {
                         if (stop.stop_requested()) throw Stopped{};
@@ -435,8 +448,11 @@ void BasinsWindow::Compute() {
             } catch (const Stopped&) {
                 return;
             } catch (const std::bad_alloc&) {
-                finished.picture = {};
-                finished.heading += ": not enough memory.";
+                Finished failed;
+                failed.rule = rule;
+                failed.edges = edges;
+                failed.heading = Title(rule, width, edges) + ": not enough memory.";
+                finished = std::move(failed);
             }
         }
         const std::lock_guard lock(handover->mutex);
@@ -474,13 +490,12 @@ void BasinsWindow::Show(Finished finished) {
     kinds_ = std::move(finished.kinds);
     graph_->update();
     heading_->setText(finished.heading);
-    dotOfRow_.clear();
-    for (std::size_t k = 0; k < picture_.dots.size(); ++k) dotOfRow_.emplace(picture_.dots[k].row, k);
+    dotOfRow_ = std::move(finished.dotOfRow);
     path_.clear();
     MarkCurrentRow();
     cells_->Show(std::nullopt);
     hovered_->setText(HoverPrompt);
-    canvas_->Show(picture_);
+    canvas_->Show(std::move(finished.image));
 }
 
 void BasinsWindow::ShowJumps(bool on) {
