@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -282,17 +281,11 @@ struct BasinsWindow::Finished {
     std::unordered_map<std::uint64_t, std::size_t> dotOfRow;
 };
 
-// The worker's end of one field: the share of its row classes taken, and
-// the field once finished.
-struct BasinsWindow::Handover {
-    std::atomic<int> percent{0};
-    std::mutex mutex;
-    std::optional<Finished> finished;
-};
-
 BasinsWindow::BasinsWindow(QWidget* parent,
                            std::function<void(int width, const std::vector<std::uint8_t>& row)> chooseRow)
-    : QWidget(parent, Qt::Window), chooseRow_(std::move(chooseRow)) {
+    : QWidget(parent, Qt::Window),
+      chooseRow_(std::move(chooseRow)),
+      job_([this](Finished finished) { Show(std::move(finished)); }, [this](int percent) { ShowProgress(percent); }) {
     setWindowTitle("Basins");
     width_ = new QSpinBox(this);
     width_->setRange(1, MaxWidth);
@@ -353,8 +346,6 @@ BasinsWindow::BasinsWindow(QWidget* parent,
     shortcut(QKeySequence::Save, [this] { AskToSave(); });
     shortcut(QKeySequence(Qt::Key_J), [this] { ShowJumps(!JumpsShown()); });
     CloseOnWindowKeys(this);
-    poll_.setInterval(16);
-    connect(&poll_, &QTimer::timeout, this, &BasinsWindow::TakeFinished);
     resize(1000, 720);
 }
 
@@ -382,101 +373,83 @@ void BasinsWindow::Compute() {
     computing.edges = edges;
     computing.heading = Title(rule, width, edges) + ": computing the field...";
     Show(std::move(computing));
-    // Assigning joins the field under way, which stops at its next progress.
-    worker_ = {};
-    handover_ = std::make_shared<Handover>();
-    computing_ = true;
-    poll_.start();
-    worker_ = std::jthread([handover = handover_, rule, width, edges, scale](std::stop_token stop) {
-        Finished finished;
-        finished.rule = rule;
-        finished.edges = edges;
-        finished.heading = Title(rule, width, edges);
-        if (const auto refusal = BasinFieldRefusal(width, edges)) {
-            finished.heading += ": " + QString::fromStdString(*refusal) + ".";
-        } else {
-            try {
-                const BasinField field =
-                    ComputeBasinField(rule, width, edges, [&](std::uint64_t done, std::uint64_t total) {
-                        if (stop.stop_requested()) throw Stopped{};
-                        handover->percent = static_cast<int>(100 * done / std::max<std::uint64_t>(total, 1));
-                    });
-                finished.picture = DrawBasinField(field);
-                finished.image = ImageOf(finished.picture, scale);
-                for (std::size_t k = 0; k < finished.picture.dots.size(); ++k)
-                    finished.dotOfRow.emplace(finished.picture.dots[k].row, k);
-                if (!StateSpaceRefusal("the basin statistics", width, edges, BasinStatsBytes(width, edges))) {
-                    const auto stopping = [&](std::uint64_t, std::uint64_t) {
-                        if (stop.stop_requested()) throw Stopped{};
-                    };
-                    const StateSpace space = ComputeStateSpace(rule, width, edges, stopping);
-                    const StateSpaceKinds kinds = KindsOfBasins(space);
-                    for (const BasinDot& dot : finished.picture.dots)
-                        finished.dotKinds.push_back(kinds.kindOfBasin[space.basin[dot.row]]);
-                    const BasinStats stats = ComputeBasinStats(rule, width, edges, stopping);
-                    for (std::size_t k = 0; k < stats.field.kinds.size(); ++k)
-                        finished.kindStats.push_back(KindStatsText(stats.field.kinds[k], stats.shapes[k], width));
-                }
-                if (!StateSpaceRefusal("the jump graph", width, edges, AttractorJumpsBytes(width, edges))) {
-                    AttractorJumps jumps(rule, width, edges, [&](std::uint64_t, std::uint64_t) {
-                        if (stop.stop_requested()) throw Stopped{};
-                    });
-                    const std::size_t kinds = jumps.Field().kinds.size();
-                    for (std::size_t from = 0; from < kinds; ++from) {
-                        std::vector<double> shares(kinds, 0.0);
-                        const double flips = static_cast<double>(jumps.FlipsOf(from));
-                        for (const Jump& jump : jumps.From(from)) shares[jump.to] = jump.flips / flips;
-                        finished.jumps.push_back(std::move(shares));
-                        const BasinKind& kind = jumps.Field().kinds[from];
-                        finished.kinds.emplace_back(ShareOfRows(kind, width), kind.basin.period);
+    job_.Start(
+        [rule, width, edges, scale](const std::stop_token& stop, std::atomic<int>& percent) -> std::optional<Finished> {
+            Finished finished;
+            finished.rule = rule;
+            finished.edges = edges;
+            finished.heading = Title(rule, width, edges);
+            if (const auto refusal = BasinFieldRefusal(width, edges)) {
+                finished.heading += ": " + QString::fromStdString(*refusal) + ".";
+            } else {
+                try {
+                    const BasinField field =
+                        ComputeBasinField(rule, width, edges, [&](std::uint64_t done, std::uint64_t total) {
+                            if (stop.stop_requested()) throw Stopped{};
+                            percent = static_cast<int>(100 * done / std::max<std::uint64_t>(total, 1));
+                        });
+                    finished.picture = DrawBasinField(field);
+                    finished.image = ImageOf(finished.picture, scale);
+                    for (std::size_t k = 0; k < finished.picture.dots.size(); ++k)
+                        finished.dotOfRow.emplace(finished.picture.dots[k].row, k);
+                    if (!StateSpaceRefusal("the basin statistics", width, edges, BasinStatsBytes(width, edges))) {
+                        const auto stopping = [&](std::uint64_t, std::uint64_t) {
+                            if (stop.stop_requested()) throw Stopped{};
+                        };
+                        const StateSpace space = ComputeStateSpace(rule, width, edges, stopping);
+                        const StateSpaceKinds kinds = KindsOfBasins(space);
+                        for (const BasinDot& dot : finished.picture.dots)
+                            finished.dotKinds.push_back(kinds.kindOfBasin[space.basin[dot.row]]);
+                        const BasinStats stats = ComputeBasinStats(rule, width, edges, stopping);
+                        for (std::size_t k = 0; k < stats.field.kinds.size(); ++k)
+                            finished.kindStats.push_back(KindStatsText(stats.field.kinds[k], stats.shapes[k], width));
                     }
+                    if (!StateSpaceRefusal("the jump graph", width, edges, AttractorJumpsBytes(width, edges))) {
+                        AttractorJumps jumps(rule, width, edges, [&](std::uint64_t, std::uint64_t) {
+                            if (stop.stop_requested()) throw Stopped{};
+                        });
+                        const std::size_t kinds = jumps.Field().kinds.size();
+                        for (std::size_t from = 0; from < kinds; ++from) {
+                            std::vector<double> shares(kinds, 0.0);
+                            const double flips = static_cast<double>(jumps.FlipsOf(from));
+                            for (const Jump& jump : jumps.From(from)) shares[jump.to] = jump.flips / flips;
+                            finished.jumps.push_back(std::move(shares));
+                            const BasinKind& kind = jumps.Field().kinds[from];
+                            finished.kinds.emplace_back(ShareOfRows(kind, width), kind.basin.period);
+                        }
+                    }
+                    finished.description = BasinPictureDescription(field);
+                    std::uint64_t gardens = 0, height = 0;
+                    for (const BasinKind& kind : field.kinds) {
+                        gardens += kind.basin.gardens * kind.count;
+                        height = std::max(height, kind.basin.height);
+                    }
+                    const std::uint64_t basins = field.Basins();
+                    finished.heading = QString("%1: %2 %3, %4 %5 of Eden, largest height %6.")
+                                           .arg(finished.heading)
+                                           .arg(basins)
+                                           .arg(basins == 1 ? "basin" : "basins")
+                                           .arg(gardens)
+                                           .arg(gardens == 1 ? "Garden" : "Gardens")
+                                           .arg(height);
+                } catch (const Stopped&) {
+                    return std::nullopt;
+                } catch (const std::bad_alloc&) {
+                    Finished failed;
+                    failed.rule = rule;
+                    failed.edges = edges;
+                    failed.heading = Title(rule, width, edges) + ": not enough memory.";
+                    finished = std::move(failed);
                 }
-                finished.description = BasinPictureDescription(field);
-                std::uint64_t gardens = 0, height = 0;
-                for (const BasinKind& kind : field.kinds) {
-                    gardens += kind.basin.gardens * kind.count;
-                    height = std::max(height, kind.basin.height);
-                }
-                const std::uint64_t basins = field.Basins();
-                finished.heading = QString("%1: %2 %3, %4 %5 of Eden, largest height %6.")
-                                       .arg(finished.heading)
-                                       .arg(basins)
-                                       .arg(basins == 1 ? "basin" : "basins")
-                                       .arg(gardens)
-                                       .arg(gardens == 1 ? "Garden" : "Gardens")
-                                       .arg(height);
-            } catch (const Stopped&) {
-                return;
-            } catch (const std::bad_alloc&) {
-                Finished failed;
-                failed.rule = rule;
-                failed.edges = edges;
-                failed.heading = Title(rule, width, edges) + ": not enough memory.";
-                finished = std::move(failed);
             }
-        }
-        const std::lock_guard lock(handover->mutex);
-        handover->finished = std::move(finished);
-    });
+            return finished;
+        });
 }
 
-void BasinsWindow::TakeFinished() {
-    if (!handover_) return;
-    std::optional<Finished> finished;
-    {
-        const std::lock_guard lock(handover_->mutex);
-        finished.swap(handover_->finished);
-    }
-    if (!finished) {
-        const QString shown = Title(rule_, width_->value(), edges_) +
-                              QString(": computing the field, %1 %...").arg(handover_->percent.load());
-        if (heading_->text() != shown) heading_->setText(shown);
-        return;
-    }
-    poll_.stop();
-    computing_ = false;
-    handover_.reset();
-    Show(std::move(*finished));
+void BasinsWindow::ShowProgress(int percent) {
+    const QString shown =
+        Title(rule_, width_->value(), edges_) + QString(": computing the field, %1 %...").arg(percent);
+    if (heading_->text() != shown) heading_->setText(shown);
 }
 
 void BasinsWindow::Show(Finished finished) {
@@ -525,7 +498,7 @@ void BasinsWindow::FitToWindow() {
 }
 
 QString BasinsWindow::SaveTo(const QString& path) {
-    if (computing_ || picture_.dots.empty()) return "There is no picture of basins to save yet.";
+    if (job_.Busy() || picture_.dots.empty()) return "There is no picture of basins to save yet.";
     const std::string name = path.toStdString();
     try {
         if (IsSvgName(path)) {

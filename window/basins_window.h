@@ -5,20 +5,17 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <stop_token>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "core/edges.h"
 #include "export/basin_picture.h"
+#include "window/background_job.h"
 
 namespace brindle {
 
@@ -66,7 +63,7 @@ public:
     // Seams for tests.
     int Width() const { return width_->value(); }
     // Whether no field is being computed.
-    bool Ready() const { return !computing_; }
+    bool Ready() const { return !job_.Busy(); }
     double Zoom() const { return zoom_; }
     const BasinPicture& Picture() const { return picture_; }
     // The heading over the picture, and what the row last under the
@@ -91,10 +88,9 @@ private:
     class JumpGraph;
     class RowCells;
     struct Finished;
-    struct Handover;
 
     void Compute();
-    void TakeFinished();
+    void ShowProgress(int percent);
     void Show(Finished finished);
     void SetZoom(double zoom);
     void Hover(const BasinDot* dot);
@@ -137,10 +133,8 @@ private:
     std::optional<std::pair<int, std::uint64_t>> currentRow_;
     double zoom_ = 1;
 
-    std::shared_ptr<Handover> handover_;
-    bool computing_ = false;
-    QTimer poll_;
-    std::jthread worker_;
+    // Last, so that its thread is joined before anything it was given goes.
+    BackgroundJob<Finished> job_;
 };
 
 }  // namespace brindle

@@ -64,7 +64,15 @@ private:
     const DerridaWindow& window_;
 };
 
-DerridaWindow::DerridaWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+
+// Stops the plot under way.
+struct Stopped {};
+
+}  // namespace
+
+DerridaWindow::DerridaWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), job_([this](Computed computed) { Show(std::move(computed)); }) {
     setWindowTitle("Derrida plot");
     steps_ = new QSpinBox(this);
     steps_->setRange(1, 64);
@@ -105,15 +113,30 @@ void DerridaWindow::Compute() {
     pairs.steps = steps_->value();
     pairs.samples = Samples;
     pairs.seed = Seed;
-    points_ = DerridaCurve(pairs, DefaultDerridaCells(width_));
-    slope_ = DerridaCoefficient(pairs).slope;
-    const QString where = edges_ == Edges::Ring
-                              ? QString("a ring of %1 cells").arg(width_)
-                              : QString("%1 cells, %2 edges").arg(width_).arg(EdgesName(edges_).data());
-    const int steps = steps_->value();
+    job_.Start([pairs](const std::stop_token& stop, std::atomic<int>&) -> std::optional<Computed> {
+        const auto stopping = [&](std::int64_t) {
+            if (stop.stop_requested()) throw Stopped{};
+        };
+        try {
+            std::vector<DerridaPoint> points = DerridaCurve(pairs, DefaultDerridaCells(pairs.width), stopping);
+            return Computed{pairs, std::move(points), DerridaCoefficient(pairs, stopping).slope};
+        } catch (const Stopped&) {
+            return std::nullopt;
+        }
+    });
+}
+
+void DerridaWindow::Show(Computed computed) {
+    points_ = std::move(computed.points);
+    slope_ = computed.slope;
+    const DerridaPairs& pairs = computed.pairs;
+    const QString where = pairs.edges == Edges::Ring
+                              ? QString("a ring of %1 cells").arg(pairs.width)
+                              : QString("%1 cells, %2 edges").arg(pairs.width).arg(EdgesName(pairs.edges).data());
+    const auto steps = pairs.steps;
     heading_->setText(QString("Rule %1 on %2, after %3 %4: Derrida slope %5 (rows one cell apart then differ in %5 "
                               "cells, on average). Above the diagonal, the rule spreads a difference.")
-                          .arg(rule_)
+                          .arg(pairs.rule)
                           .arg(where)
                           .arg(steps)
                           .arg(steps == 1 ? "step" : "steps")

@@ -7,14 +7,16 @@
 
 #include "core/derrida.h"
 #include "core/edges.h"
+#include "window/background_job.h"
 
 namespace brindle {
 
 // "Derrida plot": for the main window's rule, ring width and edges, the
 // mean distance of pairs of random rows after some steps against their
 // distance before (core/derrida.h), with the diagonal, above which a rule
-// spreads damage, and the slope at the origin. Drawn anew when the rule,
-// the width, the edges or the steps change. Window's thread only.
+// spreads damage, and the slope at the origin. Computed anew on a thread of
+// its own (BackgroundJob) when the rule, the width, the edges or the steps
+// change. Window's thread only.
 class DerridaWindow : public QWidget {
 public:
     // Pairs a point, and the seed they are drawn from: the plot of a run is
@@ -29,13 +31,21 @@ public:
     void SetSteps(int steps);
 
     // Seams for tests.
+    // Whether no plot is being computed.
+    bool Ready() const { return !job_.Busy(); }
     QString Heading() const { return heading_->text(); }
     const std::vector<DerridaPoint>& Points() const { return points_; }
     double Slope() const { return slope_; }
 
 private:
     class Plot;
+    struct Computed {
+        DerridaPairs pairs;
+        std::vector<DerridaPoint> points;
+        double slope = 0;
+    };
     void Compute();
+    void Show(Computed computed);
 
     QSpinBox* steps_;
     QLabel* heading_;
@@ -45,6 +55,7 @@ private:
     Edges edges_ = Edges::Ring;
     std::vector<DerridaPoint> points_;
     double slope_ = 0;
+    BackgroundJob<Computed> job_;
 };
 
 }  // namespace brindle

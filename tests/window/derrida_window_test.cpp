@@ -31,6 +31,7 @@ protected:
         return pairs;
     }
     static void ExpectPlotOf(const DerridaWindow* derrida, const DerridaPairs& pairs) {
+        ASSERT_TRUE(WaitUntil([&] { return derrida->Ready(); }));
         const std::vector<DerridaPoint> expected = DerridaCurve(pairs, DefaultDerridaCells(pairs.width));
         ASSERT_EQ(derrida->Points().size(), expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k) {
