@@ -1,6 +1,5 @@
 #include "window/basins_window.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -281,9 +280,10 @@ struct BasinsWindow::Finished {
     std::unordered_map<std::uint64_t, std::size_t> dotOfRow;
 };
 
-BasinsWindow::BasinsWindow(QWidget* parent,
+BasinsWindow::BasinsWindow(QWidget* parent, const Prompts& prompts,
                            std::function<void(int width, const std::vector<std::uint8_t>& row)> chooseRow)
     : QWidget(parent, Qt::Window),
+      prompts_(prompts),
       chooseRow_(std::move(chooseRow)),
       job_([this](Finished finished) { Show(std::move(finished)); }, [this](int percent) { ShowProgress(percent); }) {
     setWindowTitle("Basins");
@@ -521,16 +521,13 @@ QString BasinsWindow::SaveTo(const QString& path) {
     return {};
 }
 
+// The main window's chooser for pictures, SVG offered; a failure says why in
+// its message box.
 void BasinsWindow::AskToSave() {
-    const QString suggested = QString("basins-%1-%2.svg").arg(pictureRule_).arg(picture_.cells);
-    const QString path =
-        QFileDialog::getSaveFileName(this, "Save basins", suggested, "SVG picture (*.svg);;PNG picture (*.png)");
+    const QString path = prompts_.chooseSaveFile(this, true);
     if (path.isEmpty()) return;
     const QString failure = SaveTo(path);
-    if (failure.isEmpty()) return;
-    QMessageBox box(QMessageBox::Warning, "Basins", failure, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    if (!failure.isEmpty()) prompts_.message(this, QMessageBox::Warning, failure);
 }
 
 std::vector<std::uint64_t> BasinsWindow::RowsOf(const std::vector<std::size_t>& dots) const {

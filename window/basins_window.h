@@ -16,6 +16,7 @@
 #include "core/edges.h"
 #include "export/basin_picture.h"
 #include "window/background_job.h"
+#include "window/prompts.h"
 
 namespace brindle {
 
@@ -39,7 +40,9 @@ public:
     static constexpr double MinZoom = 0.125;
     static constexpr double MaxZoom = 8;
 
-    BasinsWindow(QWidget* parent, std::function<void(int width, const std::vector<std::uint8_t>& row)> chooseRow);
+    // `prompts`: the main window's, which outlive this one.
+    BasinsWindow(QWidget* parent, const Prompts& prompts,
+                 std::function<void(int width, const std::vector<std::uint8_t>& row)> chooseRow);
     ~BasinsWindow() override;
 
     // The main window's rule and edges; the field is drawn anew when either
@@ -101,6 +104,7 @@ private:
     void Choose(const BasinDot& dot);
     void AskToSave();
 
+    const Prompts& prompts_;
     std::function<void(int, const std::vector<std::uint8_t>&)> chooseRow_;
     QSpinBox* width_;
     QLabel* heading_;

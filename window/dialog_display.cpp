@@ -173,8 +173,9 @@ void AutomatonDialog::OpenAtlas(const SessionFields& fields) {
 void AutomatonDialog::OpenBasins(const SessionFields& fields) {
     if (basins_ && basins_->isHidden()) basins_.clear();
     if (!basins_) {
-        basins_ = new BasinsWindow(
-            this, [this](int width, const std::vector<std::uint8_t>& row) { explorer_.TakeBasinRow(width, row); });
+        basins_ = new BasinsWindow(this, prompts, [this](int width, const std::vector<std::uint8_t>& row) {
+            explorer_.TakeBasinRow(width, row);
+        });
         basins_->setAttribute(Qt::WA_DeleteOnClose);
         const QSize room = screen()->availableSize() * 9 / 10;
         basins_->resize(basins_->size().boundedTo(room));

@@ -273,6 +273,19 @@ TEST_F(BasinsWindowTest, ThePictureSavesAsSvgOrPng) {
     const std::string blocked = folder.Path() + "/no-such-folder/x.png";
     EXPECT_FALSE(basins->SaveTo(QString::fromStdString(blocked)).isEmpty());
     EXPECT_FALSE(std::filesystem::exists(blocked));
+
+    // Ctrl+S asks with the main window's chooser for pictures, SVG offered,
+    // and says why in its message box when the file cannot be written.
+    const std::string chosen = folder.Path() + "/chosen.svg";
+    fileToChoose = QString::fromStdString(chosen);
+    QTest::keyClick(basins, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(svgOffered);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_TRUE(messages.empty());
+    fileToChoose = QString::fromStdString(blocked);
+    QTest::keyClick(basins, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("x.png")) << messages[0].toStdString();
 }
 
 }  // namespace
