@@ -130,15 +130,6 @@ private:
 
 }  // namespace
 
-std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t n) {
-    auto product = static_cast<unsigned __int128>(generator()) * n;
-    if (static_cast<std::uint64_t>(product) < n) {
-        const std::uint64_t threshold = (0 - n) % n;
-        while (static_cast<std::uint64_t>(product) < threshold) product = static_cast<unsigned __int128>(generator()) * n;
-    }
-    return static_cast<std::uint64_t>(product >> 64);
-}
-
 int DerridaCells(double distance, int width) { return static_cast<int>(std::floor(distance * width + 0.5)); }
 
 std::vector<int> DefaultDerridaCells(int width) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/edges.h"
+#include "core/uniform_below.h"
 
 namespace brindle {
 
@@ -28,7 +29,7 @@ namespace brindle {
 //    j = W - m .. W - 1 in turn, t = Below(j + 1); t is taken unless it
 //    was taken before, j then. When m = k those m cells are flipped; else
 //    (more than half the row) the other W - m are.
-// Below(n), uniform over 0 .. n-1, is Lemire's: x the next output, the
+// Below(n) (UniformBelow), uniform over 0 .. n-1, is Lemire's: x the next output, the
 // high word of the 128-bit product x * n, x drawn again while the low word
 // is below 2^64 mod n.
 // (Points thus share their first pair's row, and their samples are not
@@ -83,8 +84,5 @@ struct DerridaSlope {
     double standardError = 0;
 };
 DerridaSlope DerridaCoefficient(const DerridaPairs& pairs, const DerridaProgress& progress = {});
-
-// Below(n) of the contract above: uniform over 0 .. n-1, n >= 1.
-std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t n);
 
 }  // namespace brindle

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/shortened_text.h"
+#include "core/uniform_below.h"
 #include "core/whole_number.h"
 
 namespace brindle {
@@ -176,7 +177,8 @@ std::string ValueText(const Recipe& recipe, RecipeKey key) {
 
 // Random cells are drawn by a partial Fisher-Yates shuffle of the columns,
 // from a generator of their own seeded from the run's seed, so that they
-// are not the cells the random first row drew live.
+// are not the cells the random first row drew live; the same on every
+// platform (UniformBelow).
 std::vector<int> FlipColumns(const FlipAt& flip, int width, const FirstRow& first) {
     if (flip.randomCells == 0) return flip.columns;
     constexpr std::uint64_t OwnStream = 0x666c697063656c6cULL;
@@ -185,8 +187,8 @@ std::vector<int> FlipColumns(const FlipAt& flip, int width, const FirstRow& firs
     std::iota(columns.begin(), columns.end(), 0);
     const int cells = std::min(flip.randomCells, width);
     for (int k = 0; k < cells; ++k) {
-        std::uniform_int_distribution<int> pick(k, width - 1);
-        std::swap(columns[static_cast<std::size_t>(k)], columns[static_cast<std::size_t>(pick(draw))]);
+        const auto pick = k + static_cast<int>(UniformBelow(draw, static_cast<std::uint64_t>(width - k)));
+        std::swap(columns[static_cast<std::size_t>(k)], columns[static_cast<std::size_t>(pick)]);
     }
     columns.resize(static_cast<std::size_t>(cells));
     std::sort(columns.begin(), columns.end());
