@@ -108,6 +108,8 @@ public:
     // Stops watching until the next Begin (a painted cell, a rule changed).
     void End();
     bool Watching() const { return watching_; }
+    // The generation of the row Begin was given.
+    std::int64_t Began() const { return generation_; }
 
 private:
     // Brent's search as FindCycle runs it, one hare step a row: the

@@ -94,8 +94,7 @@ void Explorer::AddSession(ExplorerReport& report, Shows shows) {
     report.progress.push_back(redrawUpdates_.Take());
     if (!session_.pointerReadout().empty()) report.pointerReadout = session_.pointerReadout();
     report.zoom = session_.view().zoom;
-    AddMeasures(report, session_.TakePoints(), session_.measures().FoundCycle(), session_.measures().Difference(),
-                session_.CurrentRowIsGarden());
+    AddMeasures(report, session_.TakePoints(), session_.Findings());
     const auto& words = session_.measures().CurrentRowWords();
     const int width = session_.automaton().cellsWide;
     if (width <= MaxBasinWidth && !words.empty()) report.currentRow = ExplorerReport::SmallRow{width, words[0]};
@@ -117,12 +116,10 @@ void Explorer::AddFields(ExplorerReport& report, const SessionFields& fields, bo
 }
 
 std::string Explorer::StatusLine() const {
-    return StatusText(lastFields_) + RowText(shownGarden_, stepBackNote_) +
-           MeasuresText(shownCycle_, shownDifference_, lastFields_.flip);
+    return StatusText(lastFields_) + RowText(shown_.garden, stepBackNote_) + MeasuresText(shown_, lastFields_.flip);
 }
 
-void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const std::optional<Cycle>& cycle,
-                           const std::optional<int>& difference, bool garden) {
+void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const RunFindings& findings) {
     if (!points.empty() && points.front().generation == 0) {  // a reset
         report.points.clear();
         report.measuresRestart = lastFields_.ringWidth;
@@ -131,10 +128,8 @@ void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> poi
         report.points = std::move(points);
     else
         report.points.insert(report.points.end(), points.begin(), points.end());
-    if (cycle == shownCycle_ && difference == shownDifference_ && garden == shownGarden_) return;
-    shownCycle_ = cycle;
-    shownDifference_ = difference;
-    shownGarden_ = garden;
+    if (findings == shown_) return;
+    shown_ = findings;
     report.statusText = StatusLine();
 }
 
@@ -144,7 +139,7 @@ void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> poi
 void Explorer::AddRunReport(ExplorerReport& report, RunReport run) {
     lastFields_ = run.fields;
     if (!run.pointerReadout.empty()) report.pointerReadout = run.pointerReadout;
-    AddMeasures(report, std::move(run.points), run.cycle, run.difference, run.garden);
+    AddMeasures(report, std::move(run.points), run.findings);
     if (run.commandsApplied < showAfter_ || pendingShows_ <= Shows::Nothing) return;
     AddFields(report, run.fields, pendingShows_ == Shows::Controls);
     pendingShows_ = Shows::Nothing;
@@ -183,8 +178,7 @@ void Explorer::FinishRun() {
     ExplorerReport report = NewReport();
     report.runEnded = ran;
     // Its fields are the session's now; its points are not anywhere else.
-    if (auto run = engine_.TakeReport())
-        AddMeasures(report, std::move(run->points), run->cycle, run->difference, run->garden);
+    if (auto run = engine_.TakeReport()) AddMeasures(report, std::move(run->points), run->findings);
     report.progress.push_back(runUpdates_.Take());
     if (const auto target = std::exchange(steppingBackTo_, std::nullopt)) {
         stepBackNote_ = SteppedBackNote(*target, session_.automaton().generation);

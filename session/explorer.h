@@ -161,8 +161,7 @@ private:
     // The fields go into the report; with `controls` every control shows
     // them.
     void AddFields(ExplorerReport& report, const SessionFields& fields, bool controls);
-    void AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const std::optional<Cycle>& cycle,
-                     const std::optional<int>& difference, bool garden);
+    void AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const RunFindings& findings);
     // The run's report: its fields shown once the run has taken every
     // command up to showAfter_.
     void AddRunReport(ExplorerReport& report, RunReport run);
@@ -186,9 +185,7 @@ private:
     // whether the current row is a Garden of Eden, and what the last step
     // back did when it went past the history (until the next command).
     SessionFields lastFields_;
-    std::optional<Cycle> shownCycle_;
-    std::optional<int> shownDifference_;
-    bool shownGarden_ = false;
+    RunFindings shown_;
     std::string stepBackNote_;
     // The generation a Step back past the history computes again on the
     // worker, while it does.

@@ -242,7 +242,9 @@ void MeasureTrack::SteppedBack(const Automaton& automaton, const FlippedBeforeSt
     PackCurrentRow(automaton);
     Measure(automaton);
     lastGeneration_ = automaton.generation;
-    BeginWatch(automaton);
+    // A step back along the run the cycle was found in keeps it: the row
+    // is the run's own, some steps before the cycle or on it.
+    if (!cycle_ || automaton.generation < watch_.Began()) BeginWatch(automaton);
 }
 
 // A step that does not follow the last one seen (the grid resized or

@@ -19,6 +19,16 @@ struct FlippedBeforeStep {
     std::vector<std::uint64_t> overwrittenDifference;
 };
 
+// What the status line shows of a run's measures.
+struct RunFindings {
+    std::optional<Cycle> cycle;
+    // How many steps the current row is before the cycle: 0 on it.
+    std::int64_t stepsToCycle = 0;
+    std::optional<int> difference;
+    bool garden = false;  // whether the current row is a Garden of Eden
+    bool operator==(const RunFindings&) const = default;
+};
+
 // What the window measures of a run, generation by generation: live cells,
 // density and entropy (core/measures.h), the difference from the same run
 // with one cell flipped, and the run's cycle. Every generation is measured,
@@ -72,7 +82,9 @@ public:
     void KeepBeforeStep(const Automaton& automaton, FlippedBeforeStep& kept) const;
     // After a step was undone, with what KeepBeforeStep kept for it: the
     // flipped run as it was, the current generation measured again (its
-    // point replaces those from it on), the cycle sought from it.
+    // point replaces those from it on), the cycle found kept (or, when the
+    // search began after this generation or found nothing yet, sought
+    // from it).
     void SteppedBack(const Automaton& automaton, const FlippedBeforeStep& kept);
     // Before a far jump: the flipped run (or the flip still to be made)
     // goes to the engine that makes the jump, and the cycle's search goes
@@ -116,6 +128,11 @@ public:
     // room, so that a run allocates nothing for its points.
     void TakePointsInto(std::vector<MeasurePoint>& into);
     std::optional<Cycle> FoundCycle() const { return cycle_; }
+    // How many steps the current row is before the cycle found: 0 on it,
+    // or with none found.
+    std::int64_t StepsToCycle() const {
+        return cycle_ && lastGeneration_ < cycle_->transient ? cycle_->transient - lastGeneration_ : 0;
+    }
     std::optional<int> Difference() const { return difference_; }
     // The current row, packed 64 cells a word: only LiveColor live.
     const std::vector<std::uint64_t>& CurrentRowWords() const { return row_; }

@@ -192,9 +192,7 @@ void RunEngine::PublishNow() {
         published_.fields = session.Fields();
         published_.pointerReadout = session.pointerReadout();
         session.TakePointsInto(published_.points);
-        published_.cycle = session.measures().FoundCycle();
-        published_.difference = session.measures().Difference();
-        published_.garden = session.CurrentRowIsGarden();
+        published_.findings = session.Findings();
         published_.commandsApplied = applied_;
         fresh_ = true;
     }

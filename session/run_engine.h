@@ -38,12 +38,10 @@ struct RunReport {
     SessionFields fields;
     std::string pointerReadout;
     // The measures of the generations stepped since the last report taken
-    // (while the session records them), the cycle found, the difference.
+    // (while the session records them), and what the status line shows of
+    // them.
     std::vector<MeasurePoint> points;
-    std::optional<Cycle> cycle;
-    std::optional<int> difference;
-    // Whether the current row is a Garden of Eden.
-    bool garden = false;
+    RunFindings findings;
     // How many posted commands the session had taken by then.
     std::uint64_t commandsApplied = 0;
 };

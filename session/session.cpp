@@ -160,6 +160,10 @@ bool Session::CurrentRowIsGarden() const {
     return IsGardenOfEden(Rule(), words.data(), width, automaton_.EdgesKind());
 }
 
+RunFindings Session::Findings() const {
+    return {measures_.FoundCycle(), measures_.StepsToCycle(), measures_.Difference(), CurrentRowIsGarden()};
+}
+
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {
     target = std::clamp<std::int64_t>(target, 0, MaxGeneration);
     if (target < automaton_.generation)

@@ -141,6 +141,8 @@ public:
     // Whether no row steps to the current row under the rule (never on
     // open edges).
     bool CurrentRowIsGarden() const;
+    // The cycle found, how far ahead it is, the difference, the garden.
+    RunFindings Findings() const;
 
     // The largest generation Go to reaches.
     static constexpr std::int64_t MaxGeneration = std::int64_t{1} << 40;

@@ -50,13 +50,17 @@ std::string StatusText(const SessionFields& fields) {
     return text;
 }
 
-std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
-                         const std::optional<FlipAt>& flip) {
+std::string MeasuresText(const RunFindings& findings, const std::optional<FlipAt>& flip) {
     std::string text;
-    if (cycle)
-        text += "\ncycle: period " + std::to_string(cycle->period) + " from generation " +
-                std::to_string(cycle->transient) + ".";
+    if (const auto& cycle = findings.cycle) {
+        text +=
+            "\ncycle: period " + std::to_string(cycle->period) + " from generation " + std::to_string(cycle->transient);
+        if (const std::int64_t ahead = findings.stepsToCycle; ahead > 0)
+            text += ", " + std::to_string(ahead) + (ahead == 1 ? " step" : " steps") + " ahead";
+        text += ".";
+    }
     if (flip) {
+        const auto& difference = findings.difference;
         text += "\ndifference from flip=" + FlipText(*flip);
         if (difference) text += ": " + std::to_string(*difference) + (*difference == 1 ? " cell" : " cells");
         text += ".";

@@ -20,11 +20,11 @@ std::string RuleFactsWithLambda(int rule);
 std::string StatusText(const SessionFields& fields);
 
 // The status line's rows after those, each after a line end, once a run
-// has found them: "cycle: period P from generation T." and, with a flip,
-// "difference from flip=X@G: N cells." (flip=X for the first row's cell;
-// no count before generation G); empty for none of them.
-std::string MeasuresText(const std::optional<Cycle>& cycle, const std::optional<int>& difference,
-                         const std::optional<FlipAt>& flip);
+// has found them: "cycle: period P from generation T." (", N steps ahead."
+// while the current row is before it) and, with a flip, "difference from
+// flip=X@G: N cells." (flip=X for the first row's cell; no count before
+// generation G); empty for none of them.
+std::string MeasuresText(const RunFindings& findings, const std::optional<FlipAt>& flip);
 
 // The status line's row about the current row, after a line end: what a
 // step back past the history found (`note`), else "Garden of Eden." when

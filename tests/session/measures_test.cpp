@@ -10,6 +10,7 @@
 #include "core/recipe.h"
 #include "core/rule_facts.h"
 #include "session/session.h"
+#include "session/status_text.h"
 
 namespace brindle {
 namespace {
@@ -99,6 +100,37 @@ TEST_F(MeasuresTest, ARunFindsTheCycleOfItsFirstRow) {
     ASSERT_TRUE(session.measures().FoundCycle());
     EXPECT_EQ(session.measures().FoundCycle()->period, 2);
     EXPECT_EQ(session.measures().FoundCycle()->transient, 1);
+}
+
+// A step back along the run keeps the cycle found, the status line saying
+// how many steps ahead it is; back past where the search began (the rule
+// changed there) the cycle is sought afresh.
+TEST_F(MeasuresTest, AStepBackKeepsTheCycleAndCountsTheStepsToIt) {
+    Start(20, 62, Edges::Ring);
+    const auto expected = FindCycle(FirstRing(), 62, 1000);
+    ASSERT_TRUE(expected);
+    ASSERT_GT(expected->transient, 5);
+    while (!session.measures().FoundCycle()) session.Advance(progress);
+    while (session.automaton().generation > expected->transient - 5)
+        ASSERT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::Undone);
+    EXPECT_EQ(session.measures().FoundCycle(), expected);
+    EXPECT_EQ(session.measures().StepsToCycle(), 5);
+    EXPECT_EQ(MeasuresText(session.Findings(), std::nullopt),
+              "\ncycle: period " + std::to_string(expected->period) + " from generation " +
+                  std::to_string(expected->transient) + ", 5 steps ahead.");
+    for (int k = 0; k < 4; ++k) session.Advance(progress);
+    EXPECT_EQ(session.measures().StepsToCycle(), 1);
+    session.Advance(progress);
+    EXPECT_EQ(session.measures().StepsToCycle(), 0);
+    EXPECT_EQ(session.measures().FoundCycle(), expected);
+
+    const std::int64_t changed = session.automaton().generation;
+    session.settings().SetRule(51);  // each step the complement: period 2 from here
+    for (int k = 0; k < 4; ++k) session.Advance(progress);
+    ASSERT_EQ(session.measures().FoundCycle(), (Cycle{changed, 2}));
+    while (session.automaton().generation >= changed)
+        ASSERT_EQ(session.StepBack(progress).kind, Session::SteppedBack::Kind::Undone);
+    EXPECT_FALSE(session.measures().FoundCycle()) << "found under the rule after this row";
 }
 
 // Whatever changes the grid, the newest point measures the row the grid

@@ -557,9 +557,10 @@ TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
     fields.ringWidthAsked = WindowWidth - 1;
     const FlipAt flip = FlipAt::Cell(WindowWidth - 1, std::int64_t{1} << 40);
     const Cycle cycle{std::int64_t{1} << 40, std::int64_t{1} << 40};
+    const std::int64_t ahead = DefaultRunGenerations - 1;  // as far back as the start-up grid's history goes
     Session::SteppedBack back{Session::SteppedBack::Kind::Predecessor, WindowWidth - 1};
     QStringList rows = QString::fromStdString(StatusText(fields) + RowText(false, StepBackNote(back)) +
-                                              MeasuresText(cycle, WindowWidth, flip))
+                                              MeasuresText({cycle, ahead, WindowWidth}, flip))
                            .split('\n');
     back.kind = Session::SteppedBack::Kind::GardenOfEden;
     rows += QString::fromStdString(RowText(true, StepBackNote(back)));
