@@ -94,7 +94,9 @@ void Explorer::AddSession(ExplorerReport& report, Shows shows) {
     report.progress.push_back(redrawUpdates_.Take());
     if (!session_.pointerReadout().empty()) report.pointerReadout = session_.pointerReadout();
     report.zoom = session_.view().zoom;
-    AddMeasures(report, session_.TakePoints(), session_.Findings());
+    std::vector<MeasureFold> folds;
+    session_.TakeFoldsInto(folds);
+    AddMeasures(report, session_.TakePoints(), folds, session_.Findings());
     const auto& words = session_.measures().CurrentRowWords();
     const int width = session_.automaton().cellsWide;
     if (width <= MaxBasinWidth && !words.empty()) report.currentRow = ExplorerReport::SmallRow{width, words[0]};
@@ -119,15 +121,18 @@ std::string Explorer::StatusLine() const {
     return StatusText(lastFields_) + RowText(shown_.garden, stepBackNote_) + MeasuresText(shown_, lastFields_.flip);
 }
 
-void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const RunFindings& findings) {
+void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points,
+                           const std::vector<MeasureFold>& folds, const RunFindings& findings) {
     if (!points.empty() && points.front().generation == 0) {  // a reset
         report.points.clear();
+        report.folds.clear();
         report.measuresRestart = lastFields_.ringWidth;
     }
     if (report.points.empty())
         report.points = std::move(points);
     else
         report.points.insert(report.points.end(), points.begin(), points.end());
+    report.folds.insert(report.folds.end(), folds.begin(), folds.end());
     if (findings == shown_) return;
     shown_ = findings;
     report.statusText = StatusLine();
@@ -139,7 +144,7 @@ void Explorer::AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> poi
 void Explorer::AddRunReport(ExplorerReport& report, RunReport run) {
     lastFields_ = run.fields;
     if (!run.pointerReadout.empty()) report.pointerReadout = run.pointerReadout;
-    AddMeasures(report, std::move(run.points), run.findings);
+    AddMeasures(report, std::move(run.points), run.folds, run.findings);
     if (run.commandsApplied < showAfter_ || pendingShows_ <= Shows::Nothing) return;
     AddFields(report, run.fields, pendingShows_ == Shows::Controls);
     pendingShows_ = Shows::Nothing;
@@ -178,7 +183,7 @@ void Explorer::FinishRun() {
     ExplorerReport report = NewReport();
     report.runEnded = ran;
     // Its fields are the session's now; its points are not anywhere else.
-    if (auto run = engine_.TakeReport()) AddMeasures(report, std::move(run->points), run->findings);
+    if (auto run = engine_.TakeReport()) AddMeasures(report, std::move(run->points), run->folds, run->findings);
     report.progress.push_back(runUpdates_.Take());
     if (const auto target = std::exchange(steppingBackTo_, std::nullopt)) {
         stepBackNote_ = SteppedBackNote(*target, session_.automaton().generation);

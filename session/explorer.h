@@ -161,7 +161,8 @@ private:
     // The fields go into the report; with `controls` every control shows
     // them.
     void AddFields(ExplorerReport& report, const SessionFields& fields, bool controls);
-    void AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const RunFindings& findings);
+    void AddMeasures(ExplorerReport& report, std::vector<MeasurePoint> points, const std::vector<MeasureFold>& folds,
+                     const RunFindings& findings);
     // The run's report: its fields shown once the run has taken every
     // command up to showAfter_.
     void AddRunReport(ExplorerReport& report, RunReport run);

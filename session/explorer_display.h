@@ -53,9 +53,11 @@ struct ExplorerReport {
     std::optional<int> zoom;
     // What the progress bar and the step read-out were told, in order.
     std::vector<LatestRunUpdates::Reported> progress;
-    // The measures of the generations stepped since, oldest first; after a
+    // The measures of the generations stepped since, oldest first: the
+    // points the export keeps, and folds of every generation; after a
     // reset the measures start again, on a ring of measuresRestart cells.
     std::vector<MeasurePoint> points;
+    std::vector<MeasureFold> folds;
     std::optional<int> measuresRestart;
     // The picture's rectangle in the window and its size in cells; they
     // change only between runs.

@@ -22,6 +22,26 @@ void MeasureTrack::TakePointsInto(std::vector<MeasurePoint>& into) {
     EmptyPoints();
 }
 
+void MeasureTrack::TakeFoldsInto(std::vector<MeasureFold>& into) {
+    into.insert(into.end(), folds_.begin(), folds_.end());
+    folds_.clear();
+    if (folds_.capacity() <= FoldsAFrame) return;
+    folds_ = {};
+    folds_.reserve(FoldsAFrame);
+}
+
+void MeasureTrack::Record(const MeasurePoint& point) {
+    if (point.generation == 0) {
+        exactLeft_ = ExactPoints;
+        folds_.clear();
+    }
+    FoldInto(folds_, point);
+    if (exactLeft_ > 0) {
+        points_.push_back(point);
+        --exactLeft_;
+    }
+}
+
 // Room beyond a frame's (a jump's millions of points, a late window's
 // frames) goes back to a frame's.
 void MeasureTrack::EmptyPoints() {
@@ -53,10 +73,10 @@ void MeasureTrack::Measure(const Automaton& automaton, bool record) {
         right = beyond.right;
     }
     KeepDifference(automaton);
-    if (!record || points_.size() >= MaxPendingPoints) return;
+    if (!record || (automaton.generation != 0 && !Records())) return;
     if (terms_.Width() != automaton.cellsWide) terms_ = EntropyTerms(automaton.cellsWide);
     const RowMeasures measures = MeasureRow(row_, automaton.cellsWide, left, right, &terms_);
-    points_.push_back({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
+    Record({automaton.generation, measures.live, measures.density, measures.entropy, difference_});
 }
 
 // Before the flip's generation the current row is the flipped run's too:
@@ -289,19 +309,19 @@ void MeasureTrack::JumpStarts(LineEngine& engine) {
 
 RunObserver::Following MeasureTrack::Follows(std::int64_t generation) const {
     if (Seeking()) return Following::Every;
-    if (generation < MeasuredJumpGenerations && points_.size() < MaxPendingPoints) return Following::Steps;
+    if (generation < MeasuredJumpGenerations && Records()) return Following::Steps;
     return Following::None;
 }
 
 void MeasureTrack::Stepped(const LineEngine& engine) {
     const BitRing& line = engine.Line();
     if (Seeking()) cycle_ = watch_.See(line.Words());
-    if (engine.Generation() >= MeasuredJumpGenerations || points_.size() >= MaxPendingPoints) return;
+    if (engine.Generation() >= MeasuredJumpGenerations || !Records()) return;
     std::optional<int> difference;
     if (const BitRing* twin = engine.Twin()) difference = CountDifferences(line.Words(), twin->Words());
     if (terms_.Width() != line.Width()) terms_ = EntropyTerms(line.Width());
     const RowMeasures measures = MeasureRow(line, &terms_);
-    points_.push_back({engine.Generation(), measures.live, measures.density, measures.entropy, difference});
+    Record({engine.Generation(), measures.live, measures.density, measures.entropy, difference});
 }
 
 // The rows the grid kept from before the jump are overwritten by the steps

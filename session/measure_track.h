@@ -8,6 +8,7 @@
 #include "core/line_engine.h"
 #include "core/measures.h"
 #include "core/recipe.h"
+#include "session/measure_fold.h"
 
 namespace brindle {
 
@@ -52,8 +53,18 @@ public:
     // the track is; more room, made while the window's thread was late, is
     // given back once its points are taken, so that it never adds up.
     static constexpr std::size_t PointsAFrame = 1 << 18;
+    // Every generation measured is handed on folded (MeasureFold), a few
+    // dozen folds a frame, for the chart; the first ones from a reset
+    // (generation 0) as points too, as many as the measures' export keeps.
+    static constexpr std::int64_t ExactPoints = 2'000'000;
+    static constexpr std::size_t FoldsAFrame = 1 << 12;
+    // Beyond these, generations nobody takes are left out.
+    static constexpr std::size_t MaxPendingFolds = 1 << 16;
 
-    MeasureTrack() { points_.reserve(PointsAFrame); }
+    MeasureTrack() {
+        points_.reserve(PointsAFrame);
+        folds_.reserve(FoldsAFrame);
+    }
 
     // Flips `column` of the current row from now on, or ends the
     // difference run; the cycle found stays what it was.
@@ -127,6 +138,9 @@ public:
     // As TakePoints, appended to `into`; the track's own buffer keeps its
     // room, so that a run allocates nothing for its points.
     void TakePointsInto(std::vector<MeasurePoint>& into);
+    // The folds of the generations measured since the last call (those of
+    // the points among them), oldest first, appended to `into`.
+    void TakeFoldsInto(std::vector<MeasureFold>& into);
     std::optional<Cycle> FoundCycle() const { return cycle_; }
     // How many steps the current row is before the cycle found: 0 on it,
     // or with none found.
@@ -145,6 +159,13 @@ public:
 private:
     // No points left, and no more room than a frame's.
     void EmptyPoints();
+    // Whether a generation measured now would be kept.
+    bool Records() const {
+        return (exactLeft_ == 0 || points_.size() < MaxPendingPoints) && folds_.size() < MaxPendingFolds;
+    }
+    // A generation's measures into the folds, and as a point while points
+    // are handed on.
+    void Record(const MeasurePoint& point);
     // The current row into row_.
     void PackCurrentRow(const Automaton& automaton);
     // Keeps the current row's difference; a point too when `record`.
@@ -170,6 +191,8 @@ private:
     std::optional<FlipAt> flip_;
     std::vector<int> flipColumns_;  // the cells it flips
     std::vector<MeasurePoint> points_;
+    std::vector<MeasureFold> folds_;
+    std::int64_t exactLeft_ = ExactPoints;  // points still handed on as such
     std::vector<std::uint64_t> row_;
     std::vector<std::uint64_t> previous_;  // the row before the last step
     EntropyTerms terms_;                   // for the row's width

@@ -57,6 +57,7 @@ void RunEngine::Join() {
 // room for them is made here, not by the run.
 RunEngine::RunEngine(FrameSink& frames, LatestRunUpdates& updates) : frames_(frames), updates_(updates) {
     published_.points.reserve(MeasureTrack::PointsAFrame);
+    published_.folds.reserve(MeasureTrack::FoldsAFrame);
 }
 
 std::optional<RunReport> RunEngine::TakeReport() {
@@ -65,10 +66,13 @@ std::optional<RunReport> RunEngine::TakeReport() {
     // Room beyond a frame's (a jump's millions of points, frames a late
     // owner did not take) goes with them, and a frame's is made again
     // here, on the owner's thread.
-    if (published_.points.capacity() > MeasureTrack::PointsAFrame) {
+    if (published_.points.capacity() > MeasureTrack::PointsAFrame ||
+        published_.folds.capacity() > MeasureTrack::FoldsAFrame) {
         RunReport taken = std::move(published_);
         published_.points = {};
         published_.points.reserve(MeasureTrack::PointsAFrame);
+        published_.folds = {};
+        published_.folds.reserve(MeasureTrack::FoldsAFrame);
         return taken;
     }
     // The points go out in their own buffer and the report fills the room
@@ -77,6 +81,7 @@ std::optional<RunReport> RunEngine::TakeReport() {
     spare_ = {};
     RunReport taken = published_;
     taken.points = std::move(points);
+    published_.folds.clear();
     if (published_.points.capacity() < MeasureTrack::PointsAFrame)
         published_.points.reserve(MeasureTrack::PointsAFrame);
     return taken;
@@ -192,6 +197,7 @@ void RunEngine::PublishNow() {
         published_.fields = session.Fields();
         published_.pointerReadout = session.pointerReadout();
         session.TakePointsInto(published_.points);
+        session.TakeFoldsInto(published_.folds);
         published_.findings = session.Findings();
         published_.commandsApplied = applied_;
         fresh_ = true;

@@ -41,6 +41,7 @@ struct RunReport {
     // (while the session records them), and what the status line shows of
     // them.
     std::vector<MeasurePoint> points;
+    std::vector<MeasureFold> folds;
     RunFindings findings;
     // How many posted commands the session had taken by then.
     std::uint64_t commandsApplied = 0;

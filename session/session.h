@@ -204,6 +204,7 @@ public:
     // The measures' points since the last call, oldest first, into `into`
     // (appended) or as a vector.
     void TakePointsInto(std::vector<MeasurePoint>& into) { measures_.TakePointsInto(into); }
+    void TakeFoldsInto(std::vector<MeasureFold>& into) { measures_.TakeFoldsInto(into); }
     std::vector<MeasurePoint> TakePoints() { return measures_.TakePoints(); }
 
     // What the state is, to look at. It changes only through the

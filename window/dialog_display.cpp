@@ -52,7 +52,7 @@ void AutomatonDialog::Show(const ExplorerReport& report) {
     if (report.pointerReadout) coordinatesLabel_->setText(QString::fromStdString(*report.pointerReadout));
     if (report.zoom) zoomReadout_->setText(QString("x%1").arg(*report.zoom));
     if (report.measuresRestart) measuresPanel_->Clear(*report.measuresRestart);
-    if (!report.points.empty()) measuresPanel_->Append(report.points);
+    if (!report.points.empty() || !report.folds.empty()) measuresPanel_->Append(report.points, report.folds);
     if (report.fields && report.writeControls) WriteControls(*report.fields);
     if (report.fields) ShowFields(*report.fields);
     if (report.statusText) statusLine_->setText(QString::fromStdString(*report.statusText));

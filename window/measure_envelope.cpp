@@ -33,6 +33,16 @@ void MeasureEnvelope::Widen() {
     ++spanBits_;
 }
 
+void MeasureEnvelope::Add(const FoldedMeasure& folded) {
+    if (!folded.any) return;
+    const bool lowestFirst = folded.lowest.generation <= folded.highest.generation;
+    const FoldedMeasure::Value& first = lowestFirst ? folded.lowest : folded.highest;
+    const FoldedMeasure::Value& second = lowestFirst ? folded.highest : folded.lowest;
+    Add(first.generation, first.value);
+    if (second.generation != first.generation) Add(second.generation, second.value);
+    if (folded.latest.generation > second.generation) Add(folded.latest.generation, folded.latest.value);
+}
+
 void MeasureEnvelope::ForgetFrom(std::int64_t generation) {
     latest_.reset();
     const auto index = static_cast<std::size_t>(generation >> spanBits_);

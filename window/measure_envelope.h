@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "session/measure_fold.h"
+
 namespace brindle {
 
 // One measure of a run drawn at a bounded number of points however long the
@@ -18,7 +20,7 @@ namespace brindle {
 // thread only.
 class MeasureEnvelope {
 public:
-    static constexpr int MaxBuckets = 512;
+    static constexpr int MaxBuckets = MeasureFold::ChartBuckets;
 
     struct Point {
         std::int64_t generation;
@@ -35,6 +37,9 @@ public:
         latest_ = Point{generation, value};
         buckets_[index].Take(*latest_);
     }
+    // The generations a fold took, as if each were added: a fold lies in
+    // one bucket, whose extremes it can only widen.
+    void Add(const FoldedMeasure& folded);
     // Forgets the generations from `generation` on (the run went back).
     // Their bucket keeps those of its extremes that came before.
     void ForgetFrom(std::int64_t generation);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/measures.h"
+#include "session/measure_track.h"
 
 namespace brindle {
 
@@ -18,7 +19,8 @@ namespace brindle {
 // so, while the chart goes on following the run. Window's thread only.
 class MeasureHistory {
 public:
-    static constexpr std::size_t Capacity = 2'000'000;
+    // As many as the session hands on as points from a reset.
+    static constexpr std::size_t Capacity = MeasureTrack::ExactPoints;
 
     // Forgets every generation: a reset of a row `width` cells wide.
     void Clear(int width);
@@ -30,6 +32,9 @@ public:
     // history is full, those that follow the latest one held are passed
     // over together.
     void Add(const std::vector<MeasurePoint>& points);
+    // Generations after the latest one held came without their points:
+    // the history says it left some out.
+    void LeaveOut() { overflowed_ = true; }
 
     int Width() const { return width_; }
     std::size_t Size() const { return size_; }

@@ -157,19 +157,20 @@ void MeasuresPanel::Clear(int width) {
 // A few operations a generation; the chart, while shown, is redrawn from
 // about a thousand points a series at most, and at most every
 // RedrawInterval.
-void MeasuresPanel::Append(const std::vector<MeasurePoint>& points) {
-    if (points.empty()) return;
+void MeasuresPanel::Append(const std::vector<MeasurePoint>& points, const std::vector<MeasureFold>& folds) {
+    if (points.empty() && folds.empty()) return;
     std::int64_t latest = anyPoint_ ? latest_.generation : -1;
-    for (const MeasurePoint& point : points) {
-        if (point.generation <= latest)
-            for (MeasureEnvelope& envelope : envelopes_) envelope.ForgetFrom(point.generation);
-        envelopes_[Density].Add(point.generation, point.density);
-        envelopes_[Entropy].Add(point.generation, point.entropy);
-        if (point.difference) envelopes_[Difference].Add(point.generation, *point.difference);
-        latest = point.generation;
+    for (const MeasureFold& fold : folds) {
+        if (fold.first <= latest)
+            for (MeasureEnvelope& envelope : envelopes_) envelope.ForgetFrom(fold.first);
+        envelopes_[Density].Add(fold.density);
+        envelopes_[Entropy].Add(fold.entropy);
+        envelopes_[Difference].Add(fold.difference);
+        latest = fold.last.generation;
     }
     history_.Add(points);
-    latest_ = points.back();
+    if (!folds.empty() && folds.back().last.generation > history_.LatestGeneration()) history_.LeaveOut();
+    latest_ = folds.empty() ? points.back() : folds.back().last;
     anyPoint_ = true;
     export_->setEnabled(true);
     stale_ = true;

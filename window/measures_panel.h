@@ -50,7 +50,7 @@ public:
     // after it (the run went back); generations left out (a far jump
     // measures only its first MeasureTrack::MeasuredJumpGenerations) are a
     // gap in the lines, not a line across.
-    void Append(const std::vector<MeasurePoint>& points);
+    void Append(const std::vector<MeasurePoint>& points, const std::vector<MeasureFold>& folds);
     // Whether the difference's series and axis are shown.
     void SetDifferenceShown(bool shown);
     // "Export...": asks for a file and writes the history's CSV to it, or

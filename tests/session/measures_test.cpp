@@ -102,6 +102,48 @@ TEST_F(MeasuresTest, ARunFindsTheCycleOfItsFirstRow) {
     EXPECT_EQ(session.measures().FoundCycle()->transient, 1);
 }
 
+// From a reset, the first ExactPoints generations are handed on as points
+// and every generation as folds, consecutive and agreeing with the points;
+// the next reset hands on points again.
+TEST_F(MeasuresTest, PointsAsFarAsTheExportKeepsThemAndFoldsOfEveryGeneration) {
+    Start(20, 30, Edges::Ring);
+    std::vector<MeasurePoint> points = session.TakePoints();
+    std::vector<MeasureFold> folds;
+    session.TakeFoldsInto(folds);
+    constexpr std::int64_t Last = MeasureTrack::ExactPoints + 1000;
+    while (session.automaton().generation < Last) {
+        session.Advance(progress);
+        if (session.automaton().generation % 100'000 == 0 || session.automaton().generation == Last) {
+            session.TakePointsInto(points);
+            session.TakeFoldsInto(folds);
+        }
+    }
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(MeasureTrack::ExactPoints));
+    for (std::size_t k = 0; k < points.size(); ++k) ASSERT_EQ(points[k].generation, static_cast<std::int64_t>(k));
+    ASSERT_FALSE(folds.empty());
+    EXPECT_EQ(folds.front().first, 0);
+    EXPECT_EQ(folds.back().last.generation, Last);
+    std::size_t next = 0;
+    for (std::size_t f = 0; f < folds.size(); ++f) {
+        const MeasureFold& fold = folds[f];
+        if (f > 0) {
+            ASSERT_EQ(fold.first, folds[f - 1].last.generation + 1);
+        }
+        if (fold.last.generation >= MeasureTrack::ExactPoints) continue;
+        double lowest = 2, highest = -1;
+        for (; next < points.size() && points[next].generation <= fold.last.generation; ++next) {
+            lowest = std::min(lowest, points[next].density);
+            highest = std::max(highest, points[next].density);
+        }
+        ASSERT_EQ(fold.density.lowest.value, lowest);
+        ASSERT_EQ(fold.density.highest.value, highest);
+        ASSERT_EQ(fold.last.live, points[next - 1].live);
+    }
+    session.Reset(progress);
+    session.Advance(progress);
+    EXPECT_EQ(session.TakePoints().size(), 2u) << "generations 0 and 1";
+}
+
 // A step back along the run keeps the cycle found, the status line saying
 // how many steps ahead it is; back past where the search began (the rule
 // changed there) the cycle is sought afresh.
@@ -238,16 +280,29 @@ TEST_F(MeasuresTest, AFarJumpMeasuresEveryGenerationItPasses) {
 TEST_F(MeasuresTest, AJumpPastWhatItMeasuresStillMeasuresThePicturesRows) {
     Start(70, 30, Edges::Ring);
     session.TakePoints();
+    std::vector<MeasureFold> folds;
+    session.TakeFoldsInto(folds);
+    folds.clear();
     const std::int64_t target = MeasureTrack::MeasuredJumpGenerations + 500;
     session.GoTo(target, std::stop_token{}, progress);
     const std::vector<MeasurePoint> points = session.TakePoints();
+    session.TakeFoldsInto(folds);
     const std::int64_t rows = session.automaton().cellsHigh;
     const std::int64_t grown = 2 * (rows - 1);
-    ASSERT_EQ(points.size(), static_cast<std::size_t>(MeasureTrack::MeasuredJumpGenerations - 1 + grown));
-    EXPECT_EQ(points[points.size() - static_cast<std::size_t>(grown + 1)].generation,
-              MeasureTrack::MeasuredJumpGenerations - 1);
-    for (std::int64_t k = 1; k <= grown; ++k)
-        EXPECT_EQ(points[points.size() - static_cast<std::size_t>(k)].generation, target + 1 - k);
+    // The points end where the export's room does, generation 0's taken
+    // before the jump; the folds go on past them.
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(MeasureTrack::ExactPoints - 1));
+    EXPECT_EQ(points.back().generation, MeasureTrack::MeasuredJumpGenerations - 1);
+    std::vector<std::pair<std::int64_t, std::int64_t>> stretches;  // of consecutive generations folded
+    for (const MeasureFold& fold : folds) {
+        if (stretches.empty() || fold.first != stretches.back().second + 1)
+            stretches.emplace_back(fold.first, fold.last.generation);
+        else
+            stretches.back().second = fold.last.generation;
+    }
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {
+        {1, MeasureTrack::MeasuredJumpGenerations - 1}, {target + 1 - grown, target}};
+    EXPECT_EQ(stretches, expected);
 }
 
 // A recipe's flip at a generation a far jump passes, in its packed steps

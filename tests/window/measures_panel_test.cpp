@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/file_size_limit.h"
+#include "window/measure_envelope.h"
 
 namespace brindle {
 namespace {
@@ -62,7 +63,7 @@ protected:
         for (std::int64_t g = first; g <= last; g += frame) {
             points.clear();
             for (std::int64_t k = g; k <= std::min(last, g + frame - 1); ++k) points.push_back(pointAt(k));
-            panel->Append(points);
+            panel->Append(points, FoldsOf(points));
             QCoreApplication::processEvents();  // the display frame between two calls
             check();
         }
@@ -147,6 +148,54 @@ TEST_F(MeasuresPanelTest, ChartStaysBoundedKeepsEveryExtremeAndSpansTheRun) {
     EXPECT_EQ(icons[0], QMessageBox::Warning);
     EXPECT_TRUE(messages[0].contains("2,000,000")) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains("brindle-measure")) << messages[0].toStdString();
+}
+
+// A chart fed folds of a run's generations draws exactly what it draws fed
+// every generation: frames of any length, generations crossing the
+// buckets' widenings, a run sent again from an earlier generation.
+TEST(MeasureEnvelopeTest, FoldedGenerationsDrawAsTheirPointsDo) {
+    const struct {
+        const char* name;
+        std::function<double(std::int64_t)> value;
+        std::vector<std::pair<std::int64_t, std::int64_t>> stretches;  // first, last generation sent
+        std::int64_t frame;
+    } cases[] = {
+        {"constant", [](std::int64_t) { return 0.5; }, {{0, 300'000}}, 1000},
+        {"oscillating", [](std::int64_t g) { return g % 2 ? 0.25 : 0.75; }, {{0, 600'000}}, 16'667},
+        {"noisy, sent again",
+         [](std::int64_t g) { return static_cast<double>((g * 2654435761u) % 1000); },
+         {{0, 700'000}, {262'100, 900'000}},
+         777},
+        {"ties at the extremes",
+         [](std::int64_t g) { return static_cast<double>(g % 5 == 0 ? 0 : g % 3); },
+         {{0, 5000}, {4999, 9000}, {9001, 270'000}},
+         1},
+        {"from a later generation",
+         [](std::int64_t g) { return static_cast<double>(g % 97); },
+         {{2'000'000, 2'400'000}},
+         50'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeasureEnvelope everyPoint, folded;
+        for (const auto& [first, last] : c.stretches) {
+            everyPoint.ForgetFrom(first);
+            folded.ForgetFrom(first);
+            for (std::int64_t from = first; from <= last; from += c.frame) {
+                std::vector<MeasurePoint> frame;
+                for (std::int64_t g = from; g <= std::min(last, from + c.frame - 1); ++g) {
+                    frame.push_back({g, 0, c.value(g), 0, {}});
+                    everyPoint.Add(g, c.value(g));
+                }
+                for (const MeasureFold& fold : FoldsOf(frame)) folded.Add(fold.density);
+            }
+        }
+        std::vector<std::pair<std::int64_t, double>> expected, drawn;
+        everyPoint.ForEachPoint([&](const MeasureEnvelope::Point& p) { expected.emplace_back(p.generation, p.value); });
+        folded.ForEachPoint([&](const MeasureEnvelope::Point& p) { drawn.emplace_back(p.generation, p.value); });
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(drawn == expected) << drawn.size() << " points against " << expected.size();
+    }
 }
 
 // A frame's points added together are held as they would be one by one:
@@ -311,7 +360,7 @@ TEST_F(MeasuresPanelTest, ExportWritesTheRunsCsvExactly) {
     for (const CsvCase& c : cases) {
         SCOPED_TRACE(c.name);
         panel->Clear(c.width);
-        for (const auto& call : c.calls) panel->Append(call);
+        for (const auto& call : c.calls) panel->Append(call, FoldsOf(call));
         fileToChoose = folder.path() + "/" + c.name + ".csv";
         panel->ExportButton()->click();
         EXPECT_TRUE(messages.empty());
