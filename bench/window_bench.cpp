@@ -27,6 +27,7 @@
 
 #include "resources/dialog_templates.h"
 #include "window/automaton_dialog.h"
+#include "window/measure_history.h"
 #include "window/rule_atlas.h"
 
 namespace {
@@ -199,6 +200,74 @@ RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {
     return figures;
 }
 
+// The process's resident memory, in megabytes.
+double ResidentMegabytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) break;
+    std::fclose(status);
+    return kilobytes / 1e3;
+}
+
+struct HistoryFigures {
+    double picture = 0;  // the grid, the surface and the published frame
+    double idle = 0;     // resident, the start-up run shown
+    double ring = 0;     // after a run that filled every history
+    double open = 0;     // after Go to 1,000,000 on open edges, and a step back
+    // What the step history holds after each.
+    double ringHistory = 0;
+    double openHistory = 0;
+};
+
+// What the window holds resident as its histories fill: a run on a ring
+// past the rows and the measures any history keeps, then a far jump on
+// open edges, whose every step back keeps the line.
+HistoryFigures HistoryMemory(Size size) {
+    Prompts quiet;
+    quiet.message = [](QWidget*, QMessageBox::Icon, const QString&) {};
+    quiet.askText = [](QWidget*, const QString&, const QString&, const QString&) {
+        return std::optional<QString>("1000000");
+    };
+    AutomatonDialog dialog(quiet);
+    dialog.show();
+    dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
+    const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
+    auto* autoButton = static_cast<QAbstractButton*>(dialog.Control(IdAuto));
+    const auto idle = [&] { return !dialog.Controller().Active() && autoButton->isEnabled(); };
+    while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
+    dialog.Controller().SetRule(30);
+    while (!idle()) QCoreApplication::processEvents();
+    HistoryFigures figures;
+    {
+        const Session& session = dialog.Controller().IdleSession();
+        const double grid = double(session.automaton().GridColumns()) * session.automaton().GridRows();
+        const double surface = double(session.view().Surface().Stride()) * session.view().Height();
+        const double frame = double(session.view().Width()) * session.view().Height();
+        figures.picture = (grid + surface + frame) * sizeof(ColorValue) / 1e6;
+    }
+    figures.idle = ResidentMegabytes();
+    auto* readout = static_cast<QLabel*>(dialog.Control(IdStepReadout));
+    autoButton->click();
+    while (readout->text().toLongLong() < MeasureTrack::ExactPoints + 2 * size.height)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    autoButton->click();
+    while (!idle()) QCoreApplication::processEvents();
+    figures.ring = ResidentMegabytes();
+    figures.ringHistory = dialog.Controller().IdleSession().HistoryBytes() / 1e6;
+    dialog.Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
+    while (!idle()) QCoreApplication::processEvents();
+    dialog.Controller().Invoke(CommandId::GoTo);
+    while (!idle()) QCoreApplication::processEvents();
+    dialog.Controller().Invoke(CommandId::StepBack);
+    while (!idle()) QCoreApplication::processEvents();
+    figures.open = ResidentMegabytes();
+    figures.openHistory = dialog.Controller().IdleSession().HistoryBytes() / 1e6;
+    return figures;
+}
+
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[static_cast<std::size_t>(p * (values.size() - 1))];
@@ -345,6 +414,20 @@ int main(int argc, char** argv) {
     const auto [click, redraw] = ZoomClickAndRedrawMicroseconds();
     std::printf("zoom click: %.1f us on the window's thread, its redraw %.1f us: %.2f times (target <= 1.5) %s\n",
                 click, redraw, click / redraw, verdict(click <= 1.5 * redraw));
+    const bool historyOnly = argc > 1 && std::strcmp(argv[1], "--history") == 0;
+    for (const Size size : {Size{372, 297}, Size{1920, 1080}}) {
+        const HistoryFigures h = HistoryMemory(size);
+        const double most = 2 * h.picture;
+        std::printf(
+            "step history at %d x %d cells: %.1f MB full on a ring, %.1f MB after Go to 1,000,000 on open edges "
+            "(target <= %.1f, twice the picture's %.1f MB) %s\n"
+            "  resident %.1f MB idle, +%.1f MB with every history full on a ring (the measures' export keeps "
+            "%.0f MB), +%.1f MB after the open jump\n",
+            size.width, size.height, h.ringHistory, h.openHistory, most, h.picture,
+            verdict(std::max(h.ringHistory, h.openHistory) <= most), h.idle, h.ring - h.idle,
+            MeasureHistory::Capacity * 16 / 1e6, h.open - h.idle);
+    }
+    if (historyOnly) return met ? 0 : 1;
     const double startUp = GenerateMilliseconds({372, 297});
     std::printf("Generate in the start-up window: %.0f ms\n", startUp);
     for (const Size grown : {Size{1800, 1000}, Size{3840, 2160}}) {

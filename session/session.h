@@ -135,6 +135,8 @@ public:
     // is the run's own, from its first row under the rule and edges its
     // steps used, which a step would still use.
     bool StepsBackByRecomputing() const;
+    // The memory the step history holds.
+    std::size_t HistoryBytes() const { return history_.Bytes(); }
     bool CanStepBack() const {
         return !history_.Empty() || automaton_.EdgesKind() != Edges::Open || StepsBackByRecomputing();
     }

@@ -269,6 +269,58 @@ TEST_F(HistoryTest, AFarJumpStepsBackThroughItsScreenfulAsARunDoes) {
     }
 }
 
+// Far out on open edges the line is kept only every few steps, within
+// twice the picture's own memory, and stepped on again from the nearest
+// kept one: each step back gives the picture as it was, and the steps
+// after the last one the grid the run had, the line outside exact.
+TEST_F(HistoryTest, AFarOpenRunStepsBackThroughLinesItDidNotKeep) {
+    session.settings().SetEdges(Edges::Open);
+    session.Reset(progress);
+    session.GoTo(100'000, std::stop_token{}, progress);
+    std::vector<Picture> seen{Now()};
+    for (int k = 0; k < H() + 100; ++k) {
+        session.Step(progress);
+        seen.push_back(Now());
+    }
+    const OffscreenSurface& surface = session.view().Surface();
+    const std::size_t picture =
+        (session.automaton().Colours().size() + 2 * static_cast<std::size_t>(surface.Width() * surface.Height())) *
+        sizeof(ColorValue);
+    EXPECT_LE(session.HistoryBytes(), 2 * picture);
+    // Back to where steps kept no line (most are), and on from there; then
+    // back as far as the history goes, and on.
+    for (const std::size_t backs : {std::size_t{67}, seen.size()}) {
+        SCOPED_TRACE(backs);
+        std::size_t at = seen.size() - 1;
+        while (seen.size() - 1 - at < backs && Undid(session.StepBack(progress)))
+            ASSERT_TRUE(Now() == seen[--at]) << "after " << seen.size() - 1 - at << " steps back";
+        EXPECT_LE(at, seen.size() - 1 - std::min(backs, static_cast<std::size_t>(H() / 2)));
+        for (std::size_t k = 1; k <= 60; ++k) {
+            session.Step(progress);
+            ASSERT_EQ(session.automaton().Colours(), seen[at + k].cells) << k << " steps on";
+        }
+        while (session.automaton().generation < seen.back().generation) session.Step(progress);
+    }
+    // Cells painted at the row's end, and steps on: those after the first
+    // step on from the painted row.
+    const std::vector<ColorValue> before = session.automaton().Colours();
+    const int row = Y(session.automaton().CurrentRow() - session.view().offsetY);
+    session.picture().PressLeft(X(0), row);  // the end cells: the outside reads them
+    for (int x = 1; x < 40; ++x) session.picture().MovePointer(X(x), row);
+    session.picture().ReleaseLeft();
+    std::vector<std::vector<ColorValue>> painted{session.automaton().Colours()};
+    ASSERT_NE(painted[0], before);
+    for (int k = 0; k < 43; ++k) {
+        session.Step(progress);
+        painted.push_back(session.automaton().Colours());
+    }
+    for (int k = 0; k < 42; ++k) ASSERT_TRUE(Undid(session.StepBack(progress)));
+    for (std::size_t k = 2; k < painted.size(); ++k) {
+        session.Step(progress);
+        ASSERT_EQ(session.automaton().Colours(), painted[k]) << k << " steps after painting";
+    }
+}
+
 // The first step after a jump on open edges makes the cells the jump left
 // out, a part at a time: a stop between parts leaves the step untaken and
 // the line exact, and the next step makes the rest (difference on too).
