@@ -153,7 +153,8 @@ TEST(BasinFieldTest, MemoryStaysWithinTheEstimateForEveryKindOfField) {
 #endif
     const FieldCase cases[] = {{204, 18, Edges::Dead}, {204, 18, Edges::Mirror}, {204, 21, Edges::Ring},
                                {51, 18, Edges::Live},  {170, 21, Edges::Ring},   {0, 18, Edges::Dead},
-                               {0, 21, Edges::Ring},   {30, 20, Edges::Ring}};
+                               {0, 21, Edges::Ring},   {30, 20, Edges::Ring},    {30, 24, Edges::Ring},
+                               {110, 21, Edges::Dead}, {15, 23, Edges::Ring}};
     ComputeBasinField(110, 10, Edges::Ring);  // the code's own pages in
     for (const auto& [rule, width, edges] : cases) {
         SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
@@ -171,8 +172,8 @@ TEST(BasinFieldTest, RefusesWhatWouldNotFitWithTheBytesNeededAndAvailable) {
     EXPECT_NE(refusal->find(std::to_string(needed - 1) + " bytes"), std::string::npos) << *refusal;
     EXPECT_FALSE(BasinFieldRefusal(26, Edges::Dead, needed));
     EXPECT_FALSE(BasinFieldRefusal(26, Edges::Dead, std::nullopt));
-    // Every row its own basin: a label word and a kind a row at the least.
-    EXPECT_GE(needed, (std::uint64_t{1} << 26) * (sizeof(std::uint64_t) + sizeof(BasinKind)));
+    // Every row its own basin: a kind a row and the marks' bits at the least.
+    EXPECT_GE(needed, (std::uint64_t{1} << 26) * sizeof(BasinKind) + 3 * (std::uint64_t{1} << 26) / 8);
     EXPECT_LT(BasinFieldBytes(26, Edges::Ring), needed / 8);
 }
 
@@ -185,6 +186,45 @@ TEST(BasinFieldTest, EveryNecklaceIsItsOwnKindUnderTheIdentityUpTo22Cells) {
         const BasinField field = ComputeBasinField(204, width, Edges::Ring);
         EXPECT_EQ(field.kinds.size(), necklaces[static_cast<std::size_t>(width - 9)]) << "width " << width;
         EXPECT_EQ(field.Basins(), std::uint64_t{1} << width) << "width " << width;
+    }
+}
+
+bool SameKinds(const std::vector<BasinKind>& a, const std::vector<BasinKind>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const BasinKind& x, const BasinKind& y) {
+        return std::tie(x.count, x.basin.period, x.basin.size, x.basin.height, x.basin.gardens, x.basin.attractor) ==
+               std::tie(y.count, y.basin.period, y.basin.size, y.basin.height, y.basin.gardens, y.basin.attractor);
+    });
+}
+
+// Wide enough that every thread takes chunks of its own: the field is the
+// same whatever the threads, chains of any thread meeting at joins.
+TEST(BasinFieldTest, AnyCountOfThreadsMakesTheFieldOfOne) {
+    const FieldCase cases[] = {{30, 23, Edges::Ring},   {110, 22, Edges::Ring}, {0, 22, Edges::Ring},
+                               {204, 21, Edges::Ring},  {45, 20, Edges::Dead},  {54, 20, Edges::Live},
+                               {62, 20, Edges::Mirror}, {170, 21, Edges::Ring}};
+    for (const auto& [rule, width, edges] : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
+        const BasinField alone = ComputeBasinField(rule, width, edges, {}, 1);
+        for (const int threads : {2, 7, 0})
+            EXPECT_TRUE(SameKinds(ComputeBasinField(rule, width, edges, {}, threads).kinds, alone.kinds)) << threads;
+    }
+}
+
+// Progress is told on the calling thread, which a throw stops: the other
+// threads end and the throw comes out of the field.
+TEST(BasinFieldTest, AThrowFromProgressStopsEveryThread) {
+    struct Stopped {};
+    for (const int threads : {1, 4}) {
+        int told = 0;
+        EXPECT_THROW(ComputeBasinField(
+                         30, 24, Edges::Ring,
+                         [&](std::uint64_t, std::uint64_t) {
+                             ++told;
+                             throw Stopped{};
+                         },
+                         threads),
+                     Stopped);
+        EXPECT_EQ(told, 1) << threads;
     }
 }
 

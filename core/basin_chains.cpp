@@ -1,0 +1,452 @@
+#include "core/basin_chains.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+
+#include "core/available_memory.h"
+#include "core/parallel_chunks.h"
+#include "core/row_bitmap.h"
+#include "core/row_classes.h"
+
+namespace brindle {
+namespace {
+
+// Slots taken at a time by a thread: whole words of every bitmap.
+constexpr std::uint64_t ChunkSlots = std::uint64_t{1} << 16;
+constexpr std::uint32_t Settled = std::numeric_limits<std::uint32_t>::max();
+
+// A row class where a walk is: its slot, least row and rows.
+struct Node {
+    std::uint64_t slot;
+    std::uint64_t least;
+    std::uint64_t rows;
+};
+
+// The classes and where each steps, computed when asked.
+class ClassGraph {
+public:
+    ClassGraph(int rule, int width, Edges edges)
+        : step_(rule, width, edges), classes_(width, edges == Edges::Ring), slots_(width, edges) {}
+
+    Node At(std::uint64_t slot) const {
+        const std::uint64_t least = slots_.LeastOf(slot);
+        return {slot, least, classes_.Of(least).rows};
+    }
+    Node Next(const Node& node) const {
+        const RowClass to = classes_.Of(step_(node.least));
+        return {slots_.SlotOf(to.least), to.least, to.rows};
+    }
+    std::uint64_t RowPeriod(std::uint64_t least, std::uint64_t classPeriod) const {
+        return classes_.RowPeriod(least, classPeriod, step_);
+    }
+    const RowClasses& Classes() const { return classes_; }
+    const ClassSlots& Slots() const { return slots_; }
+
+private:
+    RowStep step_;
+    RowClasses classes_;
+    ClassSlots slots_;
+};
+
+void Add(std::uint64_t& into, std::uint64_t value) {
+    if (value != 0) std::atomic_ref<std::uint64_t>(into).fetch_add(value, std::memory_order_relaxed);
+}
+
+template <class T>
+void Raise(T& into, T value) {
+    std::atomic_ref<T> held(into);
+    T old = held.load(std::memory_order_relaxed);
+    while (old < value && !held.compare_exchange_weak(old, value, std::memory_order_relaxed)) {
+    }
+}
+
+// What a join knows: the chain from it to the next join, and its tree (the
+// classes whose walks reach it, itself left out), gathered from the chains
+// that end at it. Heights are steps to the join, rows counted a row each.
+struct Joins {
+    explicit Joins(std::uint64_t count, bool shapes)
+        : next(count),
+          steps(count),
+          remaining(count, 0),
+          depth(count, 0),
+          chainRows(count),
+          treeRows(count, 0),
+          gardens(count, 0) {
+        if (!shapes) return;
+        chainHeights.resize(count);
+        chainMost.resize(count);
+        treeHeights.assign(count, 0);
+        inDegree.assign(count, 0);
+        treeMost.assign(count, 0);
+    }
+    // Bytes a join, with or without shapes.
+    static std::uint64_t Bytes(bool shapes) {
+        return 4 * sizeof(std::uint32_t) + 3 * sizeof(std::uint64_t) +
+               (shapes ? 4 * sizeof(std::uint64_t) + sizeof(std::uint8_t) : 0);
+    }
+    static constexpr std::uint64_t Arrays = 12;
+
+    std::vector<std::uint32_t> next;       // the join its chain ends at
+    std::vector<std::uint32_t> steps;      // the chain's classes, the join's own included
+    std::vector<std::uint32_t> remaining;  // chains from joins still to come in; Settled once passed on
+    std::vector<std::uint32_t> depth;      // its tree's largest height
+    std::vector<std::uint64_t> chainRows;  // the chain's rows, the join's own included
+    std::vector<std::uint64_t> treeRows;
+    std::vector<std::uint64_t> gardens;  // its tree's Gardens of Eden
+    // With shapes: the chain's rows' heights above the next join and the
+    // most predecessors of a row inside it; the tree's heights, the rows
+    // that step to the join, and the most predecessors of a row of the tree.
+    std::vector<std::uint64_t> chainHeights;
+    std::vector<std::uint8_t> chainMost;
+    std::vector<std::uint64_t> treeHeights;
+    std::vector<std::uint64_t> inDegree;
+    std::vector<std::uint64_t> treeMost;
+};
+
+// A chain followed from its first class to the join after its last.
+struct Chain {
+    Node last;
+    Node join;
+    std::uint64_t steps = 1;  // its classes
+    std::uint64_t rows = 0;
+    std::uint64_t heights = 0;  // its rows' steps to the join
+    std::uint64_t most = 0;     // the most predecessors of a row after its first
+};
+
+// What garden chains ending at one join bring it, gathered before they are
+// added, so that many chains into one join take one addition.
+struct Gathered {
+    std::uint64_t join = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t rows = 0, gardens = 0, heights = 0, inDegree = 0, most = 0;
+    std::uint32_t depth = 0;
+};
+
+class ChainWalk {
+public:
+    ChainWalk(const ClassGraph& graph, std::uint64_t classCount, bool shapes)
+        : graph_(graph),
+          shapes_(shapes),
+          classCount_(classCount),
+          slots_(graph.Slots().Size()),
+          classBits_(graph.Slots().EverySlot() ? 0 : slots_),
+          stepped_(slots_),
+          joinBits_(slots_),
+          marked_(slots_) {}
+
+    ChainedKinds Run(const BasinFieldProgress& progress, int threads);
+
+private:
+    std::uint64_t Chunks() const { return (slots_ + ChunkSlots - 1) / ChunkSlots; }
+
+    // Calls visit(slot) for each class's slot of the chunk.
+    template <class Visit>
+    void ForEachClass(std::uint64_t chunk, Visit visit) const {
+        const std::uint64_t begin = chunk * ChunkSlots, end = std::min(slots_, begin + ChunkSlots);
+        if (graph_.Slots().EverySlot()) {
+            for (std::uint64_t slot = begin; slot < end; ++slot) visit(slot);
+            return;
+        }
+        for (std::uint64_t w = begin / 64; w * 64 < end; ++w)
+            for (std::uint64_t bits = classBits_.Word(w); bits != 0; bits &= bits - 1)
+                visit(w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits)));
+    }
+
+    void MarkClasses(std::uint64_t chunk);
+    void MarkSteps(std::uint64_t chunk);
+    void FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& marked);
+    Chain Follow(const Node& first);
+    void Flush(Gathered& gathered);
+    void SettleTrees();
+    void GatherCycles(ChainedKinds& found, const std::function<void(std::uint64_t done)>& tick);
+
+    const ClassGraph& graph_;
+    bool shapes_;
+    std::uint64_t classCount_;
+    std::uint64_t slots_;
+    RowBitmap classBits_;  // on the ring, the slots that are a class's
+    RowBitmap stepped_;    // the classes some class steps to
+    RowBitmap joinBits_;   // those more than one class steps to
+    RowBitmap marked_;     // the classes the chains have passed
+    std::optional<Joins> joins_;
+};
+
+void ChainWalk::MarkClasses(std::uint64_t chunk) {
+    const std::uint64_t begin = chunk * ChunkSlots, end = std::min(slots_, begin + ChunkSlots);
+    const ClassSlots& slots = graph_.Slots();
+    for (std::uint64_t slot = begin; slot < end; ++slot)
+        if (slot >= slots.Dense() || graph_.Classes().IsLeast(slot)) classBits_.SetAlone(slot);
+}
+
+void ChainWalk::MarkSteps(std::uint64_t chunk) {
+    ForEachClass(chunk, [&](std::uint64_t slot) {
+        const Node to = graph_.Next({slot, graph_.Slots().LeastOf(slot), 0});
+        if (stepped_.Mark(to.slot)) joinBits_.Mark(to.slot);
+    });
+}
+
+Chain ChainWalk::Follow(const Node& first) {
+    Chain chain;
+    chain.last = first;
+    chain.rows = first.rows;
+    std::uint64_t placed = 0;  // the chain's rows times their places from its first class
+    marked_.Mark(first.slot);
+    for (;;) {
+        const Node to = graph_.Next(chain.last);
+        if (joinBits_.Test(to.slot)) {
+            chain.join = to;
+            break;
+        }
+        marked_.Mark(to.slot);
+        chain.most = std::max(chain.most, chain.last.rows / to.rows);
+        placed += to.rows * chain.steps;
+        ++chain.steps;
+        chain.rows += to.rows;
+        chain.last = to;
+    }
+    chain.heights = chain.steps * chain.rows - placed;
+    return chain;
+}
+
+void ChainWalk::Flush(Gathered& gathered) {
+    if (gathered.join == std::numeric_limits<std::uint64_t>::max()) return;
+    Joins& joins = *joins_;
+    const std::uint64_t j = gathered.join;
+    Add(joins.treeRows[j], gathered.rows);
+    Add(joins.gardens[j], gathered.gardens);
+    Raise(joins.depth[j], gathered.depth);
+    if (shapes_) {
+        Add(joins.treeHeights[j], gathered.heights);
+        Add(joins.inDegree[j], gathered.inDegree);
+        Raise(joins.treeMost[j], gathered.most);
+    }
+    gathered = Gathered{};
+}
+
+void ChainWalk::FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& marked) {
+    Joins& joins = *joins_;
+    Gathered gathered;
+    std::uint64_t classes = 0;
+    ForEachClass(chunk, [&](std::uint64_t slot) {
+        const bool garden = !stepped_.Test(slot), join = joinBits_.Test(slot);
+        if (!garden && !join) return;
+        const Node first = graph_.At(slot);
+        const Chain chain = Follow(first);
+        classes += chain.steps;
+        const std::uint64_t to = joinBits_.Rank(chain.join.slot);
+        const std::uint64_t into = chain.last.rows / chain.join.rows;  // the rows stepping to each of the join's
+        if (join) {
+            const std::uint64_t j = joinBits_.Rank(slot);
+            joins.next[j] = static_cast<std::uint32_t>(to);
+            joins.steps[j] = static_cast<std::uint32_t>(chain.steps);
+            joins.chainRows[j] = chain.rows;
+            if (shapes_) {
+                joins.chainHeights[j] = chain.heights;
+                joins.chainMost[j] = static_cast<std::uint8_t>(chain.most);
+                Add(joins.inDegree[to], into);
+            }
+            return;
+        }
+        if (gathered.join != to) {
+            Flush(gathered);
+            gathered.join = to;
+        }
+        gathered.rows += chain.rows;
+        gathered.gardens += first.rows;
+        gathered.depth = std::max(gathered.depth, static_cast<std::uint32_t>(chain.steps));
+        gathered.heights += chain.heights;
+        gathered.inDegree += into;
+        gathered.most = std::max(gathered.most, chain.most);
+    });
+    Flush(gathered);
+    marked.fetch_add(classes, std::memory_order_relaxed);
+}
+
+// Every join off the cycles passes its tree and chain on to the join its
+// chain ends at, once every chain from a join into it is in: the joins in
+// order, each ready one passed on at once and then the joins it readies.
+void ChainWalk::SettleTrees() {
+    Joins& j = *joins_;
+    const std::uint64_t count = j.next.size();
+    for (std::uint64_t from = 0; from < count; ++from) ++j.remaining[j.next[from]];
+    for (std::uint64_t start = 0; start < count; ++start) {
+        for (std::uint64_t from = start; j.remaining[from] == 0;) {
+            j.remaining[from] = Settled;
+            const std::uint64_t to = j.next[from], steps = j.steps[from];
+            j.treeRows[to] += j.treeRows[from] + j.chainRows[from];
+            j.gardens[to] += j.gardens[from];
+            j.depth[to] = std::max<std::uint32_t>(j.depth[to], static_cast<std::uint32_t>(j.depth[from] + steps));
+            if (shapes_) {
+                j.treeHeights[to] += j.treeHeights[from] + j.treeRows[from] * steps + j.chainHeights[from];
+                j.treeMost[to] =
+                    std::max({j.treeMost[to], j.treeMost[from], j.inDegree[from], std::uint64_t{j.chainMost[from]}});
+            }
+            --j.remaining[to];
+            from = to;
+        }
+    }
+}
+
+// A kind of basin from its cycle's classes and the trees of its joins.
+struct CycleTally {
+    std::uint64_t classes = 0, cycleRows = 0, attractor = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t treeRows = 0, gardens = 0, height = 0, heights = 0, most = 1, rootRows = 0, largestTree = 1;
+};
+
+void ChainWalk::GatherCycles(ChainedKinds& found, const std::function<void(std::uint64_t done)>& tick) {
+    Joins& j = *joins_;
+    const auto addKind = [&](const Node& start, const CycleTally& t) {
+        BasinKind kind;
+        kind.basin.period = graph_.RowPeriod(start.least, t.classes);
+        kind.count = t.cycleRows / kind.basin.period;
+        kind.basin.size = (t.treeRows + t.cycleRows) / kind.count;
+        kind.basin.gardens = t.gardens / kind.count;
+        kind.basin.height = t.height;
+        kind.basin.attractor = t.attractor;
+        found.kinds.push_back(kind);
+        if (!shapes_) return;
+        BasinShape shape;
+        shape.mostPredecessors = t.most;
+        shape.trees = t.rootRows / kind.count;
+        shape.largestTree = t.largestTree;
+        shape.heightSum = t.heights / kind.count;
+        found.shapes.push_back(shape);
+    };
+    const auto walkCycle = [&](const Node& start, bool marking) {
+        CycleTally t;
+        Node on = start;
+        do {
+            ++t.classes;
+            t.cycleRows += on.rows;
+            t.attractor = std::min(t.attractor, on.least);
+            if (marking) marked_.SetAlone(on.slot);
+            if (!marking && joinBits_.Test(on.slot)) {
+                const std::uint64_t r = joinBits_.Rank(on.slot);
+                j.remaining[r] = Settled;
+                t.treeRows += j.treeRows[r];
+                t.gardens += j.gardens[r];
+                t.height = std::max<std::uint64_t>(t.height, j.depth[r]);
+                t.rootRows += on.rows;
+                t.largestTree = std::max(t.largestTree, (j.treeRows[r] + on.rows) / on.rows);
+                if (shapes_) {
+                    t.heights += j.treeHeights[r];
+                    t.most = std::max({t.most, j.inDegree[r], j.treeMost[r]});
+                }
+            }
+            on = graph_.Next(on);
+        } while (on.slot != start.slot);
+        addKind(start, t);
+    };
+    // The joins left: on cycles with trees.
+    std::uint64_t rank = 0;
+    for (std::uint64_t w = 0; w < joinBits_.Words(); ++w) {
+        for (std::uint64_t bits = joinBits_.Word(w); bits != 0; bits &= bits - 1, ++rank)
+            if (j.remaining[rank] != Settled)
+                walkCycle(graph_.At(w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits))), false);
+    }
+    // The classes never passed: on cycles without trees.
+    for (std::uint64_t chunk = 0; chunk < Chunks(); ++chunk) {
+        ForEachClass(chunk, [&](std::uint64_t slot) {
+            if (!marked_.Test(slot)) walkCycle(graph_.At(slot), true);
+        });
+        tick(chunk + 1);
+    }
+}
+
+ChainedKinds ChainWalk::Run(const BasinFieldProgress& progress, int threads) {
+    const bool ring = !graph_.Slots().EverySlot();
+    const std::uint64_t chunks = Chunks(), total = (ring ? 4 : 3) * slots_;
+    std::uint64_t base = 0;  // the slots of the passes before
+    const auto told = [&](std::uint64_t done) {
+        if (progress) progress(std::min(total, base + std::min(slots_, done * ChunkSlots)), total);
+    };
+    const auto pass = [&](const std::function<void(std::uint64_t)>& work) {
+        ForEachChunk(threads, chunks, work, told);
+        base += slots_;
+    };
+    if (ring) pass([&](std::uint64_t chunk) { MarkClasses(chunk); });
+    pass([&](std::uint64_t chunk) { MarkSteps(chunk); });
+    joins_.emplace(joinBits_.MakeDirectory(), shapes_);
+    std::atomic<std::uint64_t> marked{0};
+    pass([&](std::uint64_t chunk) { FollowChains(chunk, marked); });
+    SettleTrees();
+    // Room for a kind a cycle with a join and for one a class never
+    // passed, reserved but paged in only as used.
+    std::uint64_t room = classCount_ - marked.load();
+    for (const std::uint32_t left : joins_->remaining) room += left != Settled ? 1 : 0;
+    ChainedKinds found;
+    found.kinds.reserve(room);
+    if (shapes_) found.shapes.reserve(room);
+    GatherCycles(found, told);
+    return found;
+}
+
+}  // namespace
+}  // namespace brindle
+
+namespace brindle {
+
+ChainedKinds ComputeChainedKinds(int rule, int width, Edges edges, bool shapes, const BasinFieldProgress& progress,
+                                 int threads) {
+    if (edges == Edges::Open || width < 1 || width > MaxBasinWidth)
+        throw std::invalid_argument("basins need 1 to 32 cells and edges other than open");
+    const ClassGraph graph(rule, width, edges);
+    // Small fields take one thread: the others would cost more than the work.
+    const std::uint64_t slots = graph.Slots().Size();
+    const int used = slots <= 4 * ChunkSlots ? 1 : ThreadsFor(threads);
+    ChainWalk walk(graph, RowClassCount(width, edges), shapes);
+    return walk.Run(progress, used);
+}
+
+std::uint64_t ChainedKindsBytes(int width, Edges edges, bool shapes) {
+    const std::uint64_t size = ClassSlots::SizeFor(width, edges);
+    const std::uint64_t bitmaps = (edges == Edges::Ring ? 4 : 3) * InWholePages(RowBitmap::Bytes(size)) +
+                                  InWholePages(RowBitmap::DirectoryBytes(size));
+    // A join has two classes or more stepping to it, and the rest are a
+    // Garden of Eden for each beyond the first, none of them on a cycle;
+    // a kind has a cycle, a class at least: so the joins are at most half
+    // the classes, and the joins and the kinds together at most the
+    // classes.
+    const std::uint64_t classes = RowClassCount(width, edges), join = Joins::Bytes(shapes);
+    const std::uint64_t kind =
+        sizeof(BasinKind) + (shapes ? sizeof(BasinShape) + sizeof(std::uint32_t) : 0);  // and its place, sorted
+    const std::uint64_t records = join > kind ? classes / 2 * join + (classes - classes / 2) * kind : classes * kind;
+    // The arrays' last pages, and the threads' stacks and buffers.
+    const std::uint64_t overheads = (Joins::Arrays + 3) * PageBytes() + (std::uint64_t{2} << 20);
+    return bitmaps + ClassSlots::Bytes(width, edges) + InWholePages(records) + overheads;
+}
+
+void SortKinds(std::vector<BasinKind>& kinds, std::vector<BasinShape>& shapes) {
+    const auto before = [](const BasinKind& x, const BasinKind& y) { return ListedBefore(x.basin, y.basin); };
+    if (shapes.empty()) {
+        std::sort(kinds.begin(), kinds.end(), before);
+        return;
+    }
+    // order[k]: the kind that goes to place k, then each cycle of the
+    // permutation moved round in place.
+    std::vector<std::uint32_t> order(kinds.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return before(kinds[x], kinds[y]); });
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        const BasinKind kind = kinds[start];
+        const BasinShape shape = shapes[start];
+        std::size_t place = start;
+        for (;;) {
+            const std::size_t from = order[place];
+            order[place] = static_cast<std::uint32_t>(place);
+            if (from == start) {
+                kinds[place] = kind;
+                shapes[place] = shape;
+                break;
+            }
+            kinds[place] = kinds[from];
+            shapes[place] = shapes[from];
+            place = from;
+        }
+    }
+}
+
+}  // namespace brindle
