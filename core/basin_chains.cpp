@@ -156,8 +156,12 @@ private:
 
     void MarkClasses(std::uint64_t chunk);
     void MarkSteps(std::uint64_t chunk);
+    // The chain starts among the slots of a word below `end`.
+    std::uint64_t StartsIn(std::uint64_t word, std::uint64_t end) const;
     void FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& marked);
-    Chain Follow(const Node& first);
+    // Adds a chain to the joins: its own, from a join, or one from a Garden
+    // of Eden gathered into the join it ends at.
+    void Finish(const Node& first, const Chain& chain, bool join, Gathered& gathered);
     void Flush(Gathered& gathered);
     void SettleTrees();
     void GatherCycles(ChainedKinds& found, const std::function<void(std::uint64_t done)>& tick);
@@ -175,39 +179,28 @@ private:
 
 void ChainWalk::MarkClasses(std::uint64_t chunk) {
     const std::uint64_t begin = chunk * ChunkSlots, end = std::min(slots_, begin + ChunkSlots);
-    const ClassSlots& slots = graph_.Slots();
-    for (std::uint64_t slot = begin; slot < end; ++slot)
-        if (slot >= slots.Dense() || graph_.Classes().IsLeast(slot)) classBits_.SetAlone(slot);
+    const std::uint64_t dense = graph_.Slots().Dense();
+    graph_.Classes().ForEachLeast(begin, std::min(end, dense), [&](std::uint64_t row) { classBits_.SetAlone(row); });
+    for (std::uint64_t slot = std::max(begin, dense); slot < end; ++slot) classBits_.SetAlone(slot);
 }
 
 void ChainWalk::MarkSteps(std::uint64_t chunk) {
+    // The classes stepped to are marked a few classes after their words
+    // are asked for, so that the marks' loads overlap.
+    constexpr std::size_t Ahead = 8;
+    std::uint64_t waiting[Ahead];
+    std::size_t count = 0;
+    const auto mark = [&](std::uint64_t to) {
+        if (stepped_.Mark(to)) joinBits_.Mark(to);
+    };
     ForEachClass(chunk, [&](std::uint64_t slot) {
-        const Node to = graph_.Next({slot, graph_.Slots().LeastOf(slot), 0});
-        if (stepped_.Mark(to.slot)) joinBits_.Mark(to.slot);
+        const std::uint64_t to = graph_.Next({slot, graph_.Slots().LeastOf(slot), 0}).slot;
+        stepped_.PrefetchToWrite(to);
+        std::uint64_t& place = waiting[count++ % Ahead];
+        if (count > Ahead) mark(place);
+        place = to;
     });
-}
-
-Chain ChainWalk::Follow(const Node& first) {
-    Chain chain;
-    chain.last = first;
-    chain.rows = first.rows;
-    std::uint64_t placed = 0;  // the chain's rows times their places from its first class
-    marked_.Mark(first.slot);
-    for (;;) {
-        const Node to = graph_.Next(chain.last);
-        if (joinBits_.Test(to.slot)) {
-            chain.join = to;
-            break;
-        }
-        marked_.Mark(to.slot);
-        chain.most = std::max(chain.most, chain.last.rows / to.rows);
-        placed += to.rows * chain.steps;
-        ++chain.steps;
-        chain.rows += to.rows;
-        chain.last = to;
-    }
-    chain.heights = chain.steps * chain.rows - placed;
-    return chain;
+    for (std::size_t i = count > Ahead ? count - Ahead : 0; i < count; ++i) mark(waiting[i % Ahead]);
 }
 
 void ChainWalk::Flush(Gathered& gathered) {
@@ -225,43 +218,115 @@ void ChainWalk::Flush(Gathered& gathered) {
     gathered = Gathered{};
 }
 
+std::uint64_t ChainWalk::StartsIn(std::uint64_t word, std::uint64_t end) const {
+    std::uint64_t classes = graph_.Slots().EverySlot() ? ~std::uint64_t{0} : classBits_.Word(word);
+    if (end < (word + 1) * 64) classes &= (std::uint64_t{1} << (end % 64)) - 1;
+    return classes & (~stepped_.Word(word) | joinBits_.Word(word));
+}
+
 void ChainWalk::FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& marked) {
-    Joins& joins = *joins_;
+    const std::uint64_t begin = chunk * ChunkSlots, end = std::min(slots_, begin + ChunkSlots);
+    // The chain starts of the chunk, a Garden of Eden or a join each, in order.
+    std::uint64_t word = begin / 64, starts = StartsIn(word, end);
+    const auto nextStart = [&](std::uint64_t& slot) {
+        while (starts == 0) {
+            if (++word * 64 >= end) return false;
+            starts = StartsIn(word, end);
+        }
+        slot = word * 64 + static_cast<std::uint64_t>(std::countr_zero(starts));
+        starts &= starts - 1;
+        return true;
+    };
+    // Several chains followed in turn, each a step at a time: the next
+    // class's words are asked for a step before they are read, so that
+    // the chains' loads overlap.
+    struct Lane {
+        Node first;
+        Node to;  // the class after the chain's last
+        Chain chain;
+        std::uint64_t placed;  // the chain's rows times their places from its first class
+        bool join;
+    };
+    constexpr int Lanes = 8;
+    Lane lanes[Lanes];
+    const auto begin_chain = [&](Lane& lane) {
+        std::uint64_t slot = 0;
+        if (!nextStart(slot)) return false;
+        lane.first = graph_.At(slot);
+        lane.join = joinBits_.Test(slot);
+        lane.chain = Chain{};
+        lane.chain.last = lane.first;
+        lane.chain.rows = lane.first.rows;
+        lane.placed = 0;
+        marked_.MarkLoosely(slot);
+        lane.to = graph_.Next(lane.first);
+        joinBits_.Prefetch(lane.to.slot);
+        marked_.PrefetchToWrite(lane.to.slot);
+        return true;
+    };
     Gathered gathered;
     std::uint64_t classes = 0;
-    ForEachClass(chunk, [&](std::uint64_t slot) {
-        const bool garden = !stepped_.Test(slot), join = joinBits_.Test(slot);
-        if (!garden && !join) return;
-        const Node first = graph_.At(slot);
-        const Chain chain = Follow(first);
-        classes += chain.steps;
-        const std::uint64_t to = joinBits_.Rank(chain.join.slot);
-        const std::uint64_t into = chain.last.rows / chain.join.rows;  // the rows stepping to each of the join's
-        if (join) {
-            const std::uint64_t j = joinBits_.Rank(slot);
-            joins.next[j] = static_cast<std::uint32_t>(to);
-            joins.steps[j] = static_cast<std::uint32_t>(chain.steps);
-            joins.chainRows[j] = chain.rows;
-            if (shapes_) {
-                joins.chainHeights[j] = chain.heights;
-                joins.chainMost[j] = static_cast<std::uint8_t>(chain.most);
-                Add(joins.inDegree[to], into);
+    int live = 0;
+    while (live < Lanes && begin_chain(lanes[live])) ++live;
+    while (live > 0) {
+        for (int i = 0; i < live;) {
+            Lane& lane = lanes[i];
+            Chain& chain = lane.chain;
+            const Node to = lane.to;
+            if (!joinBits_.Test(to.slot)) {
+                marked_.MarkLoosely(to.slot);
+                chain.most = std::max(chain.most, chain.last.rows / to.rows);
+                lane.placed += to.rows * chain.steps;
+                ++chain.steps;
+                chain.rows += to.rows;
+                chain.last = to;
+                lane.to = graph_.Next(to);
+                joinBits_.Prefetch(lane.to.slot);
+                marked_.PrefetchToWrite(lane.to.slot);
+                ++i;
+                continue;
             }
-            return;
+            chain.join = to;
+            chain.heights = chain.steps * chain.rows - lane.placed;
+            classes += chain.steps;
+            Finish(lane.first, chain, lane.join, gathered);
+            if (begin_chain(lane)) {
+                ++i;
+            } else {
+                lanes[i] = lanes[--live];
+            }
         }
-        if (gathered.join != to) {
-            Flush(gathered);
-            gathered.join = to;
-        }
-        gathered.rows += chain.rows;
-        gathered.gardens += first.rows;
-        gathered.depth = std::max(gathered.depth, static_cast<std::uint32_t>(chain.steps));
-        gathered.heights += chain.heights;
-        gathered.inDegree += into;
-        gathered.most = std::max(gathered.most, chain.most);
-    });
+    }
     Flush(gathered);
     marked.fetch_add(classes, std::memory_order_relaxed);
+}
+
+void ChainWalk::Finish(const Node& first, const Chain& chain, bool join, Gathered& gathered) {
+    Joins& joins = *joins_;
+    const std::uint64_t to = joinBits_.Rank(chain.join.slot);
+    const std::uint64_t into = chain.last.rows / chain.join.rows;  // the rows stepping to each of the join's
+    if (join) {
+        const std::uint64_t j = joinBits_.Rank(first.slot);
+        joins.next[j] = static_cast<std::uint32_t>(to);
+        joins.steps[j] = static_cast<std::uint32_t>(chain.steps);
+        joins.chainRows[j] = chain.rows;
+        if (shapes_) {
+            joins.chainHeights[j] = chain.heights;
+            joins.chainMost[j] = static_cast<std::uint8_t>(chain.most);
+            Add(joins.inDegree[to], into);
+        }
+        return;
+    }
+    if (gathered.join != to) {
+        Flush(gathered);
+        gathered.join = to;
+    }
+    gathered.rows += chain.rows;
+    gathered.gardens += first.rows;
+    gathered.depth = std::max(gathered.depth, static_cast<std::uint32_t>(chain.steps));
+    gathered.heights += chain.heights;
+    gathered.inDegree += into;
+    gathered.most = std::max(gathered.most, chain.most);
 }
 
 // Every join off the cycles passes its tree and chain on to the join its
@@ -314,15 +379,14 @@ void ChainWalk::GatherCycles(ChainedKinds& found, const std::function<void(std::
         shape.heightSum = t.heights / kind.count;
         found.shapes.push_back(shape);
     };
-    const auto walkCycle = [&](const Node& start, bool marking) {
+    const auto walkCycle = [&](const Node& start) {
         CycleTally t;
         Node on = start;
         do {
             ++t.classes;
             t.cycleRows += on.rows;
             t.attractor = std::min(t.attractor, on.least);
-            if (marking) marked_.SetAlone(on.slot);
-            if (!marking && joinBits_.Test(on.slot)) {
+            if (joinBits_.Test(on.slot)) {
                 const std::uint64_t r = joinBits_.Rank(on.slot);
                 j.remaining[r] = Settled;
                 t.treeRows += j.treeRows[r];
@@ -339,17 +403,33 @@ void ChainWalk::GatherCycles(ChainedKinds& found, const std::function<void(std::
         } while (on.slot != start.slot);
         addKind(start, t);
     };
+    // A class left unmarked is on a cycle without trees, unless its mark
+    // was lost to another thread's in the same word: then its steps reach
+    // a marked class or a join before they come back.
+    const auto walkUnmarked = [&](const Node& start) {
+        CycleTally t;
+        Node on = start;
+        do {
+            ++t.classes;
+            t.cycleRows += on.rows;
+            t.attractor = std::min(t.attractor, on.least);
+            marked_.SetAlone(on.slot);
+            on = graph_.Next(on);
+            if (on.slot != start.slot && (marked_.Test(on.slot) || joinBits_.Test(on.slot))) return;
+        } while (on.slot != start.slot);
+        addKind(start, t);
+    };
     // The joins left: on cycles with trees.
     std::uint64_t rank = 0;
     for (std::uint64_t w = 0; w < joinBits_.Words(); ++w) {
         for (std::uint64_t bits = joinBits_.Word(w); bits != 0; bits &= bits - 1, ++rank)
             if (j.remaining[rank] != Settled)
-                walkCycle(graph_.At(w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits))), false);
+                walkCycle(graph_.At(w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits))));
     }
     // The classes never passed: on cycles without trees.
     for (std::uint64_t chunk = 0; chunk < Chunks(); ++chunk) {
         ForEachClass(chunk, [&](std::uint64_t slot) {
-            if (!marked_.Test(slot)) walkCycle(graph_.At(slot), true);
+            if (!marked_.Test(slot)) walkUnmarked(graph_.At(slot));
         });
         tick(chunk + 1);
     }

@@ -25,8 +25,18 @@ public:
         const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
         return std::atomic_ref<std::uint64_t>(words_[slot / 64]).fetch_or(bit, std::memory_order_relaxed) & bit;
     }
+    // Sets the bit without locking the word: a bit another thread sets in
+    // the same word at the same moment may be lost, never one set before.
+    void MarkLoosely(std::uint64_t slot) {
+        std::atomic_ref<std::uint64_t> word(words_[slot / 64]);
+        word.store(word.load(std::memory_order_relaxed) | std::uint64_t{1} << (slot % 64), std::memory_order_relaxed);
+    }
     // Sets the bit; for a word no other thread writes.
     void SetAlone(std::uint64_t slot) { words_[slot / 64] |= std::uint64_t{1} << (slot % 64); }
+
+    // Asks for the word of the slot ahead of its use, to read or to write.
+    void Prefetch(std::uint64_t slot) const { __builtin_prefetch(&words_[slot / 64]); }
+    void PrefetchToWrite(std::uint64_t slot) const { __builtin_prefetch(&words_[slot / 64], 1); }
 
     std::uint64_t Word(std::uint64_t index) const { return words_[index]; }
     std::uint64_t Words() const { return words_.size(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -20,20 +21,27 @@ struct RowClass {
 class RowClasses {
 public:
     RowClasses(int width, bool rotations)
-        : width_(width), rotations_(rotations), mask_((std::uint64_t{1} << width) - 1) {}
+        : width_(width), rotations_(rotations), mask_((std::uint64_t{1} << width) - 1) {
+        for (int d = 1; d < width; ++d)
+            if (width % d == 0) divisors_.push_back(d);
+    }
 
+    // The least of the row's rotations read from the doubled row, whose
+    // every window of `width` cells is one; its rows, from the divisors of
+    // the width: a row comes back turned by its class's rows, which divide
+    // the width.
     RowClass Of(std::uint64_t row) const {
         if (!rotations_) return {row, 1};
-        RowClass found{row, static_cast<std::uint64_t>(width_)};
-        for (int by = 1; by < width_; ++by) {
-            const std::uint64_t turned = Turned(row, by);
-            if (turned == row) {
-                found.rows = static_cast<std::uint64_t>(by);
+        const std::uint64_t doubled = row | (row << width_);
+        std::uint64_t least = row;
+        for (int by = 1; by < width_; ++by) least = std::min(least, (doubled >> by) & mask_);
+        std::uint64_t rows = static_cast<std::uint64_t>(width_);
+        for (const int d : divisors_)
+            if (((doubled >> d) & mask_) == row) {
+                rows = static_cast<std::uint64_t>(d);
                 break;
             }
-            found.least = std::min(found.least, turned);
-        }
-        return found;
+        return {least, rows};
     }
 
     // Whether the row is its class's least.
@@ -42,6 +50,36 @@ public:
         for (int by = 1; by < width_; ++by)
             if (Turned(row, by) < row) return false;
         return true;
+    }
+
+    // Calls visit(row) for the least row of every class from `begin` up to
+    // `end` in increasing order: on the ring the necklaces, made by
+    // Fredricksen, Kessler and Maiorana's algorithm on the cells read from
+    // the highest (the least rotation is the lexicographically least
+    // string), from the first necklace at `begin` or after it.
+    template <class Visit>
+    void ForEachLeast(std::uint64_t begin, std::uint64_t end, Visit visit) const {
+        if (!rotations_) {
+            for (std::uint64_t row = begin; row < end; ++row) visit(row);
+            return;
+        }
+        std::uint64_t row = begin;
+        while (row < end && !IsLeast(row)) ++row;
+        while (row < end) {
+            visit(row);
+            // The prenecklaces after `row` up to the next necklace: raise
+            // the last character below the trailing ones, then repeat the
+            // first i characters.
+            for (;;) {
+                const int ones = std::countr_one(row);
+                if (ones >= width_) return;
+                const int i = width_ - ones;  // the characters kept, the last raised
+                std::uint64_t next = ((row >> ones) | 1) << ones;
+                for (int period = i; period < width_; period *= 2) next |= next >> period;
+                row = next & mask_;
+                if (width_ % i == 0) break;
+            }
+        }
     }
 
     // The period of a row whose class comes back after `classPeriod`
@@ -65,6 +103,7 @@ private:
     int width_;
     bool rotations_;
     std::uint64_t mask_;
+    std::vector<int> divisors_;  // the width's, below it, in increasing order
 };
 
 // A slot for every row class, each named by its least row: on other edges
