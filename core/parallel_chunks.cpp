@@ -1,5 +1,7 @@
 #include "core/parallel_chunks.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +15,8 @@ namespace brindle {
 
 int ThreadsFor(int asked) {
     if (asked > 0) return asked;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

@@ -5,8 +5,8 @@
 
 namespace brindle {
 
-// The threads a count asks for: 0 every core the system has, else the
-// count itself.
+// The threads a count asks for: 0 one for every core this process may run
+// on, else the count itself.
 int ThreadsFor(int asked);
 
 // Calls work(chunk) once for every chunk from 0 to chunks - 1, on up to
