@@ -16,7 +16,9 @@ public:
 
     // The memory of a bitmap of so many slots, and of its directory.
     static std::uint64_t Bytes(std::uint64_t size) { return (size + 63) / 64 * sizeof(std::uint64_t); }
-    static std::uint64_t DirectoryBytes(std::uint64_t size) { return ((size + 511) / 512 + 1) * sizeof(std::uint64_t); }
+    static std::uint64_t DirectoryBytes(std::uint64_t size) {
+        return ((size + 63) / 64 / 8 + 2) * sizeof(std::uint64_t);
+    }
 
     bool Test(std::uint64_t slot) const { return (words_[slot / 64] >> (slot % 64)) & 1; }
     // Sets the bit, and says whether it was set already: of two threads
