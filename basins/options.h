@@ -35,7 +35,6 @@ struct BasinsOptions {
     int threads = 0;
 };
 
-inline constexpr int MaxBasinThreads = 1024;
 
 inline constexpr std::size_t MaxPredecessorsListed = 1000000000;
 

@@ -32,9 +32,6 @@ void RefuseStateSpace(const std::string& what, int width, Edges edges, std::uint
     if (const auto refusal = StateSpaceRefusal(what, width, edges, needed)) throw py::value_error(*refusal);
 }
 
-// The most threads a field is given; 0 for every core.
-constexpr int MaxFieldThreads = 1024;
-
 // The attractors of the kinds, one row of cells a kind.
 py::array_t<std::uint8_t> Attractors(const BasinField& field) {
     py::array_t<std::uint8_t> attractors({static_cast<py::ssize_t>(field.kinds.size()), py::ssize_t{field.width}});
@@ -237,7 +234,7 @@ void DefineBasins(py::module_& module, py::dict& bounds) {
     module.def("state_space", &StateSpaceArrays);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
-    bounds["threads"] = py::make_tuple(1, MaxFieldThreads);
+    bounds["threads"] = py::make_tuple(1, MaxBasinThreads);
 }
 
 }  // namespace brindle

@@ -299,3 +299,12 @@ def test_state_space_refusals(call, message):
     with pytest.raises(ValueError) as raised:
         call()
     assert str(raised.value).startswith(message)
+
+
+@pytest.mark.parametrize("rule,width,edges", [(30, 23, "ring"), (110, 20, "dead"), (54, 21, "mirror")])
+def test_basins_on_any_count_of_threads_are_those_of_one(rule, width, edges):
+    for stats in (False, True):
+        alone = brindle.basins(rule, width, edges=edges, stats=stats, threads=1)
+        for threads in (3, None):
+            assert brindle.basins(rule, width, edges=edges, stats=stats, threads=threads).tobytes() == alone.tobytes()
+    assert brindle.basin_of(30, [1] + [0] * 19, threads=2)["size"] == brindle.basin_of(30, [1] + [0] * 19)["size"]
