@@ -493,8 +493,9 @@ std::uint64_t ChainedKindsBytes(int width, Edges edges, bool shapes) {
     const std::uint64_t kind =
         sizeof(BasinKind) + (shapes ? sizeof(BasinShape) + sizeof(std::uint32_t) : 0);  // and its place, sorted
     const std::uint64_t records = join > kind ? classes / 2 * join + (classes - classes / 2) * kind : classes * kind;
-    // The arrays' last pages, and the threads' stacks and buffers.
-    const std::uint64_t overheads = (Joins::Arrays + 3) * PageBytes() + (std::uint64_t{2} << 20);
+    // The arrays' last pages, and the threads' stacks and buffers and the
+    // program's own pages as far as the field touches them.
+    const std::uint64_t overheads = (Joins::Arrays + 3) * PageBytes() + (std::uint64_t{16} << 20);
     return bitmaps + ClassSlots::Bytes(width, edges) + InWholePages(records) + overheads;
 }
 

@@ -523,7 +523,7 @@ def basins(rule, width, *, edges="ring", stats=False, threads=None):
     the same whatever the count.
 
     stats=True adds what brindle-basins --stats prints (widths 1 to 32; it
-    takes up to 84 bytes a necklace on the ring, 0.06 GB at 24 cells, and
+    takes up to 84 bytes a necklace on the ring, 0.08 GB at 24 cells, and
     about 84 a row on other edges, refused with the figure when that is
     not free),
     alike for every basin of a kind: share (float64, the rows of all the
