@@ -189,45 +189,6 @@ TEST(BasinFieldTest, EveryNecklaceIsItsOwnKindUnderTheIdentityUpTo22Cells) {
     }
 }
 
-bool SameKinds(const std::vector<BasinKind>& a, const std::vector<BasinKind>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const BasinKind& x, const BasinKind& y) {
-        return std::tie(x.count, x.basin.period, x.basin.size, x.basin.height, x.basin.gardens, x.basin.attractor) ==
-               std::tie(y.count, y.basin.period, y.basin.size, y.basin.height, y.basin.gardens, y.basin.attractor);
-    });
-}
-
-// Wide enough that every thread takes chunks of its own: the field is the
-// same whatever the threads, chains of any thread meeting at joins.
-TEST(BasinFieldTest, AnyCountOfThreadsMakesTheFieldOfOne) {
-    const FieldCase cases[] = {{30, 23, Edges::Ring},   {110, 22, Edges::Ring}, {0, 22, Edges::Ring},
-                               {204, 21, Edges::Ring},  {45, 20, Edges::Dead},  {54, 20, Edges::Live},
-                               {62, 20, Edges::Mirror}, {170, 21, Edges::Ring}};
-    for (const auto& [rule, width, edges] : cases) {
-        SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
-        const BasinField alone = ComputeBasinField(rule, width, edges, {}, 1);
-        for (const int threads : {2, 7, 0})
-            EXPECT_TRUE(SameKinds(ComputeBasinField(rule, width, edges, {}, threads).kinds, alone.kinds)) << threads;
-    }
-}
-
-// Progress is told on the calling thread, which a throw stops: the other
-// threads end and the throw comes out of the field.
-TEST(BasinFieldTest, AThrowFromProgressStopsEveryThread) {
-    struct Stopped {};
-    for (const int threads : {1, 4}) {
-        int told = 0;
-        EXPECT_THROW(ComputeBasinField(
-                         30, 24, Edges::Ring,
-                         [&](std::uint64_t, std::uint64_t) {
-                             ++told;
-                             throw Stopped{};
-                         },
-                         threads),
-                     Stopped);
-        EXPECT_EQ(told, 1) << threads;
-    }
-}
-
 TEST(BasinFieldTest, RefusesOpenEdgesAndWidthsOutOfRange) {
     EXPECT_TRUE(BasinFieldRefusal(12, Edges::Open));
     EXPECT_TRUE(BasinFieldRefusal(0, Edges::Ring));

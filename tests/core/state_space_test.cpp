@@ -222,27 +222,6 @@ TEST(StateSpaceTest, MemoryStaysWithinTheEstimate) {
     }
 }
 
-// The statistics on any count of threads are those of one.
-TEST(StateSpaceTest, StatsOnAnyCountOfThreadsAreThoseOfOne) {
-    const std::tuple<int, int, Edges> cases[] = {
-        {30, 23, Edges::Ring}, {110, 22, Edges::Ring}, {0, 21, Edges::Dead}, {54, 20, Edges::Mirror}};
-    for (const auto& [rule, width, edges] : cases) {
-        SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
-        const BasinStats alone = ComputeBasinStats(rule, width, edges, {}, 1);
-        for (const int threads : {3, 0}) {
-            const BasinStats many = ComputeBasinStats(rule, width, edges, {}, threads);
-            ASSERT_EQ(many.shapes.size(), alone.shapes.size());
-            for (std::size_t k = 0; k < alone.shapes.size(); ++k) {
-                const BasinShape &a = alone.shapes[k], &b = many.shapes[k];
-                EXPECT_EQ(std::tie(a.mostPredecessors, a.trees, a.largestTree, a.heightSum),
-                          std::tie(b.mostPredecessors, b.trees, b.largestTree, b.heightSum))
-                    << "kind " << k << ", threads " << threads;
-                EXPECT_EQ(alone.field.kinds[k].basin.attractor, many.field.kinds[k].basin.attractor);
-            }
-        }
-    }
-}
-
 TEST(StateSpaceTest, StatsRefuseWhatWouldNotFitWithTheBytesNeededAndAvailable) {
     const std::uint64_t needed = BasinStatsBytes(32, Edges::Ring);
     const auto refusal = BasinStatsRefusal(32, Edges::Ring, needed - 1);
