@@ -249,7 +249,7 @@ void ChainWalk::FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& ma
     };
     constexpr int Lanes = 8;
     Lane lanes[Lanes];
-    const auto begin_chain = [&](Lane& lane) {
+    const auto startChain = [&](Lane& lane) {
         std::uint64_t slot = 0;
         if (!nextStart(slot)) return false;
         lane.first = graph_.At(slot);
@@ -267,7 +267,7 @@ void ChainWalk::FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& ma
     Gathered gathered;
     std::uint64_t classes = 0;
     int live = 0;
-    while (live < Lanes && begin_chain(lanes[live])) ++live;
+    while (live < Lanes && startChain(lanes[live])) ++live;
     while (live > 0) {
         for (int i = 0; i < live;) {
             Lane& lane = lanes[i];
@@ -290,7 +290,7 @@ void ChainWalk::FollowChains(std::uint64_t chunk, std::atomic<std::uint64_t>& ma
             chain.heights = chain.steps * chain.rows - lane.placed;
             classes += chain.steps;
             Finish(lane.first, chain, lane.join, gathered);
-            if (begin_chain(lane)) {
+            if (startChain(lane)) {
                 ++i;
             } else {
                 lanes[i] = lanes[--live];
