@@ -190,11 +190,14 @@ void ChainWalk::MarkSteps(std::uint64_t chunk) {
     constexpr std::size_t Ahead = 8;
     std::uint64_t waiting[Ahead];
     std::size_t count = 0;
+    // A join is only read: many classes stepping to one class share its
+    // word without taking it from each other.
     const auto mark = [&](std::uint64_t to) {
-        if (stepped_.Mark(to)) joinBits_.Mark(to);
+        if (!joinBits_.Test(to) && stepped_.Mark(to)) joinBits_.Mark(to);
     };
     ForEachClass(chunk, [&](std::uint64_t slot) {
         const std::uint64_t to = graph_.Next({slot, graph_.Slots().LeastOf(slot), 0}).slot;
+        joinBits_.Prefetch(to);
         stepped_.PrefetchToWrite(to);
         std::uint64_t& place = waiting[count++ % Ahead];
         if (count > Ahead) mark(place);
@@ -336,7 +339,21 @@ void ChainWalk::SettleTrees() {
     Joins& j = *joins_;
     const std::uint64_t count = j.next.size();
     for (std::uint64_t from = 0; from < count; ++from) ++j.remaining[j.next[from]];
+    // The joins a few places on are mostly ready: their next joins' words
+    // are asked for ahead, so that the loads overlap.
+    constexpr std::uint64_t Ahead = 16;
     for (std::uint64_t start = 0; start < count; ++start) {
+        if (start + Ahead < count) {
+            const std::uint64_t ahead = j.next[start + Ahead];
+            __builtin_prefetch(&j.remaining[ahead], 1);
+            __builtin_prefetch(&j.treeRows[ahead], 1);
+            __builtin_prefetch(&j.gardens[ahead], 1);
+            __builtin_prefetch(&j.depth[ahead], 1);
+            if (shapes_) {
+                __builtin_prefetch(&j.treeHeights[ahead], 1);
+                __builtin_prefetch(&j.treeMost[ahead], 1);
+            }
+        }
         for (std::uint64_t from = start; j.remaining[from] == 0;) {
             j.remaining[from] = Settled;
             const std::uint64_t to = j.next[from], steps = j.steps[from];

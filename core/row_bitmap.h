@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +48,7 @@ public:
         std::uint64_t set = 0;
         for (std::uint64_t w = 0; w < words_.size(); ++w) {
             if (w % 8 == 0) directory_[w / 8] = set;
-            set += static_cast<std::uint64_t>(std::popcount(words_[w]));
+            set += Ones(words_[w]);
         }
         directory_[words_.size() / 8 + 1] = set;
         return set;
@@ -57,17 +56,20 @@ public:
     std::uint64_t Rank(std::uint64_t slot) const {
         const std::uint64_t word = slot / 64;
         std::uint64_t rank = directory_[word / 8];
-        for (std::uint64_t w = word / 8 * 8; w < word; ++w)
-            rank += static_cast<std::uint64_t>(std::popcount(words_[w]));
-        return rank + static_cast<std::uint64_t>(std::popcount(words_[word] & ((std::uint64_t{1} << (slot % 64)) - 1)));
-    }
-
-    void Release() {
-        std::vector<std::uint64_t>().swap(words_);
-        std::vector<std::uint64_t>().swap(directory_);
+        for (std::uint64_t w = word / 8 * 8; w < word; ++w) rank += Ones(words_[w]);
+        return rank + Ones(words_[word] & ((std::uint64_t{1} << (slot % 64)) - 1));
     }
 
 private:
+    // The bits set, counted in the word's own registers: without an
+    // instruction for it the library counts through a call and a table.
+    static std::uint64_t Ones(std::uint64_t bits) {
+        bits -= (bits >> 1) & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return (bits * 0x0101010101010101u) >> 56;
+    }
+
     std::vector<std::uint64_t> words_;
     std::vector<std::uint64_t> directory_;
 };
