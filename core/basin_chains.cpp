@@ -82,12 +82,13 @@ struct Joins {
         inDegree.assign(count, 0);
         treeMost.assign(count, 0);
     }
-    // Bytes a join, with or without shapes.
+    // Bytes a join, with or without shapes, and its place in two rounds of
+    // settling.
     static std::uint64_t Bytes(bool shapes) {
-        return 4 * sizeof(std::uint32_t) + 3 * sizeof(std::uint64_t) +
+        return 6 * sizeof(std::uint32_t) + 3 * sizeof(std::uint64_t) +
                (shapes ? 4 * sizeof(std::uint64_t) + sizeof(std::uint8_t) : 0);
     }
-    static constexpr std::uint64_t Arrays = 12;
+    static constexpr std::uint64_t Arrays = 14;
 
     std::vector<std::uint32_t> next;       // the join its chain ends at
     std::vector<std::uint32_t> steps;      // the chain's classes, the join's own included
@@ -163,7 +164,8 @@ private:
     // of Eden gathered into the join it ends at.
     void Finish(const Node& first, const Chain& chain, bool join, Gathered& gathered);
     void Flush(Gathered& gathered);
-    void SettleTrees();
+    bool PassOn(std::uint64_t from, bool atomically);
+    void SettleTrees(int threads);
     void GatherCycles(ChainedKinds& found, const std::function<void(std::uint64_t done)>& tick);
 
     const ClassGraph& graph_;
@@ -332,43 +334,72 @@ void ChainWalk::Finish(const Node& first, const Chain& chain, bool join, Gathere
     gathered.most = std::max(gathered.most, chain.most);
 }
 
-// Every join off the cycles passes its tree and chain on to the join its
-// chain ends at, once every chain from a join into it is in: the joins in
-// order, each ready one passed on at once and then the joins it readies.
-void ChainWalk::SettleTrees() {
+// Passes a ready join's tree and chain on to the join its chain ends at,
+// with atomic additions when other threads pass theirs on at once; says
+// whether that made the join it ends at ready.
+bool ChainWalk::PassOn(std::uint64_t from, bool atomically) {
+    Joins& j = *joins_;
+    j.remaining[from] = Settled;
+    const std::uint64_t to = j.next[from], steps = j.steps[from];
+    const std::uint64_t rows = j.treeRows[from] + j.chainRows[from];
+    const auto depth = static_cast<std::uint32_t>(j.depth[from] + steps);
+    const std::uint64_t heights = shapes_ ? j.treeHeights[from] + j.treeRows[from] * steps + j.chainHeights[from] : 0;
+    const std::uint64_t most =
+        shapes_ ? std::max({j.treeMost[from], j.inDegree[from], std::uint64_t{j.chainMost[from]}}) : 0;
+    if (atomically) {
+        Add(j.treeRows[to], rows);
+        Add(j.gardens[to], j.gardens[from]);
+        Raise(j.depth[to], depth);
+        if (shapes_) {
+            Add(j.treeHeights[to], heights);
+            Raise(j.treeMost[to], most);
+        }
+        return std::atomic_ref<std::uint32_t>(j.remaining[to]).fetch_sub(1, std::memory_order_relaxed) == 1;
+    }
+    j.treeRows[to] += rows;
+    j.gardens[to] += j.gardens[from];
+    j.depth[to] = std::max(j.depth[to], depth);
+    if (shapes_) {
+        j.treeHeights[to] += heights;
+        j.treeMost[to] = std::max(j.treeMost[to], most);
+    }
+    return --j.remaining[to] == 0;
+}
+
+// Every join off the cycles passes its tree and chain on once every chain
+// from a join into it is in. While many joins are ready at once, a round
+// of them is passed on by every thread, those it readies making the next
+// round; the last, small rounds on this thread alone: the joins in order,
+// each ready one passed on at once and then the joins it readies.
+void ChainWalk::SettleTrees(int threads) {
     Joins& j = *joins_;
     const std::uint64_t count = j.next.size();
     for (std::uint64_t from = 0; from < count; ++from) ++j.remaining[j.next[from]];
-    // The joins a few places on are mostly ready: their next joins' words
-    // are asked for ahead, so that the loads overlap.
-    constexpr std::uint64_t Ahead = 16;
-    for (std::uint64_t start = 0; start < count; ++start) {
-        if (start + Ahead < count) {
-            const std::uint64_t ahead = j.next[start + Ahead];
-            __builtin_prefetch(&j.remaining[ahead], 1);
-            __builtin_prefetch(&j.treeRows[ahead], 1);
-            __builtin_prefetch(&j.gardens[ahead], 1);
-            __builtin_prefetch(&j.depth[ahead], 1);
-            if (shapes_) {
-                __builtin_prefetch(&j.treeHeights[ahead], 1);
-                __builtin_prefetch(&j.treeMost[ahead], 1);
-            }
-        }
-        for (std::uint64_t from = start; j.remaining[from] == 0;) {
-            j.remaining[from] = Settled;
-            const std::uint64_t to = j.next[from], steps = j.steps[from];
-            j.treeRows[to] += j.treeRows[from] + j.chainRows[from];
-            j.gardens[to] += j.gardens[from];
-            j.depth[to] = std::max<std::uint32_t>(j.depth[to], static_cast<std::uint32_t>(j.depth[from] + steps));
-            if (shapes_) {
-                j.treeHeights[to] += j.treeHeights[from] + j.treeRows[from] * steps + j.chainHeights[from];
-                j.treeMost[to] =
-                    std::max({j.treeMost[to], j.treeMost[from], j.inDegree[from], std::uint64_t{j.chainMost[from]}});
-            }
-            --j.remaining[to];
-            from = to;
-        }
+    constexpr std::uint64_t LargeRound = std::uint64_t{1} << 16, RoundChunk = 4096;
+    std::vector<std::uint32_t> round, readied;
+    for (std::uint64_t from = 0; from < count; ++from)
+        if (j.remaining[from] == 0) round.push_back(static_cast<std::uint32_t>(from));
+    while (threads > 1 && round.size() >= LargeRound) {
+        readied.resize(round.size());
+        std::atomic<std::uint64_t> filled{0};
+        ForEachChunk(threads, (round.size() + RoundChunk - 1) / RoundChunk,
+                     [&](std::uint64_t chunk) {
+                         std::uint32_t ready[RoundChunk];
+                         std::uint64_t found = 0;
+                         const std::uint64_t end = std::min<std::uint64_t>(round.size(), (chunk + 1) * RoundChunk);
+                         for (std::uint64_t i = chunk * RoundChunk; i < end; ++i)
+                             if (PassOn(round[i], true)) ready[found++] = j.next[round[i]];
+                         const std::uint64_t at = filled.fetch_add(found, std::memory_order_relaxed);
+                         std::copy(ready, ready + found, readied.begin() + static_cast<std::ptrdiff_t>(at));
+                     },
+                     {});
+        readied.resize(filled.load());
+        round.swap(readied);
     }
+    std::vector<std::uint32_t>().swap(round);
+    std::vector<std::uint32_t>().swap(readied);
+    for (std::uint64_t start = 0; start < count; ++start)
+        for (std::uint64_t from = start; j.remaining[from] == 0 && PassOn(from, false);) from = j.next[from];
 }
 
 // A kind of basin from its cycle's classes and the trees of its joins.
@@ -468,7 +499,7 @@ ChainedKinds ChainWalk::Run(const BasinFieldProgress& progress, int threads) {
     joins_.emplace(joinBits_.MakeDirectory(), shapes_);
     std::atomic<std::uint64_t> marked{0};
     pass([&](std::uint64_t chunk) { FollowChains(chunk, marked); });
-    SettleTrees();
+    SettleTrees(threads);
     // Room for a kind a cycle with a join and for one a class never
     // passed, reserved but paged in only as used.
     std::uint64_t room = classCount_ - marked.load();

@@ -25,11 +25,13 @@ bool SameKinds(const std::vector<BasinKind>& a, const std::vector<BasinKind>& b)
 }
 
 // Wide enough that every thread takes chunks of its own: the field is the
-// same whatever the threads, chains of any thread meeting at joins.
+// same whatever the threads, chains of any thread meeting at joins (and
+// rule 30 between dead cells readies joins enough to settle on threads).
 TEST(BasinThreadsTest, AnyCountOfThreadsMakesTheFieldOfOne) {
-    const std::tuple<int, int, Edges> cases[] = {{30, 23, Edges::Ring},   {110, 22, Edges::Ring}, {0, 22, Edges::Ring},
-                                                 {204, 21, Edges::Ring},  {45, 20, Edges::Dead},  {54, 20, Edges::Live},
-                                                 {62, 20, Edges::Mirror}, {170, 21, Edges::Ring}};
+    const std::tuple<int, int, Edges> cases[] = {
+        {30, 23, Edges::Ring},   {110, 22, Edges::Ring}, {0, 22, Edges::Ring},
+        {204, 21, Edges::Ring},  {45, 20, Edges::Dead},  {54, 20, Edges::Live},
+        {62, 20, Edges::Mirror}, {170, 21, Edges::Ring}, {30, 22, Edges::Dead}};
     for (const auto& [rule, width, edges] : cases) {
         SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
         const BasinField alone = ComputeBasinField(rule, width, edges, {}, 1);
