@@ -195,7 +195,7 @@ void ChainWalk::MarkSteps(std::uint64_t chunk) {
     // A join is only read: many classes stepping to one class share its
     // word without taking it from each other.
     const auto mark = [&](std::uint64_t to) {
-        if (!joinBits_.Test(to) && stepped_.Mark(to)) joinBits_.Mark(to);
+        if (!joinBits_.TestNow(to) && stepped_.Mark(to)) joinBits_.Mark(to);
     };
     ForEachClass(chunk, [&](std::uint64_t slot) {
         const std::uint64_t to = graph_.Next({slot, graph_.Slots().LeastOf(slot), 0}).slot;

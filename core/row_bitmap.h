@@ -20,6 +20,11 @@ public:
     }
 
     bool Test(std::uint64_t slot) const { return (words_[slot / 64] >> (slot % 64)) & 1; }
+    // The same while other threads mark the bitmap.
+    bool TestNow(std::uint64_t slot) {
+        const std::uint64_t word = std::atomic_ref<std::uint64_t>(words_[slot / 64]).load(std::memory_order_relaxed);
+        return (word >> (slot % 64)) & 1;
+    }
     // Sets the bit, and says whether it was set already: of two threads
     // setting one bit, one is told it was.
     bool Mark(std::uint64_t slot) {
