@@ -105,16 +105,16 @@ std::vector<std::vector<double>> JumpShares(AttractorJumps& jumps) {
 
 // The statistics as a table or a CSV; 1 when they would not fit.
 int WriteStats(const BasinsOptions& options) {
-    if (const auto refusal = StateSpaceRefusal("the basin statistics", options.width, options.edges,
-                                               BasinStatsBytes(options.width, options.edges))) {
+    if (const auto refusal = BasinStatsRefusal(options.width, options.edges)) {
         Say(*refusal);
         return 1;
     }
     BasinStats stats;
     try {
-        Progress progress("row visits");
-        stats = ComputeBasinStats(options.rule, options.width, options.edges,
-                                  [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+        Progress progress("row class slots");
+        stats = ComputeBasinStats(
+            options.rule, options.width, options.edges,
+            [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); }, options.threads);
     } catch (const std::bad_alloc&) {
         Say("not enough memory for the basin statistics of " + std::to_string(options.width) + " cells");
         return 1;
@@ -135,8 +135,9 @@ int WriteBasinOf(const BasinsOptions& options) {
     RowBasin found;
     try {
         Progress progress;
-        found = BasinOfRow(options.rule, row, width, options.edges,
-                           [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+        found = BasinOfRow(
+            options.rule, row, width, options.edges,
+            [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); }, options.threads);
     } catch (const std::length_error&) {
         Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
         return 1;
@@ -205,9 +206,10 @@ int Run(const BasinsOptions& options) {
         }
         BasinField field;
         try {
-            Progress progress;
-            field = ComputeBasinField(options.rule, options.width, options.edges,
-                                      [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); });
+            Progress progress("row class slots");
+            field = ComputeBasinField(
+                options.rule, options.width, options.edges,
+                [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); }, options.threads);
         } catch (const std::length_error&) {
             Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
             return 1;

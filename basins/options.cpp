@@ -13,6 +13,7 @@ namespace brindle {
 
 const char* const BasinsUsage =
     "Usage: brindle-basins RULE --width N [--edges ring|dead|live|mirror] [--stats] [--csv]\n"
+    "                      [--threads T]\n"
     "       brindle-basins RULE --width N [--edges E] --jumps [OUTPUT.svg|OUTPUT.png]\n"
     "       brindle-basins RULE --width N [--edges E] OUTPUT.svg|OUTPUT.png\n"
     "       brindle-basins RULE --predecessors PATTERN [--edges E] [--limit K]\n"
@@ -27,11 +28,11 @@ const char* const BasinsUsage =
     "steps a row takes to reach the cycle), its Gardens of Eden (rows no row\n"
     "steps to), and the attractor's least row; then the totals.\n"
     "\n"
-    "With --stats, the statistics of every kind of basin (up to 31 cells): the\n"
-    "share of all rows its basins hold, the share of Gardens of Eden among its\n"
-    "rows, the most predecessors a row of it has, its trees (the cycle's rows\n"
-    "with more than themselves in the tree rooted at them), the rows of its\n"
-    "largest tree, its rows' mean and largest height.\n"
+    "With --stats, the statistics of every kind of basin: the share of all\n"
+    "rows its basins hold, the share of Gardens of Eden among its rows, the\n"
+    "most predecessors a row of it has, its trees (the cycle's rows with more\n"
+    "than themselves in the tree rooted at them), the rows of its largest\n"
+    "tree, its rows' mean and largest height.\n"
     "\n"
     "With --jumps, where the attractors go when one cell is flipped (up to 31\n"
     "cells): for each kind of basin, every row of one of its cycles with each\n"
@@ -72,6 +73,8 @@ const char* const BasinsUsage =
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
+    "  --threads T        threads for the field, --stats and --basin-of, 1 to 1024\n"
+    "                     (default every core; 1: one thread)\n"
     "  --basin-of ROW     a row of 0 and 1 (1 live), 1 to 64 cells\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n";
@@ -87,7 +90,7 @@ bool HasExtension(const std::string& name, const std::string& extension) {
     return true;
 }
 
-const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit", "--basin-of"},
+const OptionNames Names{{"--width", "--edges", "--predecessors", "--limit", "--basin-of", "--threads"},
                         {"--csv", "--stats", "--jumps"}};
 
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, BasinsOptions& options,
@@ -115,6 +118,10 @@ std::optional<std::string> ApplyOption(const std::string& name, const std::strin
         options.basinOf = true;
         options.row.clear();
         for (const char c : *pattern) options.row.push_back(c == '1');
+    } else if (name == "--threads") {
+        const auto threads = ParseWholeNumber(value, 1, MaxBasinThreads);
+        if (!threads) return OutOfRangeMessage(name, "1 to " + std::to_string(MaxBasinThreads), value);
+        options.threads = *threads;
     } else {
         const auto limit = ParseWholeNumber<std::size_t>(value, 0, MaxPredecessorsListed);
         if (!limit) return OutOfRangeMessage(name, "0 to " + std::to_string(MaxPredecessorsListed), value);
@@ -133,10 +140,11 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
     if (line.recipe || line.recipeFrom)
         return BasinsUsageError{std::string("unknown option ") + (line.recipe ? "--recipe" : "--recipe-from")};
     BasinsOptions options;
-    bool widthGiven = false, limitGiven = false;
+    bool widthGiven = false, limitGiven = false, threadsGiven = false;
     for (const auto& [name, value] : line.options) {
         if (auto error = ApplyOption(name, value, options, widthGiven)) return BasinsUsageError{std::move(*error)};
         limitGiven = limitGiven || name == "--limit";
+        threadsGiven = threadsGiven || name == "--threads";
     }
     options.csv = line.switches.count("--csv") != 0;
     options.stats = line.switches.count("--stats") != 0;
@@ -168,6 +176,7 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
         if (options.csv) return BasinsUsageError{"--csv is for the basin field, not --predecessors"};
         if (options.stats) return BasinsUsageError{"--stats is for the basin field, not --predecessors"};
         if (options.jumps) return BasinsUsageError{"--jumps is for the basin field, not --predecessors"};
+        if (threadsGiven) return BasinsUsageError{"--threads is for the basin field, not --predecessors"};
         if (!options.output.empty())
             return BasinsUsageError{"--predecessors writes to standard output: leave out OUTPUT"};
     } else {
@@ -178,6 +187,7 @@ ParsedBasins ParseBasinsArguments(const std::vector<std::string>& arguments) {
         if (options.stats && !options.output.empty())
             return BasinsUsageError{"--stats writes to standard output: leave out OUTPUT"};
         if (options.jumps && options.stats) return BasinsUsageError{"--jumps and --stats cannot be used together"};
+        if (options.jumps && threadsGiven) return BasinsUsageError{"--threads is not for --jumps"};
     }
     return options;
 }

@@ -31,7 +31,10 @@ struct BasinsOptions {
     bool basinOf = false;
     CellRow row;
     std::size_t limit = 16;
+    // The threads the field takes: 0 every core.
+    int threads = 0;
 };
+
 
 inline constexpr std::size_t MaxPredecessorsListed = 1000000000;
 

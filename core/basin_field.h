@@ -13,6 +13,9 @@ namespace brindle {
 // Rows of up to 32 cells packed in a word: cell x in bit x.
 inline constexpr int MaxBasinWidth = 32;
 
+// The most threads a field is given when asked for a count.
+inline constexpr int MaxBasinThreads = 1024;
+
 // One step of a row of `width` cells (1 .. MaxBasinWidth) under one rule,
 // with edges other than open, computed a byte of cells at a time.
 class RowStep {
@@ -68,11 +71,12 @@ struct BasinField {
 std::uint64_t RowClassCount(int width, Edges edges);
 
 // The most memory ComputeBasinField takes for so many cells, whatever the
-// rule: its labels, a word a row (on the ring a word a row below
-// 2^(width-2), where every least rotation lies but those of rows with no
-// two dead cells side by side, which a small table holds), and a basin
-// kind for every row class (a row, or on the ring a necklace), as under
-// the identity; each in whole pages.
+// rule: a bit a row class (a row, or on the ring a necklace, at its least
+// row, below 2^(width-2) but for the rare necklaces with no two dead cells
+// side by side, listed beside) for each of its marks; a record for every
+// class two or more classes step to (the joins) and a kind for every
+// cycle, at most a record or a kind a class, as under the identity; each
+// in whole pages.
 std::uint64_t BasinFieldBytes(int width, Edges edges);
 
 // Why the basin field of so many cells cannot be computed here (too wide,
@@ -82,16 +86,20 @@ std::optional<std::string> BasinFieldRefusal(int width, Edges edges);
 // The same with the memory available given, or unknown.
 std::optional<std::string> BasinFieldRefusal(int width, Edges edges, std::optional<std::uint64_t> available);
 
-// Told now and then how many row classes the walks have taken, of how many.
+// Told now and then how far the passes over the row classes have got, of
+// how far they go.
 using BasinFieldProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Each row is stepped once and labelled with the attractor its walk meets;
-// the largest heights are those of the Gardens of Eden. On the ring, rows
-// are taken a rotation class (a necklace) at a time, as the step commutes
-// with rotation: a row's height and whether it is a Garden of Eden are its
+// Each row class is stepped when needed, never stored, and passed once by
+// a chain from a Garden of Eden or a join (see ComputeChainedKinds); the
+// largest heights are those of the Gardens of Eden. On the ring, rows are
+// taken a rotation class (a necklace) at a time, as the step commutes with
+// rotation: a row's height and whether it is a Garden of Eden are its
 // class's, and a class of attractors' rows divide evenly among its basins.
-// Width and edges as BasinFieldRefusal allows; throws std::length_error
-// when the kinds of basins outnumber what a label holds (2^32 - 2).
-BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldProgress& progress = {});
+// Width and edges as BasinFieldRefusal allows. `threads`: 0 every core,
+// else that many threads (1: this thread alone); the field is the same
+// whatever the count. `progress` is told on this thread alone.
+BasinField ComputeBasinField(int rule, int width, Edges edges, const BasinFieldProgress& progress = {},
+                             int threads = 0);
 
 }  // namespace brindle

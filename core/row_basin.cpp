@@ -26,12 +26,13 @@ std::uint64_t LeastRotation(std::uint64_t row, int width) {
 
 }  // namespace
 
-RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, const BasinFieldProgress& progress) {
-    return BasinOfRow(rule, row, width, edges, AvailableMemoryBytes(), progress);
+RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, const BasinFieldProgress& progress,
+                    int threads) {
+    return BasinOfRow(rule, row, width, edges, AvailableMemoryBytes(), progress, threads);
 }
 
 RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, std::optional<std::uint64_t> available,
-                    const BasinFieldProgress& progress) {
+                    const BasinFieldProgress& progress, int threads) {
     if (edges == Edges::Open || width < 1 || width > MaxRowBasinWidth)
         throw std::invalid_argument("a row's basin needs 1 to 64 cells and edges other than open");
     BitRing ring(width, edges);
@@ -57,7 +58,7 @@ RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, std::op
         step();
     }
     if (width > MaxBasinWidth || BasinFieldRefusal(width, edges, available)) return found;
-    const BasinField field = ComputeBasinField(rule, width, edges, progress);
+    const BasinField field = ComputeBasinField(rule, width, edges, progress, threads);
     for (const BasinKind& kind : field.kinds)
         if (kind.basin.attractor == found.attractor) {
             found.size = kind.basin.size;

@@ -29,10 +29,12 @@ struct RowBasin {
 // width fits in the memory available (BasinFieldRefusal says nothing),
 // the field, for the size and height of the row's basin. `progress` is
 // told the steps of the search and the walk (their total 0: not known),
-// then the field's progress; it may throw to stop.
-RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, const BasinFieldProgress& progress = {});
+// then the field's progress; it may throw to stop. The field takes
+// `threads` as ComputeBasinField does.
+RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, const BasinFieldProgress& progress = {},
+                    int threads = 0);
 // The same with the memory available given, or unknown.
 RowBasin BasinOfRow(int rule, std::uint64_t row, int width, Edges edges, std::optional<std::uint64_t> available,
-                    const BasinFieldProgress& progress = {});
+                    const BasinFieldProgress& progress = {}, int threads = 0);
 
 }  // namespace brindle

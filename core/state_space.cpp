@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/available_memory.h"
+#include "core/basin_chains.h"
 
 namespace brindle {
 namespace {
@@ -81,17 +82,11 @@ void Step(int rule, int width, Edges edges, std::vector<std::uint32_t>& successo
 // until only the cycles are left; every peeled row comes before the row it
 // steps to. Each cycle is numbered; then, in the peeling's reverse order,
 // every row takes its successor's basin and one more than its height.
-// With `treeRows`, each row gets the rows of the tree hanging at it (itself
-// included), summed in the peeling's order. The predecessors are counted
-// down while peeling and counted again after.
-void Settle(StateSpace& space, Tally& tally, std::vector<std::uint32_t>* treeRows) {
+// The predecessors are counted down while peeling and counted again after.
+void Settle(StateSpace& space, Tally& tally) {
     const std::vector<std::uint32_t>& next = space.successor;
     std::vector<std::uint32_t>& left = space.predecessors;
     const std::uint64_t rows = next.size();
-    if (treeRows) {
-        ReserveInHugePages(*treeRows, rows);
-        treeRows->assign(rows, 1);
-    }
     {
         // The peeled rows in the order of their peeling, each written at
         // the end, which moves on only when the row is peeled: a branch
@@ -108,7 +103,6 @@ void Settle(StateSpace& space, Tally& tally, std::vector<std::uint32_t>* treeRow
             if (i + 2 * Ahead < end) Prefetch(&next[peeled[i + 2 * Ahead]]);
             if (i + Ahead < end) Prefetch(&left[next[peeled[i + Ahead]]]);
             const std::uint32_t row = peeled[i], to = next[row];
-            if (treeRows) (*treeRows)[to] += (*treeRows)[row];
             peeled[end] = to;
             end += --left[to] == 0 ? 1 : 0;
             tally.Add();
@@ -198,9 +192,25 @@ std::uint64_t StateSpaceKindsBytes(int width, Edges edges) {
            2 * WordsBytes(kinds) + PageBytes();
 }
 
-std::uint64_t BasinStatsBytes(int width, Edges edges) {
-    return StateSpaceKindsBytes(width, edges) + WordsBytes(RowsOf(width)) +
-           InWholePages(RowClassCount(width, edges) * sizeof(BasinShape));
+std::uint64_t BasinStatsBytes(int width, Edges edges) { return ChainedKindsBytes(width, edges, true); }
+
+std::optional<std::string> BasinStatsRefusal(int width, Edges edges) {
+    return BasinStatsRefusal(width, edges, AvailableMemoryBytes());
+}
+
+std::optional<std::string> BasinStatsRefusal(int width, Edges edges, std::optional<std::uint64_t> available) {
+    if (edges == Edges::Open)
+        return std::string(
+            "open edges have no end to their rows: the basin statistics need ring, dead, live or "
+            "mirror edges");
+    if (width < 1 || width > MaxBasinWidth)
+        return "the width must be 1 to " + std::to_string(MaxBasinWidth) + " cells for the basin statistics";
+    const std::uint64_t needed = BasinStatsBytes(width, edges);
+    if (available && needed > *available)
+        return "the basin statistics of " + std::to_string(width) + " cells takes up to " + std::to_string(needed) +
+               " bytes of memory (" + std::to_string(needed >> 20) + " MB), and " + std::to_string(*available) +
+               " bytes (" + std::to_string(*available >> 20) + " MB) are available";
+    return std::nullopt;
 }
 
 std::uint64_t InDegreeHistogramBytes(int width) { return WordsBytes(RowsOf(width)) + PageBytes(); }
@@ -224,10 +234,9 @@ std::optional<std::string> StateSpaceRefusal(const std::string& what, int width,
 
 namespace {
 
-// The state space, and with `treeRows` the rows of the tree at every row,
-// its work told to `tally`: each row stepped, counted, peeled or put on a
-// cycle, settled and numbered.
-StateSpace MakeStateSpace(int rule, int width, Edges edges, Tally& tally, std::vector<std::uint32_t>* treeRows) {
+// The state space, its work told to `tally`: each row stepped, counted,
+// peeled or put on a cycle, settled and numbered.
+StateSpace MakeStateSpace(int rule, int width, Edges edges, Tally& tally) {
     CheckShape(width, edges);
     StateSpace space{rule, width, edges, {}, {}, {}, {}, 0};
     Step(rule, width, edges, space.successor, tally);
@@ -237,7 +246,7 @@ StateSpace MakeStateSpace(int rule, int width, Edges edges, Tally& tally, std::v
         ++space.predecessors[next];
         tally.Add();
     }
-    Settle(space, tally, treeRows);
+    Settle(space, tally);
     return space;
 }
 
@@ -247,7 +256,7 @@ constexpr std::uint64_t StateSpaceWork = 5;  // passes over the rows
 
 StateSpace ComputeStateSpace(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
     Tally tally(progress, StateSpaceWork * RowsOf(width));
-    return MakeStateSpace(rule, width, edges, tally, nullptr);
+    return MakeStateSpace(rule, width, edges, tally);
 }
 
 StateSpaceKinds KindsOfBasins(const StateSpace& space) {
@@ -308,34 +317,10 @@ double MeanHeight(const Basin& basin, const BasinShape& shape) {
     return static_cast<double>(shape.heightSum) / static_cast<double>(basin.size);
 }
 
-BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceProgress& progress) {
-    const std::uint64_t rows = RowsOf(width);
-    // The state space's passes, then the shapes' two.
-    Tally tally(progress, (StateSpaceWork + 2) * rows);
-    std::vector<std::uint32_t> treeRows;
-    StateSpace space = MakeStateSpace(rule, width, edges, tally, &treeRows);
-    StateSpaceKinds kinds = KindsOfBasins(space);
-    std::vector<BasinShape> shapes(kinds.field.kinds.size());
-    const auto shapeOf = [&](std::uint64_t row) -> BasinShape& { return shapes[kinds.kindOfBasin[space.basin[row]]]; };
-    for (std::uint64_t row = 0; row < rows; ++row) {
-        BasinShape& shape = shapeOf(row);
-        shape.mostPredecessors = std::max<std::uint64_t>(shape.mostPredecessors, space.predecessors[row]);
-        shape.heightSum += space.height[row];
-        tally.Add();
-    }
-    for (std::uint64_t row = 0; row < rows; ++row) {
-        tally.Add();
-        if (space.height[row] != 0) continue;
-        BasinShape& shape = shapeOf(row);
-        shape.trees += treeRows[row] > 1 ? 1 : 0;
-        shape.largestTree = std::max<std::uint64_t>(shape.largestTree, treeRows[row]);
-    }
-    for (std::size_t k = 0; k < shapes.size(); ++k) {
-        const std::uint64_t count = kinds.field.kinds[k].count;
-        shapes[k].heightSum /= count;
-        shapes[k].trees /= count;
-    }
-    return BasinStats{std::move(kinds.field), std::move(shapes)};
+BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceProgress& progress, int threads) {
+    ChainedKinds found = ComputeChainedKinds(rule, width, edges, true, progress, threads);
+    SortKinds(found.kinds, found.shapes);
+    return BasinStats{BasinField{rule, width, edges, std::move(found.kinds)}, std::move(found.shapes)};
 }
 
 std::vector<std::uint64_t> InDegreeHistogram(int rule, int width, Edges edges, const StateSpaceProgress& progress) {

@@ -43,7 +43,8 @@ using StateSpaceProgress = BasinFieldProgress;
 // The most memory each computation takes for so many cells, whatever the
 // rule: ComputeStateSpace's arrays; those and KindsOfBasins' (a word or two
 // a basin, a kind a row class, as under the identity); and those of
-// ComputeBasinStats, which adds a word a row and a shape a kind.
+// ComputeBasinStats, the basin field's marks and a larger record a join,
+// and a shape beside every kind.
 std::uint64_t StateSpaceBytes(int width);
 std::uint64_t StateSpaceKindsBytes(int width, Edges edges);
 std::uint64_t BasinStatsBytes(int width, Edges edges);
@@ -88,9 +89,17 @@ double GardenShare(const Basin& basin);
 // The mean of its rows' heights.
 double MeanHeight(const Basin& basin, const BasinShape& shape);
 
-// The field and its shapes, through the state space. Width and edges as
-// StateSpaceRefusal allows.
-BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceProgress& progress = {});
+// Why the basin statistics of so many cells cannot be computed here, as
+// BasinFieldRefusal says it of the field (widths 1 to MaxBasinWidth), with
+// BasinStatsBytes; or nothing.
+std::optional<std::string> BasinStatsRefusal(int width, Edges edges);
+std::optional<std::string> BasinStatsRefusal(int width, Edges edges, std::optional<std::uint64_t> available);
+
+// The field and its shapes, through the field's chains, each join's tree
+// gathered as it is settled. Width and edges as BasinStatsRefusal allows;
+// `threads` as ComputeBasinField takes them.
+BasinStats ComputeBasinStats(int rule, int width, Edges edges, const StateSpaceProgress& progress = {},
+                             int threads = 0);
 
 // How many rows of `width` cells have exactly k predecessors, for k from 0
 // to the most any row has: the rows are stepped once, a count kept a row.

@@ -44,13 +44,14 @@ py::array_t<std::uint8_t> Attractors(const BasinField& field) {
 // The basin field's kinds, largest first: their figures (count, period,
 // size, height, gardens), one row of five a kind, and their attractors, one
 // row of cells a kind.
-py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
+py::tuple BasinKinds(int rule, int width, const std::string& edgesName, int threads) {
     const int checkedRule = RuleOf(rule);
     const Edges edges = EndedEdgesOf(edgesName);
     CheckWidth(width, MaxBasinWidth);
     if (const auto refusal = BasinFieldRefusal(width, edges)) throw py::value_error(*refusal);
     const BasinField field = WithoutTheGil([&](InterruptCheck& check) {
-        return ComputeBasinField(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+        return ComputeBasinField(
+            checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); }, threads);
     });
     py::array_t<std::uint64_t> figures({static_cast<py::ssize_t>(field.kinds.size()), py::ssize_t{5}});
     std::uint64_t* figure = figures.mutable_data();
@@ -65,13 +66,14 @@ py::tuple BasinKinds(int rule, int width, const std::string& edgesName) {
 // (count, period, size, height, gardens, most predecessors, trees, largest
 // tree) a row of eight a kind, shares (share, garden share, mean height) a
 // row of three, and the attractors.
-py::tuple BasinStatsKinds(int rule, int width, const std::string& edgesName) {
+py::tuple BasinStatsKinds(int rule, int width, const std::string& edgesName, int threads) {
     const int checkedRule = RuleOf(rule);
     const Edges edges = EndedEdgesOf(edgesName);
-    CheckWidth(width, MaxStateSpaceWidth);
-    RefuseStateSpace("the basin statistics", width, edges, BasinStatsBytes(width, edges));
+    CheckWidth(width, MaxBasinWidth);
+    if (const auto refusal = BasinStatsRefusal(width, edges)) throw py::value_error(*refusal);
     const BasinStats stats = WithoutTheGil([&](InterruptCheck& check) {
-        return ComputeBasinStats(checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+        return ComputeBasinStats(
+            checkedRule, width, edges, [&](std::uint64_t, std::uint64_t) { check(); }, threads);
     });
     const auto kinds = static_cast<py::ssize_t>(stats.field.kinds.size());
     py::array_t<std::uint64_t> figures({kinds, py::ssize_t{8}});
@@ -107,7 +109,7 @@ py::array_t<std::uint64_t> InDegrees(int rule, int width, const std::string& edg
 // A row's period, transient and attractor (a row of cells), and its
 // basin's size and height when its field was computed.
 py::dict BasinOf(int rule, const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& cells,
-                 const std::string& edgesName) {
+                 const std::string& edgesName, int threads) {
     const CellRow row = RowOf(cells);
     const int checkedRule = RuleOf(rule);
     const Edges edges = EndedEdgesOf(edgesName);
@@ -117,7 +119,8 @@ py::dict BasinOf(int rule, const py::array_t<std::uint8_t, py::array::c_style | 
     std::uint64_t bits = 0;
     for (int x = 0; x < width; ++x) bits |= std::uint64_t{row[static_cast<std::size_t>(x)]} << x;
     const RowBasin found = WithoutTheGil([&](InterruptCheck& check) {
-        return BasinOfRow(checkedRule, bits, width, edges, [&](std::uint64_t, std::uint64_t) { check(); });
+        return BasinOfRow(
+            checkedRule, bits, width, edges, [&](std::uint64_t, std::uint64_t) { check(); }, threads);
     });
     py::array_t<std::uint8_t> attractor(width);
     for (int x = 0; x < width; ++x) attractor.mutable_data()[x] = static_cast<std::uint8_t>((found.attractor >> x) & 1);
@@ -231,6 +234,7 @@ void DefineBasins(py::module_& module, py::dict& bounds) {
     module.def("state_space", &StateSpaceArrays);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
+    bounds["threads"] = py::make_tuple(1, MaxBasinThreads);
 }
 
 }  // namespace brindle

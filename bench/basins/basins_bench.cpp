@@ -1,8 +1,14 @@
 // The basin field's speed: every rule at 24 cells within a second, the
 // slowest kinds of rule at 28 within ten, beside a plain loop that steps
 // each row on its own with the bit ring; the statistics and the jumps of
-// the slowest kinds at 24 cells within five. Prints each figure beside its
-// target; exits 1 when one is missed.
+// the slowest kinds at 24 cells within five; rule 30 on a ring of 32
+// cells, the field and its statistics, within 15 s and 1.5 GB resident
+// each, on every core this process may run on. Prints each figure beside
+// its target; exits 1 when one is missed.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +20,7 @@
 #include "core/attractor_jumps.h"
 #include "core/basin_field.h"
 #include "core/bit_ring.h"
+#include "core/parallel_chunks.h"
 #include "core/state_space.h"
 
 namespace {
@@ -50,10 +57,54 @@ bool Report(const char* what, double seconds, double target) {
     return met;
 }
 
+// The work's time and its peak resident, in a child process of its own so
+// that the peak is the work's alone; nothing when the child fails.
+template <class Work>
+bool InChild(Work work, double& seconds, double& peakBytes) {
+    std::fflush(stdout);
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+    return true;
+}
+
+// Rule 30 on a ring of 32 cells: time and peak resident beside the targets.
+bool ThirtyTwoCells(const char* what, bool stats) {
+    double seconds = 0, peak = 0;
+    const bool ran = InChild(
+        [&] {
+            if (stats)
+                brindle::ComputeBasinStats(30, 32, brindle::Edges::Ring);
+            else
+                brindle::ComputeBasinField(30, 32, brindle::Edges::Ring);
+        },
+        seconds, peak);
+    if (!ran) {
+        std::printf("%s: did not finish, MISSED\n", what);
+        return false;
+    }
+    const bool fast = seconds <= 15, small = peak <= 1.5e9;
+    std::printf("%s: %.2f s (target <= 15 s) %s, peak resident %.2f GB (target <= 1.5 GB) %s\n", what, seconds,
+                fast ? "MET" : "MISSED", peak / 1e9, small ? "MET" : "MISSED");
+    return fast && small;
+}
+
 }  // namespace
 
 int main() {
     bool met = true;
+    std::printf("threads: %d\n", brindle::ThreadsFor(0));
+    met = ThirtyTwoCells("basin field, rule 30, ring of 32 cells", false) && met;
+    met = ThirtyTwoCells("basin statistics, rule 30, ring of 32 cells", true) && met;
     double slowest = 0;
     int slowestRule = 0;
     for (int rule = 0; rule < 256; ++rule) {

@@ -501,7 +501,12 @@ _SHAPE_FIGURES = ("most_predecessors", "trees", "largest_tree")
 _SHARES = ("share", "garden_share", "mean_height")
 
 
-def basins(rule, width, *, edges="ring", stats=False):
+def _threads(threads):
+    """threads for the engine: 0 (every core) for None."""
+    return 0 if threads is None else _whole("threads", threads)
+
+
+def basins(rule, width, *, edges="ring", stats=False, threads=None):
     """The basin field of rule on rows of `width` cells (1 to 32): every
     attractor and the rows that reach it, as brindle-basins tables it.
 
@@ -513,11 +518,14 @@ def basins(rule, width, *, edges="ring", stats=False):
     brindle-basins prints (on the ring, shared by the kind's rotations), a
     uint8 row of `width` cells like any other, so that
     basins(...)["attractor"] has one row a kind and run(start=kind["attractor"])
-    runs from it. Ctrl+C stops it while its rows are walked.
+    runs from it. Ctrl+C stops it while its rows are walked. threads: how
+    many threads compute it, 1 to 1024, every core when None; the field is
+    the same whatever the count.
 
-    stats=True adds what brindle-basins --stats prints (widths 1 to 31; it
-    takes about 46 bytes a row on the ring, 0.77 GB at 24 cells, and about
-    180 on other edges, refused with the figure when that is not free),
+    stats=True adds what brindle-basins --stats prints (widths 1 to 32; it
+    takes up to 84 bytes a necklace on the ring, 0.08 GB at 24 cells, and
+    about 84 a row on other edges, refused with the figure when that is
+    not free),
     alike for every basin of a kind: share (float64, the rows of all the
     kind's basins over all 2^width rows), garden_share (float64, its
     Gardens of Eden over its rows), most_predecessors (uint64, the largest
@@ -530,13 +538,13 @@ def basins(rule, width, *, edges="ring", stats=False):
     edges = _text("edges", edges)
     if not isinstance(stats, bool):
         raise TypeError("stats must be True or False, not " + _shown(stats))
+    threads = _threads(threads)
+    width = _whole("width", width, "basin_width")
     if not stats:
-        width = _whole("width", width, "basin_width")
-        figures, attractors = _core.basins(rule, width, edges)
+        figures, attractors = _core.basins(rule, width, edges, threads)
         shape, shares = (), ()
     else:
-        width = _whole("width", width, "state_space_width")
-        figures, shares, attractors = _core.basin_stats(rule, width, edges)
+        figures, shares, attractors = _core.basin_stats(rule, width, edges, threads)
         shape, shares = figures[:, 5:], shares
         figures = figures[:, :5]
     fields = [(name, "<u8") for name in _BASIN_FIGURES] + [("attractor", "u1", (width,))]
@@ -622,7 +630,7 @@ def in_degrees(rule, width, *, edges="ring"):
     return _core.in_degrees(_whole("rule", rule), _whole("width", width, "state_space_width"), _text("edges", edges))
 
 
-def basin_of(rule, row, *, edges="ring"):
+def basin_of(rule, row, *, edges="ring", threads=None):
     """Where `row` (a row of 0 and 1, 1 to 64 cells) goes under rule, as
     brindle-basins --basin-of says: a dict with period (the rows of the
     cycle it ends on), transient (its steps to the cycle), attractor (the
@@ -630,8 +638,9 @@ def basin_of(rule, row, *, edges="ring"):
     gives it: a uint8 row), and, while the basin field of that width fits
     in the memory free (up to 32 cells), size and height: its basin's rows
     and their largest height. Edges "ring", "dead", "live" or "mirror". The
-    cycle is found in a few rows however long it is; Ctrl+C stops it."""
-    return _core.basin_of(_whole("rule", rule), _cells("row", row), _text("edges", edges))
+    cycle is found in a few rows however long it is; Ctrl+C stops it. The
+    field takes `threads` as basins() does."""
+    return _core.basin_of(_whole("rule", rule), _cells("row", row), _text("edges", edges), _threads(threads))
 
 
 def jump_graph(rule, width, *, edges="ring"):

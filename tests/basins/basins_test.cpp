@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "basins/basin_report.h"
 #include "basins/options.h"
@@ -49,6 +50,13 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--basin-of", "01", "--predecessors", "01"}, "--basin-of and --predecessors cannot be used together"},
         {{"30", "--basin-of", "01", "--stats"}, "--stats is not for --basin-of"},
         {{"30", "--basin-of", "01", "a.png"}, "--basin-of writes to standard output: leave out OUTPUT"},
+        {{"30", "--width", "8", "--threads", "0"}, "--threads must be a whole number from 1 to 1024, not '0'"},
+        {{"30", "--width", "8", "--threads", "-2"}, "--threads must be a whole number from 1 to 1024, not '-2'"},
+        {{"30", "--width", "8", "--threads", "1025"}, "--threads must be a whole number from 1 to 1024, not '1025'"},
+        {{"30", "--width", "8", "--threads", "2x"}, "--threads must be a whole number from 1 to 1024, not '2x'"},
+        {{"30", "--width", "8", "--threads", ""}, "--threads must be a whole number from 1 to 1024, not ''"},
+        {{"30", "--predecessors", "01", "--threads", "2"}, "--threads is for the basin field, not --predecessors"},
+        {{"30", "--width", "8", "--jumps", "--threads", "2"}, "--threads is not for --jumps"},
         {{"30", "--basin-of", std::string(65, '1')},
          "--basin-of must be a row of 1 to 64 cells of 0 and 1, not '" + std::string(65, '1') + "'"},
     };
@@ -61,6 +69,12 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
     EXPECT_EQ(options.rule, 90);
     EXPECT_EQ(options.row, (CellRow{0, 1, 1, 0}));
     EXPECT_EQ(options.limit, 0u);
+    EXPECT_EQ(options.threads, 0);  // every core
+    for (const auto& [given, threads] : {std::pair{"1", 1}, std::pair{"15", 15}, std::pair{"1024", 1024}}) {
+        const auto parsed = ParseBasinsArguments({"90", "--width", "8", "--stats", "--threads", given});
+        ASSERT_TRUE(std::holds_alternative<BasinsOptions>(parsed)) << given;
+        EXPECT_EQ(std::get<BasinsOptions>(parsed).threads, threads);
+    }
     const auto drawn = std::get<BasinsOptions>(ParseBasinsArguments({"90", "--width", "8", "Field.SVG"}));
     EXPECT_EQ(drawn.output, "Field.SVG");
     EXPECT_TRUE(drawn.svg);
@@ -162,6 +176,54 @@ TEST(BasinReportTest, PredecessorsCountedThenListedToTheLimit) {
               "Garden of Eden\n");
 }
 
+// FNV-1a, 64 bits.
+std::uint64_t Fingerprint(const std::string& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return hash;
+}
+
+// The table and the statistics' CSV, byte for byte, as brindle-basins wrote
+// them when each row was labelled by a walk of its own and the statistics
+// came from the state space: chaotic, complex, additive rules, shifts and
+// the identity on every edge.
+TEST(BasinReportTest, TablesAndStatisticsAreWhatTheyWereByteForByte) {
+    const struct {
+        int rule;
+        int width;
+        Edges edges;
+        std::uint64_t table, stats;
+    } cases[] = {
+        {30, 24, Edges::Ring, 0x2cc1647c977052b6, 0x7a0cfe4fe0b89c19},
+        {110, 24, Edges::Ring, 0xaf786b1e263aca92, 0xe1a7ba6987086474},
+        {54, 22, Edges::Ring, 0xc531626cc42545ee, 0x0021d1988aa9b2f0},
+        {45, 23, Edges::Ring, 0xa1496f54b4ccc1fd, 0x1bec928172719472},
+        {90, 22, Edges::Ring, 0x5d5fe478575f9b47, 0x9aa7dd6db479ce32},
+        {204, 20, Edges::Ring, 0xbfa77db6e3519872, 0xe76a1a8bf5ae5082},
+        {170, 22, Edges::Ring, 0xe6bb97a6830057f1, 0x036a8949d138848d},
+        {62, 21, Edges::Ring, 0xd285b6e9ab5e2209, 0x0ba2802875c6866e},
+        {73, 22, Edges::Ring, 0xb277341ae1baaccd, 0x06b06d76340a06bd},
+        {26, 21, Edges::Ring, 0x95957b2318781d83, 0x5df0e02abe9a7db6},
+        {30, 20, Edges::Dead, 0xf1ed0bac75b43c23, 0xb0ca82a9fed6338f},
+        {110, 21, Edges::Dead, 0x8ebdbd8e5b60e400, 0x90886e7076dc440a},
+        {54, 20, Edges::Dead, 0x75db3a98cb61bfa5, 0x8aab6edc83a80f4f},
+        {204, 16, Edges::Dead, 0x002081b025ba1ed3, 0x0e2e700f062d13fb},
+        {30, 20, Edges::Live, 0x674eefc80702e8ff, 0xf94c2c26d76565cc},
+        {57, 19, Edges::Live, 0xdfac616a7af98dad, 0x22d4e39224879579},
+        {30, 20, Edges::Mirror, 0x3ff8f40bafc5a71b, 0xaf770d8777a896f1},
+        {110, 19, Edges::Mirror, 0x14ed56fa0c8a8712, 0xc812bf87a7c98afe},
+    };
+    for (const auto& [rule, width, edges, table, stats] : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
+        EXPECT_EQ(
+            Fingerprint(Written([&](std::FILE* out) { WriteBasinTable(out, ComputeBasinField(rule, width, edges)); })),
+            table);
+        EXPECT_EQ(Fingerprint(
+                      Written([&](std::FILE* out) { WriteBasinStatsCsv(out, ComputeBasinStats(rule, width, edges)); })),
+                  stats);
+    }
+}
+
 int ExitCodeOf(const std::string& arguments) {
     const int status = std::system(("'" BRINDLE_BASINS_PATH "' " + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -197,14 +259,22 @@ TEST(BasinsProgramTest, RefusesAFieldThatWouldNotFitWithItsFigure) {
     }
 }
 
+// The statistics reach the field's 32 cells; every row of 32 between dead
+// cells its own basin would not fit, and is refused with the figure.
 TEST(BasinsProgramTest, RefusesStatsBeyondTheirWidthOrMemoryWithTheFigure) {
-    const auto [wide, wideCode] = ErrorsOf("110 --width 32 --stats");
-    EXPECT_EQ(wideCode, 1);
-    EXPECT_EQ(wide, "brindle-basins: the width must be 1 to 31 cells for the basin statistics\n");
-    const std::string needed = "takes up to " + std::to_string(BasinStatsBytes(31, Edges::Dead)) + " bytes of memory";
-    const auto [errors, code] = ErrorsOf("204 --width 31 --edges dead --stats --csv");
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(errors.rfind("brindle-basins: the basin statistics of 31 cells " + needed, 0), 0u) << errors;
+    const auto [wide, wideCode] = ErrorsOf("110 --width 33 --stats");
+    EXPECT_EQ(wideCode, 2);
+    EXPECT_EQ(wide.rfind("brindle-basins: --width must be a whole number from 1 to 32, not '33'\n", 0), 0u) << wide;
+    for (const int width : {31, 32}) {
+        const std::string needed =
+            "takes up to " + std::to_string(BasinStatsBytes(width, Edges::Dead)) + " bytes of memory";
+        const auto [errors, code] = ErrorsOf("204 --width " + std::to_string(width) + " --edges dead --stats --csv");
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(
+            errors.rfind("brindle-basins: the basin statistics of " + std::to_string(width) + " cells " + needed, 0),
+            0u)
+            << errors;
+    }
 }
 
 // What it writes on standard output.

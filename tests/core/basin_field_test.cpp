@@ -153,7 +153,8 @@ TEST(BasinFieldTest, MemoryStaysWithinTheEstimateForEveryKindOfField) {
 #endif
     const FieldCase cases[] = {{204, 18, Edges::Dead}, {204, 18, Edges::Mirror}, {204, 21, Edges::Ring},
                                {51, 18, Edges::Live},  {170, 21, Edges::Ring},   {0, 18, Edges::Dead},
-                               {0, 21, Edges::Ring},   {30, 20, Edges::Ring}};
+                               {0, 21, Edges::Ring},   {30, 20, Edges::Ring},    {30, 24, Edges::Ring},
+                               {110, 21, Edges::Dead}, {15, 23, Edges::Ring}};
     ComputeBasinField(110, 10, Edges::Ring);  // the code's own pages in
     for (const auto& [rule, width, edges] : cases) {
         SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
@@ -171,8 +172,8 @@ TEST(BasinFieldTest, RefusesWhatWouldNotFitWithTheBytesNeededAndAvailable) {
     EXPECT_NE(refusal->find(std::to_string(needed - 1) + " bytes"), std::string::npos) << *refusal;
     EXPECT_FALSE(BasinFieldRefusal(26, Edges::Dead, needed));
     EXPECT_FALSE(BasinFieldRefusal(26, Edges::Dead, std::nullopt));
-    // Every row its own basin: a label word and a kind a row at the least.
-    EXPECT_GE(needed, (std::uint64_t{1} << 26) * (sizeof(std::uint64_t) + sizeof(BasinKind)));
+    // Every row its own basin: a kind a row and the marks' bits at the least.
+    EXPECT_GE(needed, (std::uint64_t{1} << 26) * sizeof(BasinKind) + 3 * (std::uint64_t{1} << 26) / 8);
     EXPECT_LT(BasinFieldBytes(26, Edges::Ring), needed / 8);
 }
 

@@ -209,11 +209,9 @@ TEST(StateSpaceTest, MemoryStaysWithinTheEstimate) {
     GTEST_SKIP() << "a sanitizer's allocator holds more than the field asks for";
 #endif
     ComputeBasinStats(110, 10, Edges::Ring);  // the code's own pages in
-    const std::tuple<int, int, Edges> cases[] = {{204, 18, Edges::Dead},
-                                                 {204, 19, Edges::Ring},
-                                                 {0, 18, Edges::Ring},
-                                                 {30, 18, Edges::Ring},
-                                                 {51, 18, Edges::Live}};
+    const std::tuple<int, int, Edges> cases[] = {{204, 18, Edges::Dead}, {204, 19, Edges::Ring}, {0, 18, Edges::Ring},
+                                                 {30, 18, Edges::Ring},  {51, 18, Edges::Live},  {204, 22, Edges::Ring},
+                                                 {30, 24, Edges::Ring},  {110, 20, Edges::Dead}};
     for (const auto& [rule, width, edges] : cases) {
         SCOPED_TRACE(testing::Message() << "rule " << rule << " width " << width << " " << EdgesName(edges));
         const auto peak = test::ResidentPeakOf([&] { ComputeBasinStats(rule, width, edges); });
@@ -222,6 +220,24 @@ TEST(StateSpaceTest, MemoryStaysWithinTheEstimate) {
         const auto histogram = test::ResidentPeakOf([&] { InDegreeHistogram(rule, width, edges); });
         EXPECT_LE(*histogram, InDegreeHistogramBytes(width) + (std::uint64_t{1} << 20));
     }
+}
+
+TEST(StateSpaceTest, StatsRefuseWhatWouldNotFitWithTheBytesNeededAndAvailable) {
+    const std::uint64_t needed = BasinStatsBytes(32, Edges::Ring);
+    const auto refusal = BasinStatsRefusal(32, Edges::Ring, needed - 1);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->rfind("the basin statistics of 32 cells takes up to " + std::to_string(needed) + " bytes", 0),
+              0u)
+        << *refusal;
+    EXPECT_NE(refusal->find(std::to_string(needed - 1) + " bytes"), std::string::npos) << *refusal;
+    EXPECT_FALSE(BasinStatsRefusal(32, Edges::Ring, needed));
+    EXPECT_FALSE(BasinStatsRefusal(32, Edges::Ring, std::nullopt));
+    EXPECT_TRUE(BasinStatsRefusal(33, Edges::Ring, std::nullopt));
+    EXPECT_TRUE(BasinStatsRefusal(0, Edges::Ring, std::nullopt));
+    EXPECT_TRUE(BasinStatsRefusal(12, Edges::Open, std::nullopt));
+    // Under the identity every necklace is a kind with its shape.
+    EXPECT_GE(needed, RowClassCount(32, Edges::Ring) * (sizeof(BasinKind) + sizeof(BasinShape)));
+    EXPECT_GT(needed, BasinFieldBytes(32, Edges::Ring));
 }
 
 TEST(StateSpaceTest, RefusesWhatWouldNotFitWithTheBytesNeededAndAvailable) {

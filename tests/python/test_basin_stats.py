@@ -157,7 +157,12 @@ def test_rule_193s_dead_ring_of_12_has_29_predecessors():
 
 
 @pytest.mark.parametrize("call,error,message", [
-    (lambda: brindle.basins(110, 32, stats=True), ValueError, "width must be a whole number from 1 to 31, not 32"),
+    (lambda: brindle.basins(110, 33, stats=True), ValueError, "width must be a whole number from 1 to 32, not 33"),
+    (lambda: brindle.basins(110, 8, threads=0), ValueError, "threads must be a whole number from 1 to 1024, not 0"),
+    (lambda: brindle.basins(110, 8, threads=1025), ValueError,
+     "threads must be a whole number from 1 to 1024, not 1025"),
+    (lambda: brindle.basins(110, 8, stats=True, threads=2.0), TypeError,
+     "threads must be a whole number from 1 to 1024, not 2.0"),
     (lambda: brindle.basins(110, 8, stats=1), TypeError, "stats must be True or False, not 1"),
     (lambda: brindle.in_degrees(110, 0), ValueError, "width must be a whole number from 1 to 31, not 0"),
     (lambda: brindle.in_degrees(110, 8, edges="open"), ValueError,
@@ -294,3 +299,12 @@ def test_state_space_refusals(call, message):
     with pytest.raises(ValueError) as raised:
         call()
     assert str(raised.value).startswith(message)
+
+
+@pytest.mark.parametrize("rule,width,edges", [(30, 23, "ring"), (110, 20, "dead"), (54, 21, "mirror")])
+def test_basins_on_any_count_of_threads_are_those_of_one(rule, width, edges):
+    for stats in (False, True):
+        alone = brindle.basins(rule, width, edges=edges, stats=stats, threads=1)
+        for threads in (3, None):
+            assert brindle.basins(rule, width, edges=edges, stats=stats, threads=threads).tobytes() == alone.tobytes()
+    assert brindle.basin_of(30, [1] + [0] * 19, threads=2)["size"] == brindle.basin_of(30, [1] + [0] * 19)["size"]

@@ -27,7 +27,9 @@ std::optional<std::uint64_t> ResidentPeakOf(Work work) {
     work();
     const auto peak = StatusBytes("VmHWM");
     if (!peak) return std::nullopt;
-    return *peak - *before;
+    // Pages handed back while `work` ran (a thread's heap trimmed) leave
+    // the peak below the size before: then the work held nothing beyond it.
+    return *peak > *before ? *peak - *before : 0;
 }
 
 }  // namespace brindle::test
