@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -125,17 +126,30 @@ struct Extras {
     bool difference = false;  // the seed column flipped: the difference counted and drawn
 };
 
+// A window of `size` cells once its start-up run is shown: idle, its
+// controls enabled.
+void ShowAtSize(AutomatonDialog& dialog, Size size, const std::function<bool()>& idle) {
+    dialog.show();
+    dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
+    const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
+    while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
+}
+
+// The grid, the surface and the published frame, in megabytes.
+double PictureMegabytes(const Session& session) {
+    const double grid = double(session.automaton().GridColumns()) * session.automaton().GridRows();
+    const double surface = double(session.view().Surface().Stride()) * session.view().Height();
+    const double frame = double(session.view().Width()) * session.view().Height();
+    return (grid + surface + frame) * sizeof(ColorValue) / 1e6;
+}
+
 RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {}) {
     Prompts quiet;
     quiet.message = [](QWidget*, QMessageBox::Icon, const QString&) {};
     AutomatonDialog dialog(quiet);
-    dialog.show();
-    dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
-    const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
     auto* autoButton = static_cast<QAbstractButton*>(dialog.Control(IdAuto));
-    // Idle: the start-up run over and its end shown, the controls enabled.
     const auto idle = [&] { return !dialog.Controller().Active() && autoButton->isEnabled(); };
-    while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
+    ShowAtSize(dialog, size, idle);
     dialog.Controller().SetRule(30);  // a rule that keeps an open line's sides growing
     dialog.Controller().Invoke(CommandId::Edges, static_cast<int>(edges));
     while (!idle()) QCoreApplication::processEvents();
@@ -148,13 +162,7 @@ RunFigures ContinuousRun(Size size, Edges edges = Edges::Ring, Extras extras = {
     auto* readout = static_cast<QLabel*>(dialog.Control(IdStepReadout));
     const auto generation = [&] { return readout->text().toLongLong(); };
     QElapsedTimer timer;
-    {
-        const Session& session = dialog.Controller().IdleSession();
-        const double grid = double(session.automaton().GridColumns()) * session.automaton().GridRows();
-        const double surface = double(session.view().Surface().Stride()) * session.view().Height();
-        const double frame = double(session.view().Width()) * session.view().Height();
-        figures.stateMegabytes = (grid + surface + frame) * sizeof(ColorValue) / 1e6;
-    }
+    figures.stateMegabytes = PictureMegabytes(dialog.Controller().IdleSession());
     otherThreadAllocations = 0;
     countingOtherThreads = true;
     autoButton->click();
@@ -232,22 +240,13 @@ HistoryFigures HistoryMemory(Size size) {
         return std::optional<QString>("1000000");
     };
     AutomatonDialog dialog(quiet);
-    dialog.show();
-    dialog.resize(dialog.width() + size.width - 372, dialog.height() + size.height - 297);
-    const QString caption = QString("Cellular Automaton - %1x%2 cells").arg(size.width).arg(size.height);
     auto* autoButton = static_cast<QAbstractButton*>(dialog.Control(IdAuto));
     const auto idle = [&] { return !dialog.Controller().Active() && autoButton->isEnabled(); };
-    while (dialog.windowTitle() != caption || !idle()) QCoreApplication::processEvents();
+    ShowAtSize(dialog, size, idle);
     dialog.Controller().SetRule(30);
     while (!idle()) QCoreApplication::processEvents();
     HistoryFigures figures;
-    {
-        const Session& session = dialog.Controller().IdleSession();
-        const double grid = double(session.automaton().GridColumns()) * session.automaton().GridRows();
-        const double surface = double(session.view().Surface().Stride()) * session.view().Height();
-        const double frame = double(session.view().Width()) * session.view().Height();
-        figures.picture = (grid + surface + frame) * sizeof(ColorValue) / 1e6;
-    }
+    figures.picture = PictureMegabytes(dialog.Controller().IdleSession());
     figures.idle = ResidentMegabytes();
     auto* readout = static_cast<QLabel*>(dialog.Control(IdStepReadout));
     autoButton->click();
