@@ -1,0 +1,164 @@
+#include "core/banded_run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/available_memory.h"
+#include "core/rule_kernels.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr std::uint64_t RowsKeptBytes = std::uint64_t{32} << 20;
+constexpr std::uint64_t MadeKeptBytes = std::uint64_t{64} << 20;
+constexpr int LeastBlock = 64;
+constexpr int MostBlock = 1024;
+
+std::size_t WordsFor(std::int64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
+
+// The first word of band `band` of `bands` over `words` words.
+std::size_t BandStart(std::size_t words, int bands, int band) {
+    return words * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+}
+
+std::uint64_t LastWordMask(int width) {
+    const int lastBits = (width - 1) % 64 + 1;
+    return lastBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lastBits) - 1;
+}
+
+}  // namespace
+
+BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow) {
+    BandedRunPlan plan;
+    plan.width = std::max(width, 1);
+    const std::size_t words = WordsFor(plan.width);
+    plan.threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::clamp(threads, 1, MaxThreads)), words));
+    const std::uint64_t rowBytes = words * sizeof(std::uint64_t);
+    const std::int64_t narrowestBand = static_cast<std::int64_t>(words / static_cast<std::size_t>(plan.threads)) * 64;
+    int block = MostBlock;
+    const auto tooLong = [&](int generations) {
+        const auto rows = static_cast<std::uint64_t>(generations);
+        return rows * rowBytes > RowsKeptBytes || rows * madeBytesPerRow > MadeKeptBytes ||
+               (plan.threads > 1 && 16 * std::int64_t{generations} > narrowestBand);
+    };
+    while (block > LeastBlock && tooLong(block)) block -= LeastBlock;
+    plan.blockGenerations = block;
+    const std::size_t widestBand = words - BandStart(words, plan.threads, plan.threads - 1);
+    const std::uint64_t bandBytes = 2 * (widestBand + 2 * WordsFor(block) + 1) * sizeof(std::uint64_t);
+    plan.bytes = static_cast<std::uint64_t>(block) * (rowBytes + madeBytesPerRow) + 2 * rowBytes +
+                 static_cast<std::uint64_t>(plan.threads) * bandBytes;
+    return plan;
+}
+
+std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan, std::optional<std::uint64_t> available) {
+    if (!available || plan.bytes <= *available) return std::nullopt;
+    return "a run of " + std::to_string(plan.width) + " cells on " + std::to_string(plan.threads) + " threads needs " +
+           std::to_string(plan.bytes) + " bytes of memory (" + BytesText(plan.bytes) + ") for its blocks of " +
+           std::to_string(plan.blockGenerations) + " generations, and " + std::to_string(*available) + " bytes (" +
+           BytesText(*available) + ") are available";
+}
+
+std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan) {
+    return BandedRunRefusal(plan, AvailableMemoryBytes());
+}
+
+bool WorthThreads(int width, std::int64_t generations, int threads) {
+    return threads > 1 && width > 64 && std::int64_t{width} * generations >= ThreadedRunCells;
+}
+
+BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
+    : plan_(plan),
+      edges_(start.EdgesKind()),
+      rule_(rule),
+      words_(WordsFor(start.Width())),
+      rows_(static_cast<std::size_t>(plan.blockGenerations) * words_, 0),
+      current_(start.Words()),
+      ending_(current_.size(), 0),
+      team_(plan.threads) {
+    if (edges_ == Edges::Open) throw std::invalid_argument("a banded run needs ends to its row");
+    if (plan_.width != start.Width()) throw std::invalid_argument("the plan is for another width");
+    const int width = plan_.width;
+    const int halo = static_cast<int>(WordsFor(plan_.blockGenerations)) * 64;
+    bands_.resize(static_cast<std::size_t>(team_.Size()));
+    for (int b = 0; b < team_.Size(); ++b) {
+        Band& band = bands_[static_cast<std::size_t>(b)];
+        band.firstWord = BandStart(words_, team_.Size(), b);
+        band.endWord = BandStart(words_, team_.Size(), b + 1);
+        const int first = static_cast<int>(band.firstWord) * 64;
+        const int end = std::min(static_cast<int>(band.endWord) * 64, width);
+        const bool ring = edges_ == Edges::Ring;
+        band.left = ring ? halo : std::min(halo, first);
+        const int right = ring ? halo : std::min(halo, width - end);
+        band.cells = band.left + (end - first) + right;
+        band.leftIsEnd = !ring && first - band.left == 0;
+        band.rightIsEnd = !ring && end + right == width;
+        band.now.assign(WordsFor(band.cells), 0);
+        band.next.assign(band.now.size(), 0);
+    }
+}
+
+// The band's cells and those around it from the current row; a ring's
+// outside the row from its other end.
+void BandedRun::StepBand(Band& band, int generations) {
+    const std::int64_t width = plan_.width;
+    const std::int64_t origin = static_cast<std::int64_t>(band.firstWord) * 64 - band.left;
+    std::fill(band.now.begin(), band.now.end(), 0);
+    const std::size_t count = band.now.size();
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::int64_t word = origin / 64 + static_cast<std::int64_t>(w);
+        if (origin + static_cast<std::int64_t>(w) * 64 >= 0 && word < static_cast<std::int64_t>(words_))
+            band.now[w] = current_[static_cast<std::size_t>(word)];
+    }
+    if (band.cells % 64 != 0) band.now.back() &= (std::uint64_t{1} << (band.cells % 64)) - 1;
+    const auto wrap = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t j = std::max<std::int64_t>(from, 0); j < std::min<std::int64_t>(to, band.cells); ++j) {
+            const std::int64_t wrapped = ((origin + j) % width + width) % width;
+            SetPackedCell(band.now.data(), static_cast<int>(j), PackedCell(current_.data(), static_cast<int>(wrapped)));
+        }
+    };
+    wrap(0, -origin);
+    wrap(width - origin, band.cells);
+    const std::size_t own = band.endWord - band.firstWord;
+    const std::size_t ownFrom = static_cast<std::size_t>(band.left) / 64;
+    const bool last = band.endWord == words_;
+    const std::uint64_t lastMask = LastWordMask(plan_.width);
+    const auto copyOut = [&](std::uint64_t* to) {
+        std::memcpy(to + band.firstWord, band.now.data() + ownFrom, own * sizeof(std::uint64_t));
+        if (last) to[words_ - 1] &= lastMask;
+    };
+    for (int k = 0; k < generations; ++k) {
+        const CellsBeyond beyond =
+            CellsBeyondEnds(edges_, PackedCell(band.now.data(), 0), PackedCell(band.now.data(), band.cells - 1));
+        const std::uint64_t before = band.leftIsEnd && beyond.left ? 1 : 0;
+        const std::uint64_t after = band.rightIsEnd && beyond.right ? 1 : 0;
+        StepPackedLine(rule_, band.now.data(), band.next.data(), band.cells, before, after);
+        band.now.swap(band.next);
+        copyOut(rows_.data() + static_cast<std::size_t>(k) * words_);
+    }
+    copyOut(ending_.data());
+}
+
+void BandedRun::StepBlock(int generations) {
+    generations = std::clamp(generations, 1, plan_.blockGenerations);
+    team_.Run([&](int member) { StepBand(bands_[static_cast<std::size_t>(member)], generations); });
+    current_.swap(ending_);
+}
+
+BitRing BandedRun::Line() const {
+    BitRing line(plan_.width, edges_);
+    line.SetWords(current_);
+    return line;
+}
+
+void BandedRun::ForRowRanges(int rows, const std::function<void(int first, int end)>& make) {
+    const int members = team_.Size();
+    team_.Run([&](int member) {
+        const int first = static_cast<int>(std::int64_t{rows} * member / members);
+        const int end = static_cast<int>(std::int64_t{rows} * (member + 1) / members);
+        if (first < end) make(first, end);
+    });
+}
+
+}  // namespace brindle

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bit_ring.h"
+#include "core/thread_team.h"
+
+namespace brindle {
+
+// How a run of a row of `width` cells is shared out: the threads it runs on
+// (one band of the row's words each, so at most one a word), the
+// generations each block makes, and the memory all of that takes, known
+// before the run starts.
+struct BandedRunPlan {
+    int width = 1;
+    int threads = 1;
+    int blockGenerations = 64;
+    // The rows a block keeps, the current row twice, each thread's band and
+    // the cells around it twice, and the caller's `madeBytesPerRow` for each
+    // row of a block.
+    std::uint64_t bytes = 0;
+};
+
+// A plan for `threads` threads (at most one a word of the row) whose
+// blocks, of 64 to 1024 generations (a multiple of 64), keep about 32 MB
+// of rows and 64 MB of what the caller makes of them (`madeBytesPerRow` a
+// row: a text line, a picture row), and are short enough beside the
+// bands that the cells each thread makes twice stay an eighth of its own.
+BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow = 0);
+
+// Why the plan cannot run in the memory available, with the figures; none
+// when it fits or the memory available is not known.
+std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan, std::optional<std::uint64_t> available);
+std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan);
+
+// The fewest cells (width x generations) a run is worth splitting over
+// threads for: below it, starting them and sharing out the rows takes
+// longer than the run itself.
+inline constexpr std::int64_t ThreadedRunCells = std::int64_t{1} << 24;
+// Whether a run of `generations` rows of `width` cells runs on `threads`
+// threads faster than on one.
+bool WorthThreads(int width, std::int64_t generations, int threads);
+
+// A run of a row (any edges but open) stepped a block of generations at a
+// time on a team of threads, each thread stepping its band of the row's
+// words the whole block through, from the cells it needs around its band
+// (as many on each side as the block has generations: a ring's from the
+// other end, however often it goes round); at the row's ends the edges
+// apply at each step, as BitRing::Step applies them. The threads meet once
+// a block, not once a generation. Every row is exactly BitRing's.
+class BandedRun {
+public:
+    BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan);
+
+    int Width() const { return plan_.width; }
+    int Threads() const { return team_.Size(); }
+    int BlockGenerations() const { return plan_.blockGenerations; }
+    std::size_t WordsPerRow() const { return words_; }
+
+    // The next `generations` generations (1 to BlockGenerations()): row k
+    // of the block, 0 first, is the generation k + 1 after the current
+    // one, which the block's last row then is.
+    void StepBlock(int generations);
+    // Row k of the last block, packed as BitRing::Words packs it (the bits
+    // past the last cell 0).
+    const std::uint64_t* Row(int k) const { return rows_.data() + static_cast<std::size_t>(k) * words_; }
+    // The current row as a ring with the start's edges.
+    BitRing Line() const;
+
+    // Calls make(first, end) on the team's threads for rows first .. end-1
+    // of the last block's `rows`, ranges in order and together all of
+    // them, each range on one thread.
+    void ForRowRanges(int rows, const std::function<void(int first, int end)>& make);
+
+private:
+    struct Band {
+        std::size_t firstWord = 0;
+        std::size_t endWord = 0;
+        // The band's cells and those around it: local cell 0 is the row's
+        // cell firstWord * 64 - left; `left` a multiple of 64.
+        int left = 0;
+        int cells = 0;
+        bool leftIsEnd = false;   // local cell 0 is the row's first
+        bool rightIsEnd = false;  // local cell `cells` - 1 is the row's last
+        std::vector<std::uint64_t> now;
+        std::vector<std::uint64_t> next;
+    };
+    void StepBand(Band& band, int generations);
+
+    BandedRunPlan plan_;
+    Edges edges_;
+    int rule_;
+    std::size_t words_;
+    std::vector<Band> bands_;
+    std::vector<std::uint64_t> rows_;
+    // The current row, and the one the block being made ends on.
+    std::vector<std::uint64_t> current_;
+    std::vector<std::uint64_t> ending_;
+    ThreadTeam team_;
+};
+
+}  // namespace brindle

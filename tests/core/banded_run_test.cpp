@@ -1,0 +1,128 @@
+// A run stepped in bands over threads, a block of generations at a time,
+// makes every row exactly as BitRing steps it.
+#include "core/banded_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/first_row.h"
+
+namespace brindle {
+namespace {
+
+std::vector<std::uint64_t> RowOf(const BandedRun& run, int k) {
+    return {run.Row(k), run.Row(k) + run.WordsPerRow()};
+}
+
+// Rules with and without a live background, odd ones among them; widths
+// smaller than the threads, at and past whole words, and wider than a
+// block's cells around a band; blocks cut short at the run's end.
+TEST(BandedRunTest, EveryRowIsBitRingsOnAnyEdgesThreadsAndWidth) {
+    for (const Edges edges : {Edges::Ring, Edges::Dead, Edges::Live, Edges::Mirror}) {
+        for (const int width : {1, 5, 63, 64, 65, 200, 1000, 4161}) {
+            for (const int threads : {1, 2, 3, 8}) {
+                for (const int rule : {30, 110, 90, 0, 255, 1, 105}) {
+                    SCOPED_TRACE(std::string(EdgesName(edges)) + ", width " + std::to_string(width) + ", " +
+                                 std::to_string(threads) + " threads, rule " + std::to_string(rule));
+                    BitRing ring(width, edges);
+                    ring.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, static_cast<std::uint64_t>(width), ""},
+                                                width));
+                    const BandedRunPlan plan = PlanBandedRun(width, threads);
+                    BandedRun run(ring, rule, plan);
+                    ASSERT_LE(run.Threads(), threads);
+                    const int generations = 2 * run.BlockGenerations() + 22;
+                    for (int done = 0; done < generations;) {
+                        const int block = std::min(run.BlockGenerations(), generations - done);
+                        run.StepBlock(block);
+                        for (int k = 0; k < block; ++k) {
+                            ring.Step(rule);
+                            ASSERT_EQ(RowOf(run, k), ring.Words()) << "generation " << done + k + 1;
+                        }
+                        done += block;
+                    }
+                    ASSERT_EQ(run.Line().Words(), ring.Words());
+                }
+            }
+        }
+    }
+}
+
+// Bands as wide as a block's reach and more: the cells each band takes from
+// its neighbours are all it needs for a whole block.
+TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
+    for (const Edges edges : {Edges::Ring, Edges::Mirror}) {
+        for (const int rule : {30, 110}) {
+            const int width = 8 * 64 * 40 + 17;
+            BitRing ring(width, edges);
+            ring.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, 3, ""}, width));
+            BandedRun run(ring, rule, PlanBandedRun(width, 4));
+            ASSERT_EQ(run.Threads(), 4);
+            ASSERT_GT(run.BlockGenerations(), 64);
+            for (int block = 0; block < 3; ++block) {
+                run.StepBlock(run.BlockGenerations());
+                for (int k = 0; k < run.BlockGenerations(); ++k) ring.Step(rule);
+                ASSERT_EQ(run.Line().Words(), ring.Words()) << "block " << block;
+            }
+        }
+    }
+}
+
+TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
+    const BandedRunPlan wide = PlanBandedRun(1 << 20, 8, (1 << 20) + 2);
+    EXPECT_EQ(wide.threads, 8);
+    EXPECT_EQ(wide.blockGenerations, 64);  // 64 lines of a text of 1M cells: 64 MB
+    EXPECT_GE(wide.bytes, std::uint64_t{64} * ((1 << 20) + 2 + (1 << 17)));
+    const BandedRunPlan square = PlanBandedRun(1 << 16, 8);
+    EXPECT_EQ(square.blockGenerations, 512);  // an eighth of a band of 8192 cells each side
+    EXPECT_EQ(PlanBandedRun(100, 8).threads, 2);  // one word a thread at most
+    EXPECT_EQ(PlanBandedRun(1 << 16, 0).threads, 1);
+
+    EXPECT_EQ(BandedRunRefusal(wide, wide.bytes), std::nullopt);
+    EXPECT_EQ(BandedRunRefusal(wide, std::nullopt), std::nullopt);
+    const auto refusal = BandedRunRefusal(wide, 1000000);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find(std::to_string(wide.bytes) + " bytes"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("1000000 bytes (1.0 MB) are available"), std::string::npos) << *refusal;
+}
+
+TEST(BandedRunTest, SmallRunsStayOnOneThread) {
+    EXPECT_FALSE(WorthThreads(1 << 20, 1, 8));
+    EXPECT_FALSE(WorthThreads(1 << 16, 1 << 16, 1));
+    EXPECT_FALSE(WorthThreads(64, std::int64_t{1} << 24, 8));
+    EXPECT_TRUE(WorthThreads(1 << 16, 1 << 16, 8));
+}
+
+TEST(BandedRunTest, RowRangesCoverTheBlockOnceInOrder) {
+    BitRing ring(6400);
+    BandedRun run(ring, 30, PlanBandedRun(6400, 3));
+    for (const int rows : {1, 2, 64}) {
+        std::vector<std::atomic<int>> seen(static_cast<std::size_t>(rows));
+        run.ForRowRanges(rows, [&](int first, int end) {
+            for (int k = first; k < end; ++k) ++seen[static_cast<std::size_t>(k)];
+        });
+        for (const auto& count : seen) EXPECT_EQ(count.load(), 1);
+    }
+}
+
+TEST(ThreadTeamTest, RunsEachMemberOnceAndPassesOnAFailure) {
+    ThreadTeam team(4);
+    std::atomic<int> members{0};
+    team.Run([&](int member) { members += 1 << member; });
+    EXPECT_EQ(members.load(), 0b1111);
+    EXPECT_THROW(team.Run([](int member) {
+        if (member == 2) throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    members = 0;
+    team.Run([&](int member) { members += 1 << member; });
+    EXPECT_EQ(members.load(), 0b1111);
+    EXPECT_GE(DefaultThreads(), 1);
+    EXPECT_LE(DefaultThreads(), MaxDefaultThreads);
+}
+
+}  // namespace
+}  // namespace brindle
