@@ -1,6 +1,7 @@
 #include "core/banded_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,10 +12,12 @@ namespace brindle {
 
 namespace {
 
-constexpr std::uint64_t RowsKeptBytes = std::uint64_t{32} << 20;
-constexpr std::uint64_t MadeKeptBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t RowsKeptBytes = std::uint64_t{16} << 20;
 constexpr int LeastBlock = 64;
 constexpr int MostBlock = 1024;
+// Bands a thread: a thread slowed (by another program on its core) takes
+// fewer of them, and the others do not wait for it.
+constexpr int BandsPerThread = 4;
 
 std::size_t WordsFor(std::int64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
@@ -30,25 +33,28 @@ std::uint64_t LastWordMask(int width) {
 
 }  // namespace
 
-BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow) {
+BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow, bool keepRows) {
     BandedRunPlan plan;
+    plan.keepRows = keepRows;
     plan.width = std::max(width, 1);
     const std::size_t words = WordsFor(plan.width);
     plan.threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::clamp(threads, 1, MaxThreads)), words));
+    plan.bands = plan.threads == 1 ? 1 : static_cast<int>(std::min<std::size_t>(words, static_cast<std::size_t>(BandsPerThread * plan.threads)));
     const std::uint64_t rowBytes = words * sizeof(std::uint64_t);
-    const std::int64_t narrowestBand = static_cast<std::int64_t>(words / static_cast<std::size_t>(plan.threads)) * 64;
+    const std::uint64_t keptRowBytes = keepRows ? rowBytes : 0;
+    const std::int64_t narrowestBand = static_cast<std::int64_t>(words / static_cast<std::size_t>(plan.bands)) * 64;
     int block = MostBlock;
     const auto tooLong = [&](int generations) {
         const auto rows = static_cast<std::uint64_t>(generations);
-        return rows * rowBytes > RowsKeptBytes || rows * madeBytesPerRow > MadeKeptBytes ||
+        return rows * keptRowBytes > RowsKeptBytes || rows * madeBytesPerRow > MadeRowsRoom ||
                (plan.threads > 1 && 16 * std::int64_t{generations} > narrowestBand);
     };
-    while (block > LeastBlock && tooLong(block)) block -= LeastBlock;
+    while (block > 1 && tooLong(block)) block = block > LeastBlock ? block - LeastBlock : block / 2;
     plan.blockGenerations = block;
-    const std::size_t widestBand = words - BandStart(words, plan.threads, plan.threads - 1);
+    const std::size_t widestBand = words - BandStart(words, plan.bands, plan.bands - 1);
     const std::uint64_t bandBytes = 2 * (widestBand + 2 * WordsFor(block) + 1) * sizeof(std::uint64_t);
-    plan.bytes = static_cast<std::uint64_t>(block) * (rowBytes + madeBytesPerRow) + 2 * rowBytes +
-                 static_cast<std::uint64_t>(plan.threads) * bandBytes;
+    plan.bytes = static_cast<std::uint64_t>(block) * (keptRowBytes + madeBytesPerRow) + 2 * rowBytes +
+                 static_cast<std::uint64_t>(plan.bands) * bandBytes;
     return plan;
 }
 
@@ -73,7 +79,7 @@ BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
       edges_(start.EdgesKind()),
       rule_(rule),
       words_(WordsFor(start.Width())),
-      rows_(static_cast<std::size_t>(plan.blockGenerations) * words_, 0),
+      rows_(plan.keepRows ? static_cast<std::size_t>(plan.blockGenerations) * words_ : 0, 0),
       current_(start.Words()),
       ending_(current_.size(), 0),
       team_(plan.threads) {
@@ -81,11 +87,11 @@ BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
     if (plan_.width != start.Width()) throw std::invalid_argument("the plan is for another width");
     const int width = plan_.width;
     const int halo = static_cast<int>(WordsFor(plan_.blockGenerations)) * 64;
-    bands_.resize(static_cast<std::size_t>(team_.Size()));
-    for (int b = 0; b < team_.Size(); ++b) {
+    bands_.resize(static_cast<std::size_t>(plan_.bands));
+    for (int b = 0; b < plan_.bands; ++b) {
         Band& band = bands_[static_cast<std::size_t>(b)];
-        band.firstWord = BandStart(words_, team_.Size(), b);
-        band.endWord = BandStart(words_, team_.Size(), b + 1);
+        band.firstWord = BandStart(words_, plan_.bands, b);
+        band.endWord = BandStart(words_, plan_.bands, b + 1);
         const int first = static_cast<int>(band.firstWord) * 64;
         const int end = std::min(static_cast<int>(band.endWord) * 64, width);
         const bool ring = edges_ == Edges::Ring;
@@ -94,16 +100,20 @@ BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
         band.cells = band.left + (end - first) + right;
         band.leftIsEnd = !ring && first - band.left == 0;
         band.rightIsEnd = !ring && end + right == width;
-        band.now.assign(WordsFor(band.cells), 0);
-        band.next.assign(band.now.size(), 0);
     }
 }
 
 // The band's cells and those around it from the current row; a ring's
 // outside the row from its other end.
-void BandedRun::StepBand(Band& band, int generations) {
+void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
     const std::int64_t width = plan_.width;
     const std::int64_t origin = static_cast<std::int64_t>(band.firstWord) * 64 - band.left;
+    // Made on the band's own thread, so that no two threads' cells share
+    // a cache line.
+    if (band.now.empty()) {
+        band.now.assign(WordsFor(band.cells), 0);
+        band.next.assign(band.now.size(), 0);
+    }
     std::fill(band.now.begin(), band.now.end(), 0);
     const std::size_t count = band.now.size();
     for (std::size_t w = 0; w < count; ++w) {
@@ -124,25 +134,38 @@ void BandedRun::StepBand(Band& band, int generations) {
     const std::size_t ownFrom = static_cast<std::size_t>(band.left) / 64;
     const bool last = band.endWord == words_;
     const std::uint64_t lastMask = LastWordMask(plan_.width);
+    std::uint64_t* now = band.now.data();
+    std::uint64_t* next = band.next.data();
     const auto copyOut = [&](std::uint64_t* to) {
-        std::memcpy(to + band.firstWord, band.now.data() + ownFrom, own * sizeof(std::uint64_t));
+        std::memcpy(to + band.firstWord, now + ownFrom, own * sizeof(std::uint64_t));
         if (last) to[words_ - 1] &= lastMask;
     };
     for (int k = 0; k < generations; ++k) {
-        const CellsBeyond beyond =
-            CellsBeyondEnds(edges_, PackedCell(band.now.data(), 0), PackedCell(band.now.data(), band.cells - 1));
+        const CellsBeyond beyond = CellsBeyondEnds(edges_, PackedCell(now, 0), PackedCell(now, band.cells - 1));
         const std::uint64_t before = band.leftIsEnd && beyond.left ? 1 : 0;
         const std::uint64_t after = band.rightIsEnd && beyond.right ? 1 : 0;
-        StepPackedLine(rule_, band.now.data(), band.next.data(), band.cells, before, after);
-        band.now.swap(band.next);
-        copyOut(rows_.data() + static_cast<std::size_t>(k) * words_);
+        StepPackedLine(rule_, now, next, band.cells, before, after);
+        std::swap(now, next);
+        if (!rows_.empty()) copyOut(rows_.data() + static_cast<std::size_t>(k) * words_);
+        if (!sink) continue;
+        // A ring's cells past its last are the next step's: kept aside
+        // while the sink sees the row end there.
+        std::uint64_t& lastWord = now[ownFrom + own - 1];
+        const std::uint64_t kept = lastWord;
+        if (last) lastWord &= lastMask;
+        sink(k, band.firstWord, band.endWord, now + ownFrom);
+        lastWord = kept;
     }
     copyOut(ending_.data());
+    if (now != band.now.data()) band.now.swap(band.next);
 }
 
-void BandedRun::StepBlock(int generations) {
+void BandedRun::StepBlock(int generations, const BandSink& sink) {
     generations = std::clamp(generations, 1, plan_.blockGenerations);
-    team_.Run([&](int member) { StepBand(bands_[static_cast<std::size_t>(member)], generations); });
+    std::atomic<std::size_t> taken{0};
+    team_.Run([&](int) {
+        for (std::size_t b; (b = taken.fetch_add(1)) < bands_.size();) StepBand(bands_[b], generations, sink);
+    });
     current_.swap(ending_);
 }
 

@@ -12,13 +12,20 @@
 namespace brindle {
 
 // How a run of a row of `width` cells is shared out: the threads it runs on
-// (one band of the row's words each, so at most one a word), the
+// (at most one a word of the row) and the bands of the row's words they
+// step, the
 // generations each block makes, and the memory all of that takes, known
 // before the run starts.
 struct BandedRunPlan {
     int width = 1;
     int threads = 1;
+    // The bands the row is cut into, a few a thread, taken by whichever
+    // thread is free.
+    int bands = 1;
     int blockGenerations = 64;
+    // Whether a block keeps its rows (for Row), or hands them only to the
+    // caller's sink, a band at a time.
+    bool keepRows = true;
     // The rows a block keeps, the current row twice, each thread's band and
     // the cells around it twice, and the caller's `madeBytesPerRow` for each
     // row of a block.
@@ -26,11 +33,14 @@ struct BandedRunPlan {
 };
 
 // A plan for `threads` threads (at most one a word of the row) whose
-// blocks, of 64 to 1024 generations (a multiple of 64), keep about 32 MB
-// of rows and 64 MB of what the caller makes of them (`madeBytesPerRow` a
-// row: a text line, a picture row), and are short enough beside the
-// bands that the cells each thread makes twice stay an eighth of its own.
-BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow = 0);
+// blocks, of 64 to 1024 generations (a multiple of 64), keep at most 16 MB
+// of rows (unless `keepRows` is false) and 16 MB of what the caller makes
+// of them (`madeBytesPerRow` a row: a text line, a picture row), and are
+// short enough beside the bands that the cells each band makes twice stay
+// a sixteenth of its own. Rows too wide for 64 of them in that room make
+// blocks of fewer, down to one.
+inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{16} << 20;
+BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow = 0, bool keepRows = true);
 
 // Why the plan cannot run in the memory available, with the figures; none
 // when it fits or the memory available is not known.
@@ -46,8 +56,8 @@ inline constexpr std::int64_t ThreadedRunCells = std::int64_t{1} << 24;
 bool WorthThreads(int width, std::int64_t generations, int threads);
 
 // A run of a row (any edges but open) stepped a block of generations at a
-// time on a team of threads, each thread stepping its band of the row's
-// words the whole block through, from the cells it needs around its band
+// time on a team of threads, each band of the row's words stepped the
+// whole block through by one thread, from the cells it needs around it
 // (as many on each side as the block has generations: a ring's from the
 // other end, however often it goes round); at the row's ends the edges
 // apply at each step, as BitRing::Step applies them. The threads meet once
@@ -61,10 +71,16 @@ public:
     int BlockGenerations() const { return plan_.blockGenerations; }
     std::size_t WordsPerRow() const { return words_; }
 
+    // Told of each row of a block as a band makes it, on the band's thread:
+    // row k of the block, and the band's words of it, the row's words
+    // firstWord .. endWord - 1 at `words` (the bits past the row's last
+    // cell 0).
+    using BandSink =
+        std::function<void(int k, std::size_t firstWord, std::size_t endWord, const std::uint64_t* words)>;
     // The next `generations` generations (1 to BlockGenerations()): row k
     // of the block, 0 first, is the generation k + 1 after the current
     // one, which the block's last row then is.
-    void StepBlock(int generations);
+    void StepBlock(int generations, const BandSink& sink = {});
     // Row k of the last block, packed as BitRing::Words packs it (the bits
     // past the last cell 0).
     const std::uint64_t* Row(int k) const { return rows_.data() + static_cast<std::size_t>(k) * words_; }
@@ -77,7 +93,7 @@ public:
     void ForRowRanges(int rows, const std::function<void(int first, int end)>& make);
 
 private:
-    struct Band {
+    struct alignas(64) Band {
         std::size_t firstWord = 0;
         std::size_t endWord = 0;
         // The band's cells and those around it: local cell 0 is the row's
@@ -89,7 +105,7 @@ private:
         std::vector<std::uint64_t> now;
         std::vector<std::uint64_t> next;
     };
-    void StepBand(Band& band, int generations);
+    void StepBand(Band& band, int generations, const BandSink& sink);
 
     BandedRunPlan plan_;
     Edges edges_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -22,7 +23,9 @@ inline constexpr int MaxThreads = 256;
 // handed to it costs a wake-up, not a thread's start: the calling thread and
 // Size() - 1 others. Run(job) calls job(member) once on each member, 0 on
 // the calling thread, and returns when all are done; an exception thrown by
-// any of them is thrown again by Run, after all are done.
+// any of them is thrown again by Run, after all are done. Between pieces
+// of work the members wait a few tenths of a millisecond awake, as the next
+// piece of a run comes that soon, then asleep.
 class ThreadTeam {
 public:
     explicit ThreadTeam(int size);
@@ -41,9 +44,9 @@ private:
     std::condition_variable started_;
     std::condition_variable finished_;
     const std::function<void(int)>* job_ = nullptr;
-    std::uint64_t round_ = 0;
-    int running_ = 0;
-    bool closing_ = false;
+    std::atomic<std::uint64_t> round_{0};
+    std::atomic<int> running_{0};
+    std::atomic<bool> closing_{false};
     std::exception_ptr failure_;
 };
 
