@@ -56,7 +56,7 @@ TEST(BandedRunTest, EveryRowIsBitRingsOnAnyEdgesThreadsAndWidth) {
 TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
     for (const Edges edges : {Edges::Ring, Edges::Mirror}) {
         for (const int rule : {30, 110}) {
-            const int width = 8 * 64 * 40 + 17;
+            const int width = 16 * 64 * 40 + 17;
             BitRing ring(width, edges);
             ring.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, 3, ""}, width));
             BandedRun run(ring, rule, PlanBandedRun(width, 4));
@@ -74,11 +74,14 @@ TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
 TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
     const BandedRunPlan wide = PlanBandedRun(1 << 20, 8, (1 << 20) + 2);
     EXPECT_EQ(wide.threads, 8);
-    EXPECT_EQ(wide.blockGenerations, 64);  // 64 lines of a text of 1M cells: 64 MB
-    EXPECT_GE(wide.bytes, std::uint64_t{64} * ((1 << 20) + 2 + (1 << 17)));
+    EXPECT_EQ(wide.blockGenerations, 8);  // 8 lines of a text of 1M cells: 8 MB
+    EXPECT_GE(wide.bytes, std::uint64_t{8} * ((1 << 20) + 2 + (1 << 17)));
+    EXPECT_EQ(PlanBandedRun(1 << 20, 8, std::uint64_t{1} << 30).blockGenerations, 1);
     const BandedRunPlan square = PlanBandedRun(1 << 16, 8);
-    EXPECT_EQ(square.blockGenerations, 512);  // an eighth of a band of 8192 cells each side
+    EXPECT_EQ(square.bands, 32);
+    EXPECT_EQ(square.blockGenerations, 128);  // a sixteenth of a band of 2048 cells each side
     EXPECT_EQ(PlanBandedRun(100, 8).threads, 2);  // one word a thread at most
+    EXPECT_EQ(PlanBandedRun(100, 8).bands, 2);
     EXPECT_EQ(PlanBandedRun(1 << 16, 0).threads, 1);
 
     EXPECT_EQ(BandedRunRefusal(wide, wide.bytes), std::nullopt);
