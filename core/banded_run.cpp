@@ -1,7 +1,6 @@
 #include "core/banded_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -17,7 +16,10 @@ constexpr int LeastBlock = 64;
 constexpr int MostBlock = 1024;
 // Bands a thread: a thread slowed (by another program on its core) takes
 // fewer of them, and the others do not wait for it.
-constexpr int BandsPerThread = 4;
+constexpr int BandsPerThread = 2;
+// A block's generations at most a band's cells over this: the cells each
+// band makes twice (as its neighbours make them too) a quarter of its own.
+constexpr int HaloShare = 8;
 
 std::size_t WordsFor(std::int64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
@@ -47,7 +49,7 @@ BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRo
     const auto tooLong = [&](int generations) {
         const auto rows = static_cast<std::uint64_t>(generations);
         return rows * keptRowBytes > RowsKeptBytes || rows * madeBytesPerRow > MadeRowsRoom ||
-               (plan.threads > 1 && 16 * std::int64_t{generations} > narrowestBand);
+               (plan.threads > 1 && HaloShare * std::int64_t{generations} > narrowestBand);
     };
     while (block > 1 && tooLong(block)) block = block > LeastBlock ? block - LeastBlock : block / 2;
     plan.blockGenerations = block;
@@ -162,10 +164,8 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
 
 void BandedRun::StepBlock(int generations, const BandSink& sink) {
     generations = std::clamp(generations, 1, plan_.blockGenerations);
-    std::atomic<std::size_t> taken{0};
-    team_.Run([&](int) {
-        for (std::size_t b; (b = taken.fetch_add(1)) < bands_.size();) StepBand(bands_[b], generations, sink);
-    });
+    team_.Share(static_cast<int>(bands_.size()),
+                [&](int band) { StepBand(bands_[static_cast<std::size_t>(band)], generations, sink); });
     current_.swap(ending_);
 }
 
@@ -176,11 +176,10 @@ BitRing BandedRun::Line() const {
 }
 
 void BandedRun::ForRowRanges(int rows, const std::function<void(int first, int end)>& make) {
-    const int members = team_.Size();
-    team_.Run([&](int member) {
-        const int first = static_cast<int>(std::int64_t{rows} * member / members);
-        const int end = static_cast<int>(std::int64_t{rows} * (member + 1) / members);
-        if (first < end) make(first, end);
+    const int pieces = std::min(rows, BandsPerThread * team_.Size());
+    team_.Share(pieces, [&](int piece) {
+        make(static_cast<int>(std::int64_t{rows} * piece / pieces),
+             static_cast<int>(std::int64_t{rows} * (piece + 1) / pieces));
     });
 }
 

@@ -19,7 +19,7 @@ namespace brindle {
 struct BandedRunPlan {
     int width = 1;
     int threads = 1;
-    // The bands the row is cut into, a few a thread, taken by whichever
+    // The bands the row is cut into, two a thread, taken by whichever
     // thread is free.
     int bands = 1;
     int blockGenerations = 64;
@@ -37,7 +37,7 @@ struct BandedRunPlan {
 // of rows (unless `keepRows` is false) and 16 MB of what the caller makes
 // of them (`madeBytesPerRow` a row: a text line, a picture row), and are
 // short enough beside the bands that the cells each band makes twice stay
-// a sixteenth of its own. Rows too wide for 64 of them in that room make
+// a quarter of its own. Rows too wide for 64 of them in that room make
 // blocks of fewer, down to one.
 inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{16} << 20;
 BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow = 0, bool keepRows = true);

@@ -51,6 +51,8 @@ private:
 // with `terms` for its width, its entropy from them.
 RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right,
                        const EntropyTerms* terms = nullptr);
+RowMeasures MeasureRow(const std::uint64_t* words, int width, bool left, bool right,
+                       const EntropyTerms* terms = nullptr);
 // The measures of the ring's row, its neighbours beyond the ends as its
 // edges give them.
 RowMeasures MeasureRow(const BitRing& ring, const EntropyTerms* terms = nullptr);

@@ -9,7 +9,7 @@ namespace brindle {
 
 namespace {
 
-// How long a member looks for the next piece of work before it sleeps.
+// How long a member looks for the next share before it sleeps.
 constexpr std::chrono::microseconds AwakeFor{300};
 
 inline void Pause() {
@@ -29,6 +29,9 @@ bool AwaitAwake(Ready ready) {
     }
 }
 
+constexpr std::uint64_t RoundOf(std::uint64_t ticket) { return ticket >> 32; }
+constexpr int PieceOf(std::uint64_t ticket) { return static_cast<int>(ticket & 0xFFFFFFFFu); }
+
 }  // namespace
 
 int DefaultThreads() {
@@ -43,68 +46,71 @@ int DefaultThreads() {
 ThreadTeam::ThreadTeam(int size) {
     const int others = std::clamp(size, 1, MaxThreads) - 1;
     threads_.reserve(static_cast<std::size_t>(others));
-    for (int member = 1; member <= others; ++member) threads_.emplace_back([this, member] { Serve(member); });
+    for (int member = 0; member < others; ++member) threads_.emplace_back([this] { Serve(); });
 }
 
 ThreadTeam::~ThreadTeam() {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    started_.notify_all();
+    closing_ = true;
+    Open(RoundOf(ticket_.load()) + 1, nullptr, 0);
     threads_.clear();
 }
 
-void ThreadTeam::Run(const std::function<void(int member)>& job) {
-    {
-        std::lock_guard lock(mutex_);
-        job_ = &job;
-        failure_ = nullptr;
-        running_.store(Size() - 1);
-        round_.fetch_add(1, std::memory_order_release);
+void ThreadTeam::Open(std::uint64_t round, const std::function<void(int)>* job, int pieces) {
+    rounds_[round % 2].job.store(job, std::memory_order_relaxed);
+    rounds_[round % 2].pieces.store(pieces, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    ticket_.store(round << 32, std::memory_order_release);
+    ticket_.notify_all();
+}
+
+void ThreadTeam::Share(int pieces, const std::function<void(int piece)>& job) {
+    if (pieces <= 0) return;
+    failure_ = nullptr;
+    Open(RoundOf(ticket_.load()) + 1, &job, pieces);
+    TakePieces();
+    const auto finished = [&] { return done_.load(std::memory_order_acquire) == pieces; };
+    if (!AwaitAwake(finished)) {
+        for (int seen = done_.load(); seen != pieces; seen = done_.load()) done_.wait(seen);
     }
-    started_.notify_all();
-    std::exception_ptr own;
-    try {
-        job(0);
-    } catch (...) {
-        own = std::current_exception();
-    }
-    const auto done = [&] { return running_.load(std::memory_order_acquire) == 0; };
-    if (!AwaitAwake(done)) {
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, done);
-    }
-    std::lock_guard lock(mutex_);
-    job_ = nullptr;
-    if (own) std::rethrow_exception(own);
     if (failure_) std::rethrow_exception(failure_);
 }
 
-void ThreadTeam::Serve(int member) {
-    std::uint64_t seen = 0;
+bool ThreadTeam::TakePieces() {
+    bool took = false;
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
     for (;;) {
-        const auto ready = [&] { return closing_.load() || round_.load(std::memory_order_acquire) != seen; };
-        if (!AwaitAwake(ready)) {
-            std::unique_lock lock(mutex_);
-            started_.wait(lock, ready);
+        // The slot may already hold a later share than the ticket read:
+        // then the ticket has moved on, and taking the piece fails.
+        const Round& round = rounds_[RoundOf(ticket) % 2];
+        const int pieces = round.pieces.load(std::memory_order_relaxed);
+        if (PieceOf(ticket) >= pieces) return took;
+        if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
+        // The piece taken keeps its share open, and its slot as it is.
+        took = true;
+        const int piece = PieceOf(ticket);
+        const std::function<void(int)>* job = round.job.load(std::memory_order_relaxed);
+        try {
+            (*job)(piece);
+        } catch (...) {
+            std::lock_guard lock(failureMutex_);
+            if (!failure_) failure_ = std::current_exception();
+        }
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) done_.notify_all();
+        ticket = ticket_.load(std::memory_order_acquire);
+    }
+}
+
+void ThreadTeam::Serve() {
+    std::uint64_t seenRound = 0;
+    while (!closing_) {
+        const auto fresh = [&] { return RoundOf(ticket_.load(std::memory_order_acquire)) != seenRound; };
+        if (!AwaitAwake(fresh)) {
+            for (std::uint64_t ticket = ticket_.load(); RoundOf(ticket) == seenRound; ticket = ticket_.load())
+                ticket_.wait(ticket);
         }
         if (closing_) return;
-        const std::function<void(int)>* job = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            seen = round_.load();
-            job = job_;
-        }
-        std::exception_ptr failure;
-        try {
-            (*job)(member);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard lock(mutex_);
-        if (failure && !failure_) failure_ = failure;
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) finished_.notify_one();
+        seenRound = RoundOf(ticket_.load(std::memory_order_acquire));
+        TakePieces();
     }
 }
 

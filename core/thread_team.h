@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -21,11 +20,16 @@ inline constexpr int MaxThreads = 256;
 
 // A team of threads kept for the length of a run, so that each piece of work
 // handed to it costs a wake-up, not a thread's start: the calling thread and
-// Size() - 1 others. Run(job) calls job(member) once on each member, 0 on
-// the calling thread, and returns when all are done; an exception thrown by
-// any of them is thrown again by Run, after all are done. Between pieces
-// of work the members wait a few tenths of a millisecond awake, as the next
-// piece of a run comes that soon, then asleep.
+// Size() - 1 others.
+//
+// Share(pieces, job) calls job(piece) once for each piece from 0 to
+// pieces - 1, each on whichever member takes it first, the calling thread
+// among them, and returns when all are done; the first exception a piece
+// throws is thrown again then. No member waits for another to start: one
+// held up (by another program on its core) takes fewer pieces or none,
+// and the calling thread alone would do them all. Between shares the
+// members wait a few tenths of a millisecond awake, as the next share of a
+// run comes that soon, then asleep.
 class ThreadTeam {
 public:
     explicit ThreadTeam(int size);
@@ -34,20 +38,31 @@ public:
     ThreadTeam& operator=(const ThreadTeam&) = delete;
 
     int Size() const { return static_cast<int>(threads_.size()) + 1; }
-    void Run(const std::function<void(int member)>& job);
+    void Share(int pieces, const std::function<void(int piece)>& job);
 
 private:
-    void Serve(int member);
+    // Takes and does the share's pieces while any are left; false when
+    // none was left to take.
+    bool TakePieces();
+    void Serve();
 
-    std::vector<std::jthread> threads_;
-    std::mutex mutex_;
-    std::condition_variable started_;
-    std::condition_variable finished_;
-    const std::function<void(int)>* job_ = nullptr;
-    std::atomic<std::uint64_t> round_{0};
-    std::atomic<int> running_{0};
+    // The share now: its number in the high 32 bits, the next piece to
+    // take in the low ones. A piece is taken by moving it on, so a member
+    // late for a share can take nothing of the next by mistake.
+    std::atomic<std::uint64_t> ticket_{0};
+    struct Round {
+        std::atomic<const std::function<void(int)>*> job{nullptr};
+        std::atomic<int> pieces{0};
+    };
+    void Open(std::uint64_t round, const std::function<void(int)>* job, int pieces);
+    // The share's job, in the slot of its number's parity: the next share
+    // is written in the other while a member may still read this one.
+    Round rounds_[2];
+    std::atomic<int> done_{0};
     std::atomic<bool> closing_{false};
+    std::mutex failureMutex_;
     std::exception_ptr failure_;
+    std::vector<std::jthread> threads_;
 };
 
 }  // namespace brindle

@@ -1,11 +1,13 @@
 #include "measure/measure_run.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "core/banded_run.h"
 #include "core/bit_ring.h"
 #include "core/line_engine.h"
 #include "core/measures.h"
@@ -38,7 +40,46 @@ void WriteFixed6(BlockOutput& out, double value) {
     out.Text({digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr});
 }
 
+// The measures of the rows after `line`, `generations` of them, a block at a
+// time on the threads, handed to `see` in order from generation `first` on
+// until it returns false.
+void MeasureBlocks(const MeasureOptions& options, const BitRing& line, std::int64_t first, std::int64_t generations,
+                   int threads, const std::function<bool(const MeasurePoint& point)>& see) {
+    BandedRun run(line, options.rule, PlanBandedRun(options.width, threads));
+    const EntropyTerms terms(options.width);
+    std::vector<RowMeasures> measures(static_cast<std::size_t>(run.BlockGenerations()));
+    for (std::int64_t done = 0; done < generations;) {
+        const int block = static_cast<int>(std::min<std::int64_t>(generations - done, run.BlockGenerations()));
+        run.StepBlock(block);
+        run.ForRowRanges(block, [&](int from, int end) {
+            for (int k = from; k < end; ++k) {
+                const std::uint64_t* row = run.Row(k);
+                const CellsBeyond beyond = CellsBeyondEnds(options.edges, PackedCell(row, 0), PackedCell(row, options.width - 1));
+                measures[static_cast<std::size_t>(k)] = MeasureRow(row, options.width, beyond.left, beyond.right, &terms);
+            }
+        });
+        for (int k = 0; k < block; ++k) {
+            const RowMeasures& row = measures[static_cast<std::size_t>(k)];
+            if (!see({first + done + k, row.live, row.density, row.entropy, std::nullopt})) return;
+        }
+        done += block;
+    }
+}
+
 }  // namespace
+
+int MeasureThreads(const MeasureOptions& options) {
+    const int threads = options.threads > 0 ? options.threads : DefaultThreads();
+    if (options.edges == Edges::Open || options.flip || options.cycle || options.summary || options.derrida) return 1;
+    if (!WorthThreads(options.width, options.generations, threads)) return 1;
+    return PlanBandedRun(options.width, threads).threads;
+}
+
+std::optional<std::string> MeasureMemoryRefusal(const MeasureOptions& options) {
+    const int threads = MeasureThreads(options);
+    if (threads == 1) return std::nullopt;
+    return BandedRunRefusal(PlanBandedRun(options.width, threads));
+}
 
 void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
                 const std::function<void(std::int64_t stepped)>& stepped) {
@@ -46,6 +87,12 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
     run.StepOn(options.generation, {}, stepped);
     const bool difference = options.flip.has_value();
     const EntropyTerms terms(run.Line().Width());
+    if (const int threads = MeasureThreads(options); threads > 1) {
+        const RowMeasures measures = MeasureRow(run.Line(), &terms);
+        if (!see({options.generation, measures.live, measures.density, measures.entropy, std::nullopt})) return;
+        MeasureBlocks(options, run.Line(), options.generation + 1, options.generations - 1, threads, see);
+        return;
+    }
     for (std::int64_t generation = 0; generation < options.generations; ++generation) {
         if (generation > 0) run.Step();
         const RowMeasures measures = MeasureRow(run.Line(), &terms);

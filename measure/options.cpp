@@ -15,7 +15,7 @@ const char* const MeasureUsage =
     "                       [--density PERCENT] [--seed S] [--flip X[,Y...][@G]]\n"
     "                       [--cycle | --summary]\n"
     "                       [--recipe LINE | --recipe-from PICTURE.png]\n"
-    "                       [--recipe-comment]\n"
+    "                       [--recipe-comment] [--threads N]\n"
     "       brindle-measure RULE --derrida [--width N] [--edges E] [--seed S]\n"
     "                       [--steps T] [--samples N] [--distances LIST | --slope]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
@@ -81,6 +81,9 @@ const char* const MeasureUsage =
     "  --recipe-from PICTURE.png\n"
     "                   the recipe a PNG picture carries (brindle-render's), as\n"
     "                   --recipe takes it\n"
+    "  --threads N      the threads the table is made on, 1 to 256 (default: every\n"
+    "                   core this program may use, at most 32); small runs, open\n"
+    "                   edges, --flip, --cycle, --summary and --derrida take one\n"
     "  --recipe-comment first writes a line '# ' and the recipe of the run measured\n"
     "                   (the seed drawn included), which --recipe takes again\n"
     "  -h, --help       show this text\n"
@@ -89,7 +92,7 @@ const char* const MeasureUsage =
 namespace {
 
 const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
-                         "--flip", "--recipe", "--recipe-from", "--steps", "--samples", "--distances"},
+                         "--flip", "--recipe", "--recipe-from", "--steps", "--samples", "--distances", "--threads"},
                         {"--cycle", "--summary", "--recipe-comment", "--derrida", "--slope"}};
 
 // What a Derrida plot does not read: it draws its own rows.
@@ -262,7 +265,9 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     }
     GivenRunOptions given;
     for (const auto& [name, value] : line.options) {
-        if (name == "--generations") {
+        if (name == "--threads") {
+            if (auto error = ReadThreadsOption(value, options.threads)) return MeasureUsageError{std::move(*error)};
+        } else if (name == "--generations") {
             later.generations = value;
         } else if (name == "--flip") {
             later.flip = value;

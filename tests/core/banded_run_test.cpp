@@ -78,8 +78,8 @@ TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
     EXPECT_GE(wide.bytes, std::uint64_t{8} * ((1 << 20) + 2 + (1 << 17)));
     EXPECT_EQ(PlanBandedRun(1 << 20, 8, std::uint64_t{1} << 30).blockGenerations, 1);
     const BandedRunPlan square = PlanBandedRun(1 << 16, 8);
-    EXPECT_EQ(square.bands, 32);
-    EXPECT_EQ(square.blockGenerations, 128);  // a sixteenth of a band of 2048 cells each side
+    EXPECT_EQ(square.bands, 16);
+    EXPECT_EQ(square.blockGenerations, 512);  // an eighth of a band of 4096 cells each side
     EXPECT_EQ(PlanBandedRun(100, 8).threads, 2);  // one word a thread at most
     EXPECT_EQ(PlanBandedRun(100, 8).bands, 2);
     EXPECT_EQ(PlanBandedRun(1 << 16, 0).threads, 1);
@@ -111,18 +111,24 @@ TEST(BandedRunTest, RowRangesCoverTheBlockOnceInOrder) {
     }
 }
 
-TEST(ThreadTeamTest, RunsEachMemberOnceAndPassesOnAFailure) {
+// Every piece of every share once, whichever member takes it, shares one
+// after another as a run makes them; a failure comes back to the caller,
+// and the team goes on.
+TEST(ThreadTeamTest, DoesEachPieceOnceAndPassesOnAFailure) {
     ThreadTeam team(4);
-    std::atomic<int> members{0};
-    team.Run([&](int member) { members += 1 << member; });
-    EXPECT_EQ(members.load(), 0b1111);
-    EXPECT_THROW(team.Run([](int member) {
-        if (member == 2) throw std::runtime_error("stop");
+    for (int share = 0; share < 2000; ++share) {
+        const int pieces = 1 + share % 37;
+        std::vector<std::atomic<int>> done(static_cast<std::size_t>(pieces));
+        team.Share(pieces, [&](int piece) { ++done[static_cast<std::size_t>(piece)]; });
+        for (const auto& count : done) ASSERT_EQ(count.load(), 1) << "share " << share;
+    }
+    EXPECT_THROW(team.Share(8, [](int piece) {
+        if (piece == 5) throw std::runtime_error("stop");
     }),
                  std::runtime_error);
-    members = 0;
-    team.Run([&](int member) { members += 1 << member; });
-    EXPECT_EQ(members.load(), 0b1111);
+    std::atomic<int> sum{0};
+    team.Share(8, [&](int piece) { sum += piece; });
+    EXPECT_EQ(sum.load(), 28);
     EXPECT_GE(DefaultThreads(), 1);
     EXPECT_LE(DefaultThreads(), MaxDefaultThreads);
 }
