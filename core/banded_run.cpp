@@ -72,8 +72,9 @@ std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan) {
     return BandedRunRefusal(plan, AvailableMemoryBytes());
 }
 
-bool WorthThreads(int width, std::int64_t generations, int threads) {
-    return threads > 1 && width > 64 && std::int64_t{width} * generations >= ThreadedRunCells;
+int RunThreads(int width, std::int64_t generations, int asked) {
+    if (asked > 0) return std::min(asked, MaxThreads);
+    return std::int64_t{width} * generations >= ThreadedRunCells ? DefaultThreads() : 1;
 }
 
 BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)

@@ -51,9 +51,11 @@ std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan);
 // threads for: below it, starting them and sharing out the rows takes
 // longer than the run itself.
 inline constexpr std::int64_t ThreadedRunCells = std::int64_t{1} << 24;
-// Whether a run of `generations` rows of `width` cells runs on `threads`
-// threads faster than on one.
-bool WorthThreads(int width, std::int64_t generations, int threads);
+// The threads a run of `generations` rows of `width` cells is made on:
+// those `asked` for (above 0), else every core (DefaultThreads) for a run
+// of ThreadedRunCells or more and one for a smaller one; a PlanBandedRun
+// then takes at most one a word of the row.
+int RunThreads(int width, std::int64_t generations, int asked);
 
 // A run of a row (any edges but open) stepped a block of generations at a
 // time on a team of threads, each band of the row's words stepped the

@@ -69,9 +69,10 @@ void MeasureBlocks(const MeasureOptions& options, const BitRing& line, std::int6
 }  // namespace
 
 int MeasureThreads(const MeasureOptions& options) {
-    const int threads = options.threads > 0 ? options.threads : DefaultThreads();
-    if (options.edges == Edges::Open || options.flip || options.cycle || options.summary || options.derrida) return 1;
-    if (!WorthThreads(options.width, options.generations, threads)) return 1;
+    const int threads = RunThreads(options.width, options.generations, options.threads);
+    if (threads == 1 || options.edges == Edges::Open || options.flip || options.cycle || options.summary ||
+        options.derrida)
+        return 1;
     return PlanBandedRun(options.width, threads).threads;
 }
 

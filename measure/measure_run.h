@@ -11,10 +11,10 @@
 
 namespace brindle {
 
-// The threads the table's rows are measured on: the options' (every core
-// for 0), or 1 for a table too small to gain from more, for open edges
-// (whose line grows at each step), for a flip's difference, and for the
-// cycle, the summary and the Derrida plot, which are not tables.
+// The threads the table's rows are measured on: RunThreads's for the
+// options', or 1 for open edges (whose line grows at each step), for a
+// flip's difference, and for the cycle, the summary and the Derrida plot,
+// which are not tables.
 int MeasureThreads(const MeasureOptions& options);
 // Why the table's threads would need more memory than is available, with
 // the figures; none when it fits or runs on one thread.

@@ -70,9 +70,8 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
 }  // namespace
 
 int RenderThreads(const RenderOptions& options) {
-    const int threads = options.threads > 0 ? options.threads : DefaultThreads();
-    if (options.edges == Edges::Open || options.format == BitPictureFormat::Svg) return 1;
-    if (!WorthThreads(options.width, options.generations, threads)) return 1;
+    const int threads = RunThreads(options.width, options.generations, options.threads);
+    if (threads == 1 || options.edges == Edges::Open || options.format == BitPictureFormat::Svg) return 1;
     // A row zoomed to more than a block's room is written a pixel row at
     // a time, as one thread writes it.
     const auto made = MadeRowBytes(options.format, options.width, options.zoom);

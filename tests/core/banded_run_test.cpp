@@ -92,11 +92,15 @@ TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
     EXPECT_NE(refusal->find("1000000 bytes (1.0 MB) are available"), std::string::npos) << *refusal;
 }
 
-TEST(BandedRunTest, SmallRunsStayOnOneThread) {
-    EXPECT_FALSE(WorthThreads(1 << 20, 1, 8));
-    EXPECT_FALSE(WorthThreads(1 << 16, 1 << 16, 1));
-    EXPECT_FALSE(WorthThreads(64, std::int64_t{1} << 24, 8));
-    EXPECT_TRUE(WorthThreads(1 << 16, 1 << 16, 8));
+// Unless threads are asked for, a run below the threshold takes one and a
+// run above it every core; a row of one word takes one whatever is asked.
+TEST(BandedRunTest, SmallRunsStayOnOneThreadUnlessAskedOtherwise) {
+    EXPECT_EQ(RunThreads(1 << 20, 15, 0), 1);
+    EXPECT_EQ(RunThreads(1 << 12, 1 << 12, 0), DefaultThreads());
+    EXPECT_EQ(RunThreads(1 << 12, (1 << 12) - 1, 0), 1);
+    EXPECT_EQ(RunThreads(100, 10, 6), 6);
+    EXPECT_EQ(RunThreads(100, 10, 1000), MaxThreads);
+    EXPECT_EQ(PlanBandedRun(64, RunThreads(64, std::int64_t{1} << 30, 0)).threads, 1);
 }
 
 TEST(BandedRunTest, RowRangesCoverTheBlockOnceInOrder) {
