@@ -35,13 +35,16 @@ std::uint64_t LastWordMask(int width) {
 
 }  // namespace
 
-BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow, bool keepRows) {
+BandedRunPlan PlanBandedRun(int width, int threads, std::int64_t generations, std::uint64_t madeBytesPerRow,
+                            bool keepRows, int narrowestBandWords) {
     BandedRunPlan plan;
     plan.keepRows = keepRows;
     plan.width = std::max(width, 1);
     const std::size_t words = WordsFor(plan.width);
-    plan.threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::clamp(threads, 1, MaxThreads)), words));
-    plan.bands = plan.threads == 1 ? 1 : static_cast<int>(std::min<std::size_t>(words, static_cast<std::size_t>(BandsPerThread * plan.threads)));
+    const std::size_t mostBands = std::max<std::size_t>(1, words / static_cast<std::size_t>(std::max(narrowestBandWords, 1)));
+    plan.threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::clamp(threads, 1, MaxThreads)), mostBands));
+    plan.bands = static_cast<int>(std::min<std::size_t>(mostBands, static_cast<std::size_t>(BandsPerThread * plan.threads)));
+    if (plan.threads == 1) plan.bands = 1;
     const std::uint64_t rowBytes = words * sizeof(std::uint64_t);
     const std::uint64_t keptRowBytes = keepRows ? rowBytes : 0;
     const std::int64_t narrowestBand = static_cast<std::int64_t>(words / static_cast<std::size_t>(plan.bands)) * 64;
@@ -52,6 +55,7 @@ BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRo
                (plan.threads > 1 && HaloShare * std::int64_t{generations} > narrowestBand);
     };
     while (block > 1 && tooLong(block)) block = block > LeastBlock ? block - LeastBlock : block / 2;
+    block = static_cast<int>(std::clamp<std::int64_t>(generations, 1, block));
     plan.blockGenerations = block;
     const std::size_t widestBand = words - BandStart(words, plan.bands, plan.bands - 1);
     const std::uint64_t bandBytes = 2 * (widestBand + 2 * WordsFor(block) + 1) * sizeof(std::uint64_t);

@@ -12,8 +12,7 @@
 namespace brindle {
 
 // How a run of a row of `width` cells is shared out: the threads it runs on
-// (at most one a word of the row) and the bands of the row's words they
-// step, the
+// (at most one a band) and the bands of the row's words they step, the
 // generations each block makes, and the memory all of that takes, known
 // before the run starts.
 struct BandedRunPlan {
@@ -32,15 +31,21 @@ struct BandedRunPlan {
     std::uint64_t bytes = 0;
 };
 
-// A plan for `threads` threads (at most one a word of the row) whose
+// A plan for `threads` threads (at most one a band) whose
 // blocks, of 64 to 1024 generations (a multiple of 64), keep at most 16 MB
 // of rows (unless `keepRows` is false) and 16 MB of what the caller makes
 // of them (`madeBytesPerRow` a row: a text line, a picture row), and are
 // short enough beside the bands that the cells each band makes twice stay
-// a quarter of its own. Rows too wide for 64 of them in that room make
-// blocks of fewer, down to one.
+// a quarter of its own; and no longer than the `generations` the run
+// makes. Rows too wide for 64 of them in that room make blocks of fewer,
+// down to one.
 inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{16} << 20;
-BandedRunPlan PlanBandedRun(int width, int threads, std::uint64_t madeBytesPerRow = 0, bool keepRows = true);
+// The bands are at least `narrowestBandWords` words wide: a band's step
+// costs some tens of nanoseconds beside its words', so a narrower one
+// gains nothing from another thread.
+inline constexpr int NarrowestBandWords = 64;
+BandedRunPlan PlanBandedRun(int width, int threads, std::int64_t generations, std::uint64_t madeBytesPerRow = 0,
+                            bool keepRows = true, int narrowestBandWords = NarrowestBandWords);
 
 // Why the plan cannot run in the memory available, with the figures; none
 // when it fits or the memory available is not known.
@@ -54,7 +59,7 @@ inline constexpr std::int64_t ThreadedRunCells = std::int64_t{1} << 24;
 // The threads a run of `generations` rows of `width` cells is made on:
 // those `asked` for (above 0), else every core (DefaultThreads) for a run
 // of ThreadedRunCells or more and one for a smaller one; a PlanBandedRun
-// then takes at most one a word of the row.
+// then takes at most one a band.
 int RunThreads(int width, std::int64_t generations, int asked);
 
 // A run of a row (any edges but open) stepped a block of generations at a

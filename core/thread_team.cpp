@@ -29,9 +29,6 @@ bool AwaitAwake(Ready ready) {
     }
 }
 
-constexpr std::uint64_t RoundOf(std::uint64_t ticket) { return ticket >> 32; }
-constexpr int PieceOf(std::uint64_t ticket) { return static_cast<int>(ticket & 0xFFFFFFFFu); }
-
 }  // namespace
 
 int DefaultThreads() {
@@ -46,28 +43,30 @@ int DefaultThreads() {
 ThreadTeam::ThreadTeam(int size) {
     const int others = std::clamp(size, 1, MaxThreads) - 1;
     threads_.reserve(static_cast<std::size_t>(others));
-    for (int member = 0; member < others; ++member) threads_.emplace_back([this] { Serve(); });
+    for (int member = 1; member <= others; ++member) threads_.emplace_back([this, member] { Serve(member); });
 }
 
 ThreadTeam::~ThreadTeam() {
     closing_ = true;
-    Open(RoundOf(ticket_.load()) + 1, nullptr, 0);
+    Open(round_.load() + 1, nullptr, 0);
     threads_.clear();
 }
 
-void ThreadTeam::Open(std::uint64_t round, const std::function<void(int)>* job, int pieces) {
+void ThreadTeam::Open(std::uint32_t round, const std::function<void(int)>* job, int pieces) {
     rounds_[round % 2].job.store(job, std::memory_order_relaxed);
     rounds_[round % 2].pieces.store(pieces, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
-    ticket_.store(round << 32, std::memory_order_release);
-    ticket_.notify_all();
+    round_.store(round, std::memory_order_release);
+    round_.notify_all();
 }
 
 void ThreadTeam::Share(int pieces, const std::function<void(int piece)>& job) {
+    pieces = std::min(pieces, MaxPieces);
     if (pieces <= 0) return;
     failure_ = nullptr;
-    Open(RoundOf(ticket_.load()) + 1, &job, pieces);
-    TakePieces();
+    const std::uint32_t round = round_.load() + 1;
+    Open(round, &job, pieces);
+    TakePieces(0, round);
     const auto finished = [&] { return done_.load(std::memory_order_acquire) == pieces; };
     if (!AwaitAwake(finished)) {
         for (int seen = done_.load(); seen != pieces; seen = done_.load()) done_.wait(seen);
@@ -75,20 +74,25 @@ void ThreadTeam::Share(int pieces, const std::function<void(int piece)>& job) {
     if (failure_) std::rethrow_exception(failure_);
 }
 
-bool ThreadTeam::TakePieces() {
-    bool took = false;
-    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
-    for (;;) {
-        // The slot may already hold a later share than the ticket read:
-        // then the ticket has moved on, and taking the piece fails.
-        const Round& round = rounds_[RoundOf(ticket) % 2];
-        const int pieces = round.pieces.load(std::memory_order_relaxed);
-        if (PieceOf(ticket) >= pieces) return took;
-        if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
+// A piece is taken by stamping it with the share's number; one stamped
+// with it or a later one is not this share's to take.
+bool ThreadTeam::Take(int piece, std::uint32_t round) {
+    std::atomic<std::uint32_t>& stamp = taken_[static_cast<std::size_t>(piece)];
+    std::uint32_t seen = stamp.load(std::memory_order_relaxed);
+    while (seen < round)
+        if (stamp.compare_exchange_weak(seen, round, std::memory_order_acq_rel)) return true;
+    return false;
+}
+
+void ThreadTeam::TakePieces(int member, std::uint32_t round) {
+    // The slot may already hold a later share than `round`: then every
+    // piece is stamped later, and none is taken.
+    const Round& slot = rounds_[round % 2];
+    const int pieces = slot.pieces.load(std::memory_order_relaxed);
+    const int size = Size();
+    const auto doPiece = [&](int piece) {
         // The piece taken keeps its share open, and its slot as it is.
-        took = true;
-        const int piece = PieceOf(ticket);
-        const std::function<void(int)>* job = round.job.load(std::memory_order_relaxed);
+        const std::function<void(int)>* job = slot.job.load(std::memory_order_relaxed);
         try {
             (*job)(piece);
         } catch (...) {
@@ -96,21 +100,23 @@ bool ThreadTeam::TakePieces() {
             if (!failure_) failure_ = std::current_exception();
         }
         if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) done_.notify_all();
-        ticket = ticket_.load(std::memory_order_acquire);
-    }
+    };
+    for (int piece = member; piece < pieces; piece += size)
+        if (Take(piece, round)) doPiece(piece);
+    for (int piece = 0; piece < pieces; ++piece)
+        if (piece % size != member && Take(piece, round)) doPiece(piece);
 }
 
-void ThreadTeam::Serve() {
-    std::uint64_t seenRound = 0;
+void ThreadTeam::Serve(int member) {
+    std::uint32_t seen = 0;
     while (!closing_) {
-        const auto fresh = [&] { return RoundOf(ticket_.load(std::memory_order_acquire)) != seenRound; };
+        const auto fresh = [&] { return round_.load(std::memory_order_acquire) != seen; };
         if (!AwaitAwake(fresh)) {
-            for (std::uint64_t ticket = ticket_.load(); RoundOf(ticket) == seenRound; ticket = ticket_.load())
-                ticket_.wait(ticket);
+            for (std::uint32_t round = round_.load(); round == seen; round = round_.load()) round_.wait(round);
         }
         if (closing_) return;
-        seenRound = RoundOf(ticket_.load(std::memory_order_acquire));
-        TakePieces();
+        seen = round_.load(std::memory_order_acquire);
+        TakePieces(member, seen);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -23,15 +24,19 @@ inline constexpr int MaxThreads = 256;
 // Size() - 1 others.
 //
 // Share(pieces, job) calls job(piece) once for each piece from 0 to
-// pieces - 1, each on whichever member takes it first, the calling thread
-// among them, and returns when all are done; the first exception a piece
-// throws is thrown again then. No member waits for another to start: one
-// held up (by another program on its core) takes fewer pieces or none,
-// and the calling thread alone would do them all. Between shares the
-// members wait a few tenths of a millisecond awake, as the next share of a
-// run comes that soon, then asleep.
+// pieces - 1 (at most MaxPieces) and returns when all are done; the first
+// exception a piece throws is thrown again then. Member m (the calling
+// thread is member 0) first takes pieces m, m + Size(), m + 2 Size() ...,
+// so that a piece's memory stays in its member's cache from share to
+// share, then any piece left. No member waits for another to start: one
+// held up (by another program on its core) leaves its pieces to the
+// others, and the calling thread alone would do them all. Between shares
+// the members wait a few tenths of a millisecond awake, as the next share
+// of a run comes that soon, then asleep.
 class ThreadTeam {
 public:
+    static constexpr int MaxPieces = 4 * MaxThreads;
+
     explicit ThreadTeam(int size);
     ~ThreadTeam();
     ThreadTeam(const ThreadTeam&) = delete;
@@ -41,23 +46,26 @@ public:
     void Share(int pieces, const std::function<void(int piece)>& job);
 
 private:
-    // Takes and does the share's pieces while any are left; false when
-    // none was left to take.
-    bool TakePieces();
-    void Serve();
+    // Takes and does pieces of share `round` while any are left.
+    void TakePieces(int member, std::uint32_t round);
+    bool Take(int piece, std::uint32_t round);
+    void Serve(int member);
+    void Open(std::uint32_t round, const std::function<void(int)>* job, int pieces);
 
-    // The share now: its number in the high 32 bits, the next piece to
-    // take in the low ones. A piece is taken by moving it on, so a member
-    // late for a share can take nothing of the next by mistake.
-    std::atomic<std::uint64_t> ticket_{0};
+    // The share now, counted from 1.
+    std::atomic<std::uint32_t> round_{0};
     struct Round {
         std::atomic<const std::function<void(int)>*> job{nullptr};
         std::atomic<int> pieces{0};
     };
-    void Open(std::uint64_t round, const std::function<void(int)>* job, int pieces);
     // The share's job, in the slot of its number's parity: the next share
-    // is written in the other while a member may still read this one.
+    // is written in the other while a member late for this one may still
+    // read it.
     Round rounds_[2];
+    // Each piece's share when it was last taken: a piece is free in a
+    // share later than that, and a member late for a share finds every
+    // piece of the next taken.
+    std::array<std::atomic<std::uint32_t>, MaxPieces> taken_{};
     std::atomic<int> done_{0};
     std::atomic<bool> closing_{false};
     std::mutex failureMutex_;

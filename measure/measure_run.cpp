@@ -45,7 +45,7 @@ void WriteFixed6(BlockOutput& out, double value) {
 // until it returns false.
 void MeasureBlocks(const MeasureOptions& options, const BitRing& line, std::int64_t first, std::int64_t generations,
                    int threads, const std::function<bool(const MeasurePoint& point)>& see) {
-    BandedRun run(line, options.rule, PlanBandedRun(options.width, threads));
+    BandedRun run(line, options.rule, PlanBandedRun(options.width, threads, options.generations));
     const EntropyTerms terms(options.width);
     std::vector<RowMeasures> measures(static_cast<std::size_t>(run.BlockGenerations()));
     for (std::int64_t done = 0; done < generations;) {
@@ -73,13 +73,13 @@ int MeasureThreads(const MeasureOptions& options) {
     if (threads == 1 || options.edges == Edges::Open || options.flip || options.cycle || options.summary ||
         options.derrida)
         return 1;
-    return PlanBandedRun(options.width, threads).threads;
+    return PlanBandedRun(options.width, threads, options.generations).threads;
 }
 
 std::optional<std::string> MeasureMemoryRefusal(const MeasureOptions& options) {
     const int threads = MeasureThreads(options);
     if (threads == 1) return std::nullopt;
-    return BandedRunRefusal(PlanBandedRun(options.width, threads));
+    return BandedRunRefusal(PlanBandedRun(options.width, threads, options.generations));
 }
 
 void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,

@@ -96,7 +96,7 @@ py::tuple Run(const std::vector<std::string>& arguments) {
     RefuseUnlessItFits(rows * width,
                        "a run of " + std::to_string(rows) + " generations of " + std::to_string(width) + " cells");
     const int threads = RunThreads(options);
-    const BandedRunPlan plan = PlanBandedRun(options.width, threads);
+    const BandedRunPlan plan = PlanBandedRun(options.width, threads, options.generations);
     if (threads > 1) RefuseUnlessItFits(plan.bytes + rows * width, "a run of " + std::to_string(rows) + " generations of " + std::to_string(width) + " cells on " + std::to_string(threads) + " threads");
     py::array_t<std::uint8_t> cells({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(width)});
     std::uint8_t* out = cells.mutable_data();

@@ -1,6 +1,7 @@
 #include "render/render_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,7 @@ void StepOn(BitRing& ring, int rule, std::int64_t steps, std::int64_t& done,
 // are kept for its writer.
 BandedRunPlan PlanOf(const RenderOptions& options, int threads) {
     const auto made = MadeRowBytes(options.format, options.width, options.zoom);
-    return PlanBandedRun(options.width, threads, made.value_or(0), !made.has_value());
+    return PlanBandedRun(options.width, threads, PictureRows(options), made.value_or(0), !made.has_value());
 }
 
 // The band's first row from `drawn`, then the rest a block at a time on the
@@ -41,7 +42,9 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
     ++done;
     BandedRun run(drawn, options.rule, PlanOf(options, threads));
     const auto made = MadeRowBytes(options.format, options.width, options.zoom);
-    std::vector<std::uint8_t> bytes(made ? *made * static_cast<std::size_t>(run.BlockGenerations()) : 0);
+    // Made by the bands before it is written: never filled beforehand.
+    const std::unique_ptr<std::uint8_t[]> bytes(
+        new std::uint8_t[made ? *made * static_cast<std::size_t>(run.BlockGenerations()) : 0]);
     std::vector<std::uint64_t> row(run.WordsPerRow());
     for (std::int64_t left = rows - 1; left > 0;) {
         const int block = static_cast<int>(std::min<std::int64_t>(left, run.BlockGenerations()));
@@ -49,9 +52,9 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
         if (made) {
             run.StepBlock(block, [&](int k, std::size_t firstWord, std::size_t endWord, const std::uint64_t* words) {
                 MakeRowPartBytes(options.format, options.width, options.zoom, firstWord, endWord, words,
-                                 bytes.data() + static_cast<std::size_t>(k) * *made);
+                                 bytes.get() + static_cast<std::size_t>(k) * *made);
             });
-            cause = writer.WriteMadeRows(bytes.data(), static_cast<std::size_t>(block) * *made);
+            cause = writer.WriteMadeRows(bytes.get(), static_cast<std::size_t>(block) * *made);
         } else {
             run.StepBlock(block);
             for (int k = 0; k < block && cause == 0; ++k) {

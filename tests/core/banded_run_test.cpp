@@ -14,6 +14,9 @@
 namespace brindle {
 namespace {
 
+// A run longer than any block.
+constexpr std::int64_t Long = std::int64_t{1} << 20;
+
 std::vector<std::uint64_t> RowOf(const BandedRun& run, int k) {
     return {run.Row(k), run.Row(k) + run.WordsPerRow()};
 }
@@ -31,7 +34,7 @@ TEST(BandedRunTest, EveryRowIsBitRingsOnAnyEdgesThreadsAndWidth) {
                     BitRing ring(width, edges);
                     ring.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, static_cast<std::uint64_t>(width), ""},
                                                 width));
-                    const BandedRunPlan plan = PlanBandedRun(width, threads);
+                    const BandedRunPlan plan = PlanBandedRun(width, threads, Long, 0, true, 1);
                     BandedRun run(ring, rule, plan);
                     ASSERT_LE(run.Threads(), threads);
                     const int generations = 2 * run.BlockGenerations() + 22;
@@ -59,7 +62,7 @@ TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
             const int width = 16 * 64 * 40 + 17;
             BitRing ring(width, edges);
             ring.SetCells(FirstRowCells({FirstRow::Mode::Random, 50, 3, ""}, width));
-            BandedRun run(ring, rule, PlanBandedRun(width, 4));
+            BandedRun run(ring, rule, PlanBandedRun(width, 4, Long, 0, true, 1));
             ASSERT_EQ(run.Threads(), 4);
             ASSERT_GT(run.BlockGenerations(), 64);
             for (int block = 0; block < 3; ++block) {
@@ -72,17 +75,21 @@ TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
 }
 
 TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
-    const BandedRunPlan wide = PlanBandedRun(1 << 20, 8, (1 << 20) + 2);
+    const BandedRunPlan wide = PlanBandedRun(1 << 20, 8, Long, (1 << 20) + 2);
     EXPECT_EQ(wide.threads, 8);
     EXPECT_EQ(wide.blockGenerations, 8);  // 8 lines of a text of 1M cells: 8 MB
     EXPECT_GE(wide.bytes, std::uint64_t{8} * ((1 << 20) + 2 + (1 << 17)));
-    EXPECT_EQ(PlanBandedRun(1 << 20, 8, std::uint64_t{1} << 30).blockGenerations, 1);
-    const BandedRunPlan square = PlanBandedRun(1 << 16, 8);
+    EXPECT_EQ(PlanBandedRun(1 << 20, 8, Long, std::uint64_t{1} << 30).blockGenerations, 1);
+    const BandedRunPlan square = PlanBandedRun(1 << 16, 8, Long);
     EXPECT_EQ(square.bands, 16);
     EXPECT_EQ(square.blockGenerations, 512);  // an eighth of a band of 4096 cells each side
-    EXPECT_EQ(PlanBandedRun(100, 8).threads, 2);  // one word a thread at most
-    EXPECT_EQ(PlanBandedRun(100, 8).bands, 2);
-    EXPECT_EQ(PlanBandedRun(1 << 16, 0).threads, 1);
+    EXPECT_EQ(PlanBandedRun(100, 8, Long, 0, true, 1).threads, 2);  // a band a thread at most
+    EXPECT_EQ(PlanBandedRun(100, 8, Long, 0, true, 1).bands, 2);
+    EXPECT_EQ(PlanBandedRun(8192, 8, Long).threads, 2);  // bands of 64 words at least
+    EXPECT_EQ(PlanBandedRun(8064, 8, Long).threads, 1);
+    EXPECT_EQ(PlanBandedRun(1 << 16, 0, Long).threads, 1);
+    EXPECT_EQ(PlanBandedRun(1 << 16, 8, 100).blockGenerations, 100);  // no longer than the run
+    EXPECT_LT(PlanBandedRun(1 << 16, 8, 100).bytes, square.bytes);
 
     EXPECT_EQ(BandedRunRefusal(wide, wide.bytes), std::nullopt);
     EXPECT_EQ(BandedRunRefusal(wide, std::nullopt), std::nullopt);
@@ -100,12 +107,12 @@ TEST(BandedRunTest, SmallRunsStayOnOneThreadUnlessAskedOtherwise) {
     EXPECT_EQ(RunThreads(1 << 12, (1 << 12) - 1, 0), 1);
     EXPECT_EQ(RunThreads(100, 10, 6), 6);
     EXPECT_EQ(RunThreads(100, 10, 1000), MaxThreads);
-    EXPECT_EQ(PlanBandedRun(64, RunThreads(64, std::int64_t{1} << 30, 0)).threads, 1);
+    EXPECT_EQ(PlanBandedRun(4096, RunThreads(4096, std::int64_t{1} << 30, 0), Long).threads, 1);
 }
 
 TEST(BandedRunTest, RowRangesCoverTheBlockOnceInOrder) {
     BitRing ring(6400);
-    BandedRun run(ring, 30, PlanBandedRun(6400, 3));
+    BandedRun run(ring, 30, PlanBandedRun(6400, 3, Long, 0, true, 1));
     for (const int rows : {1, 2, 64}) {
         std::vector<std::atomic<int>> seen(static_cast<std::size_t>(rows));
         run.ForRowRanges(rows, [&](int first, int end) {

@@ -624,9 +624,10 @@ namespace brindle {
 namespace {
 
 // On many threads the table is byte for byte the one thread's: rules with
-// and without a live background, every edges the bands can step, widths
-// not a multiple of 64 and smaller than the threads, tables that end
-// within a block, and one that starts past generation 0.
+// and without a live background, every edges the bands can step, rows of
+// several bands and of one, widths not a multiple of 64 and smaller than
+// the threads, tables that end within a block, and one that starts past
+// generation 0.
 TEST(MeasureThreadsTest, TheTableIsByteForByteTheOneThreads) {
     const struct {
         int rule;
@@ -635,10 +636,12 @@ TEST(MeasureThreadsTest, TheTableIsByteForByteTheOneThreads) {
         int generations;
         std::string more;
     } cases[] = {
+        {30, "ring", 20031, 300, ""},     {110, "dead", 33000, 150, ""}, {1, "live", 24577, 130, ""},
+        {105, "mirror", 16385, 200, ""},  {90, "ring", 16385, 1100, ""},
         {30, "ring", 1000, 300, ""},      {110, "dead", 4161, 1000, ""}, {90, "live", 777, 500, ""},
         {0, "mirror", 2000, 333, ""},     {255, "ring", 130, 200, ""},   {1, "dead", 65, 129, ""},
         {105, "mirror", 5000, 700, ""},   {105, "live", 3, 50, ""},      {110, "ring", 100, 50, ""},
-        {30, "ring", 999, 200, "--generation 77 --recipe-comment"},
+        {30, "ring", 9999, 200, "--generation 77 --recipe-comment"},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {

@@ -320,10 +320,10 @@ def test_ctrl_c_stops_every_long_call(call):
 # Widths not a multiple of 64 and smaller than the threads, every edges
 # the bands step, rules with a live background and odd ones.
 @pytest.mark.parametrize("rule,keys", [
-    (30, dict(width=1000, generations=300)),
-    (110, dict(width=4161, generations=777, edges="dead")),
+    (30, dict(width=20031, generations=300)),
+    (110, dict(width=16385, generations=777, edges="dead")),
     (1, dict(width=777, generations=500, edges="live")),
-    (105, dict(width=2000, generations=333, edges="mirror")),
+    (105, dict(width=8193, generations=333, edges="mirror")),
     (255, dict(width=130, generations=200)),
     (90, dict(width=3, generations=50, edges="mirror")),
 ])

@@ -12,9 +12,10 @@ namespace brindle {
 namespace {
 
 // Rules with and without a live background, odd ones among them; every
-// edges the bands can step; widths not a multiple of 64 and smaller than
-// the threads; generations that end within a block; a zoomed picture, and
-// a wrapped one that draws from two copies of its first row.
+// edges the bands can step; rows of several bands (64 words each at
+// least) and of one, widths not a multiple of 64 and smaller than the
+// threads; generations that end within a block; a zoomed picture, and a
+// wrapped one that draws from two copies of its first row.
 TEST(RenderThreadsTest, EveryFormatIsByteForByteTheOneThreadsPicture) {
     const struct {
         int rule;
@@ -23,6 +24,11 @@ TEST(RenderThreadsTest, EveryFormatIsByteForByteTheOneThreadsPicture) {
         int generations;
         std::string more;
     } cases[] = {
+        {30, "ring", 20031, 300, ""},
+        {110, "dead", 33000, 150, ""},
+        {1, "live", 24577, 130, ""},
+        {105, "mirror", 16385, 200, ""},
+        {90, "ring", 4 * 4096 + 1, 1100, ""},
         {30, "ring", 1000, 300, ""},
         {110, "dead", 4161, 1000, ""},
         {90, "live", 777, 500, ""},
@@ -32,8 +38,8 @@ TEST(RenderThreadsTest, EveryFormatIsByteForByteTheOneThreadsPicture) {
         {105, "mirror", 5000, 700, ""},
         {105, "live", 3, 50, ""},
         {110, "ring", 100, 50, ""},
-        {30, "mirror", 300, 100, "--zoom 3"},
-        {110, "ring", 1000, 120, "--generation 50 --recipe wrap=150"},
+        {30, "mirror", 8200, 100, "--zoom 3"},
+        {110, "ring", 9000, 120, "--generation 50 --recipe wrap=150"},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
