@@ -11,7 +11,7 @@ namespace brindle {
 
 namespace {
 
-constexpr std::uint64_t RowsKeptBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t RowsKeptBytes = std::uint64_t{4} << 20;
 constexpr int LeastBlock = 64;
 constexpr int MostBlock = 1024;
 // Bands a thread: a thread slowed (by another program on its core) takes
@@ -24,8 +24,19 @@ constexpr int HaloShare = 8;
 std::size_t WordsFor(std::int64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
 // The first word of band `band` of `bands` over `words` words.
+// Bands of 16 words or more start on a cache line of the rows.
 std::size_t BandStart(std::size_t words, int bands, int band) {
-    return words * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+    if (band == bands) return words;
+    const std::size_t start = words * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+    return words / static_cast<std::size_t>(bands) >= 16 ? start / 8 * 8 : start;
+}
+
+// `words` words from the first cache line's start in `room`, with a line
+// to spare before and after them.
+std::uint64_t* OnWholeLines(std::vector<std::uint64_t>& room, std::size_t words) {
+    room.assign((words + 7) / 8 * 8 + 24, 0);
+    const auto address = reinterpret_cast<std::uintptr_t>(room.data());
+    return room.data() + 8 + (64 - address % 64) % 64 / 8;
 }
 
 std::uint64_t LastWordMask(int width) {
@@ -86,7 +97,7 @@ BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
       edges_(start.EdgesKind()),
       rule_(rule),
       words_(WordsFor(start.Width())),
-      rows_(plan.keepRows ? static_cast<std::size_t>(plan.blockGenerations) * words_ : 0, 0),
+      rows_(plan.keepRows ? OnWholeLines(rowsRoom_, static_cast<std::size_t>(plan.blockGenerations) * words_) : nullptr),
       current_(start.Words()),
       ending_(current_.size(), 0),
       team_(plan.threads) {
@@ -117,22 +128,23 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
     const std::int64_t origin = static_cast<std::int64_t>(band.firstWord) * 64 - band.left;
     // Made on the band's own thread, so that no two threads' cells share
     // a cache line.
-    if (band.now.empty()) {
-        band.now.assign(WordsFor(band.cells), 0);
-        band.next.assign(band.now.size(), 0);
+    const std::size_t count = WordsFor(band.cells);
+    if (band.room.empty()) {
+        const std::size_t lines = (count + 7) / 8 * 8;
+        band.now = OnWholeLines(band.room, 2 * lines + 8);
+        band.next = band.now + lines + 8;
     }
-    std::fill(band.now.begin(), band.now.end(), 0);
-    const std::size_t count = band.now.size();
+    std::fill(band.now, band.now + count, 0);
     for (std::size_t w = 0; w < count; ++w) {
         const std::int64_t word = origin / 64 + static_cast<std::int64_t>(w);
         if (origin + static_cast<std::int64_t>(w) * 64 >= 0 && word < static_cast<std::int64_t>(words_))
             band.now[w] = current_[static_cast<std::size_t>(word)];
     }
-    if (band.cells % 64 != 0) band.now.back() &= (std::uint64_t{1} << (band.cells % 64)) - 1;
+    if (band.cells % 64 != 0) band.now[count - 1] &= (std::uint64_t{1} << (band.cells % 64)) - 1;
     const auto wrap = [&](std::int64_t from, std::int64_t to) {
         for (std::int64_t j = std::max<std::int64_t>(from, 0); j < std::min<std::int64_t>(to, band.cells); ++j) {
             const std::int64_t wrapped = ((origin + j) % width + width) % width;
-            SetPackedCell(band.now.data(), static_cast<int>(j), PackedCell(current_.data(), static_cast<int>(wrapped)));
+            SetPackedCell(band.now, static_cast<int>(j), PackedCell(current_.data(), static_cast<int>(wrapped)));
         }
     };
     wrap(0, -origin);
@@ -141,8 +153,8 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
     const std::size_t ownFrom = static_cast<std::size_t>(band.left) / 64;
     const bool last = band.endWord == words_;
     const std::uint64_t lastMask = LastWordMask(plan_.width);
-    std::uint64_t* now = band.now.data();
-    std::uint64_t* next = band.next.data();
+    std::uint64_t* now = band.now;
+    std::uint64_t* next = band.next;
     const auto copyOut = [&](std::uint64_t* to) {
         std::memcpy(to + band.firstWord, now + ownFrom, own * sizeof(std::uint64_t));
         if (last) to[words_ - 1] &= lastMask;
@@ -153,7 +165,7 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
         const std::uint64_t after = band.rightIsEnd && beyond.right ? 1 : 0;
         StepPackedLine(rule_, now, next, band.cells, before, after);
         std::swap(now, next);
-        if (!rows_.empty()) copyOut(rows_.data() + static_cast<std::size_t>(k) * words_);
+        if (rows_ != nullptr) copyOut(rows_ + static_cast<std::size_t>(k) * words_);
         if (!sink) continue;
         // A ring's cells past its last are the next step's: kept aside
         // while the sink sees the row end there.
@@ -164,7 +176,8 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
         lastWord = kept;
     }
     copyOut(ending_.data());
-    if (now != band.now.data()) band.now.swap(band.next);
+    band.now = now;
+    band.next = next;
 }
 
 void BandedRun::StepBlock(int generations, const BandSink& sink) {

@@ -32,14 +32,16 @@ struct BandedRunPlan {
 };
 
 // A plan for `threads` threads (at most one a band) whose
-// blocks, of 64 to 1024 generations (a multiple of 64), keep at most 16 MB
-// of rows (unless `keepRows` is false) and 16 MB of what the caller makes
+// blocks, of 64 to 1024 generations (a multiple of 64), keep at most 4 MB
+// of rows (unless `keepRows` is false) and 4 MB of what the caller makes
 // of them (`madeBytesPerRow` a row: a text line, a picture row), and are
 // short enough beside the bands that the cells each band makes twice stay
 // a quarter of its own; and no longer than the `generations` the run
 // makes. Rows too wide for 64 of them in that room make blocks of fewer,
 // down to one.
-inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{16} << 20;
+// The most a block keeps of what the caller makes of its rows: the bands'
+// parts of it stay in their threads' caches from block to block.
+inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{4} << 20;
 // The bands are at least `narrowestBandWords` words wide: a band's step
 // costs some tens of nanoseconds beside its words', so a narrower one
 // gains nothing from another thread.
@@ -90,7 +92,7 @@ public:
     void StepBlock(int generations, const BandSink& sink = {});
     // Row k of the last block, packed as BitRing::Words packs it (the bits
     // past the last cell 0).
-    const std::uint64_t* Row(int k) const { return rows_.data() + static_cast<std::size_t>(k) * words_; }
+    const std::uint64_t* Row(int k) const { return rows_ + static_cast<std::size_t>(k) * words_; }
     // The current row as a ring with the start's edges.
     BitRing Line() const;
 
@@ -109,8 +111,11 @@ private:
         int cells = 0;
         bool leftIsEnd = false;   // local cell 0 is the row's first
         bool rightIsEnd = false;  // local cell `cells` - 1 is the row's last
-        std::vector<std::uint64_t> now;
-        std::vector<std::uint64_t> next;
+        // The band's two rows, each on whole cache lines of its own, in
+        // `room`, made on the thread that first steps the band.
+        std::vector<std::uint64_t> room;
+        std::uint64_t* now = nullptr;
+        std::uint64_t* next = nullptr;
     };
     void StepBand(Band& band, int generations, const BandSink& sink);
 
@@ -119,7 +124,8 @@ private:
     int rule_;
     std::size_t words_;
     std::vector<Band> bands_;
-    std::vector<std::uint64_t> rows_;
+    std::vector<std::uint64_t> rowsRoom_;
+    std::uint64_t* rows_ = nullptr;  // in rowsRoom_, from a cache line's start
     // The current row, and the one the block being made ends on.
     std::vector<std::uint64_t> current_;
     std::vector<std::uint64_t> ending_;

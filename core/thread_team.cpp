@@ -10,7 +10,7 @@ namespace brindle {
 namespace {
 
 // How long a member looks for the next share before it sleeps.
-constexpr std::chrono::microseconds AwakeFor{300};
+constexpr std::chrono::microseconds AwakeFor{2000};
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -75,12 +75,16 @@ void ThreadTeam::Share(int pieces, const std::function<void(int piece)>& job) {
 }
 
 // A piece is taken by stamping it with the share's number; one stamped
-// with it or a later one is not this share's to take.
+// with it or a later one is not this share's to take. A member late for
+// the share may stamp a piece of a later one with its own number: that
+// share is then the one now, the piece is left to it (still stamped
+// earlier than its number), and the late member takes nothing more.
 bool ThreadTeam::Take(int piece, std::uint32_t round) {
     std::atomic<std::uint32_t>& stamp = taken_[static_cast<std::size_t>(piece)];
     std::uint32_t seen = stamp.load(std::memory_order_relaxed);
     while (seen < round)
-        if (stamp.compare_exchange_weak(seen, round, std::memory_order_acq_rel)) return true;
+        if (stamp.compare_exchange_weak(seen, round, std::memory_order_acq_rel))
+            return round_.load(std::memory_order_acquire) == round;
     return false;
 }
 
@@ -103,7 +107,7 @@ void ThreadTeam::TakePieces(int member, std::uint32_t round) {
     };
     for (int piece = member; piece < pieces; piece += size)
         if (Take(piece, round)) doPiece(piece);
-    for (int piece = 0; piece < pieces; ++piece)
+    for (int piece = 0; piece < pieces && round_.load(std::memory_order_relaxed) == round; ++piece)
         if (piece % size != member && Take(piece, round)) doPiece(piece);
 }
 

@@ -1,6 +1,8 @@
 #include "export/bit_picture.h"
 
 #include <png.h>
+#include <poll.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -129,6 +131,29 @@ int WriteBytes(std::FILE* file, const void* data, std::size_t length) {
     return errno != 0 ? errno : EIO;
 }
 
+// A block of rows made elsewhere, of a megabyte or more, straight to the
+// file's descriptor after what the file holds: copied through the file's
+// buffer it would be read again on another core. A file without a
+// descriptor (one in memory) takes it through its buffer.
+int WriteBlock(std::FILE* file, const std::uint8_t* data, std::size_t length) {
+    const int fd = fileno(file);
+    if (fd < 0) return WriteBytes(file, data, length);
+    if (std::fflush(file) != 0) return errno != 0 ? errno : EIO;
+    while (length > 0) {
+        const ssize_t written = write(fd, data, length);
+        if (written >= 0) {
+            data += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 class PbmWriter final : public BitPictureWriter {
 public:
     PbmWriter(std::FILE* file, int width, int zoom) : file_(file), zoom_(zoom), row_(width, zoom) {}
@@ -142,7 +167,7 @@ public:
             if (const int cause = WriteBytes(file_, bytes.data(), bytes.size()); cause != 0) return cause;
         return 0;
     }
-    int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) override { return WriteBytes(file_, bytes, size); }
+    int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) override { return WriteBlock(file_, bytes, size); }
     int Finish() override { return 0; }
 
 private:
@@ -158,7 +183,7 @@ public:
         MakeTextPart(words.data(), 0, WordsOfRow(width_), width_, line_.data());
         return WriteBytes(file_, line_.data(), line_.size());
     }
-    int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) override { return WriteBytes(file_, bytes, size); }
+    int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) override { return WriteBlock(file_, bytes, size); }
     int Finish() override { return 0; }
 
 private:

@@ -42,9 +42,11 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
     ++done;
     BandedRun run(drawn, options.rule, PlanOf(options, threads));
     const auto made = MadeRowBytes(options.format, options.width, options.zoom);
-    // Made by the bands before it is written: never filled beforehand.
-    const std::unique_ptr<std::uint8_t[]> bytes(
-        new std::uint8_t[made ? *made * static_cast<std::size_t>(run.BlockGenerations()) : 0]);
+    // Made by the bands before it is written, so never filled beforehand;
+    // from a cache line's start, as the bands' parts of a row are.
+    const std::size_t blockBytes = made ? *made * static_cast<std::size_t>(run.BlockGenerations()) : 0;
+    const std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[blockBytes + 64]);
+    std::uint8_t* const bytes = room.get() + (64 - reinterpret_cast<std::uintptr_t>(room.get()) % 64) % 64;
     std::vector<std::uint64_t> row(run.WordsPerRow());
     for (std::int64_t left = rows - 1; left > 0;) {
         const int block = static_cast<int>(std::min<std::int64_t>(left, run.BlockGenerations()));
@@ -52,9 +54,9 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
         if (made) {
             run.StepBlock(block, [&](int k, std::size_t firstWord, std::size_t endWord, const std::uint64_t* words) {
                 MakeRowPartBytes(options.format, options.width, options.zoom, firstWord, endWord, words,
-                                 bytes.get() + static_cast<std::size_t>(k) * *made);
+                                 bytes + static_cast<std::size_t>(k) * *made);
             });
-            cause = writer.WriteMadeRows(bytes.get(), static_cast<std::size_t>(block) * *made);
+            cause = writer.WriteMadeRows(bytes, static_cast<std::size_t>(block) * *made);
         } else {
             run.StepBlock(block);
             for (int k = 0; k < block && cause == 0; ++k) {

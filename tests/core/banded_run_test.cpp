@@ -77,8 +77,8 @@ TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
 TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
     const BandedRunPlan wide = PlanBandedRun(1 << 20, 8, Long, (1 << 20) + 2);
     EXPECT_EQ(wide.threads, 8);
-    EXPECT_EQ(wide.blockGenerations, 8);  // 8 lines of a text of 1M cells: 8 MB
-    EXPECT_GE(wide.bytes, std::uint64_t{8} * ((1 << 20) + 2 + (1 << 17)));
+    EXPECT_EQ(wide.blockGenerations, 2);  // 2 lines of a text of 1M cells: 2 MB, not 4 and a bit
+    EXPECT_GE(wide.bytes, std::uint64_t{2} * ((1 << 20) + 2 + (1 << 17)));
     EXPECT_EQ(PlanBandedRun(1 << 20, 8, Long, std::uint64_t{1} << 30).blockGenerations, 1);
     const BandedRunPlan square = PlanBandedRun(1 << 16, 8, Long);
     EXPECT_EQ(square.bands, 16);
@@ -123,11 +123,12 @@ TEST(BandedRunTest, RowRangesCoverTheBlockOnceInOrder) {
 }
 
 // Every piece of every share once, whichever member takes it, shares one
-// after another as a run makes them; a failure comes back to the caller,
-// and the team goes on.
+// after another as a run makes them, each of more pieces than the last
+// now and then (a member late for one share must take nothing of the
+// next); a failure comes back to the caller, and the team goes on.
 TEST(ThreadTeamTest, DoesEachPieceOnceAndPassesOnAFailure) {
     ThreadTeam team(4);
-    for (int share = 0; share < 2000; ++share) {
+    for (int share = 0; share < 20000; ++share) {
         const int pieces = 1 + share % 37;
         std::vector<std::atomic<int>> done(static_cast<std::size_t>(pieces));
         team.Share(pieces, [&](int piece) { ++done[static_cast<std::size_t>(piece)]; });
