@@ -11,7 +11,7 @@ namespace brindle {
 
 namespace {
 
-constexpr std::uint64_t RowsKeptBytes = std::uint64_t{4} << 20;
+constexpr std::uint64_t RowsKeptBytes = std::uint64_t{2} << 20;
 constexpr int LeastBlock = 64;
 constexpr int MostBlock = 1024;
 // Bands a thread: a thread slowed (by another program on its core) takes
@@ -89,7 +89,8 @@ std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan) {
 
 int RunThreads(int width, std::int64_t generations, int asked) {
     if (asked > 0) return std::min(asked, MaxThreads);
-    return std::int64_t{width} * generations >= ThreadedRunCells ? DefaultThreads() : 1;
+    const bool large = width >= ThreadedRowCells && std::int64_t{width} * generations >= ThreadedRunCells;
+    return large ? DefaultThreads() : 1;
 }
 
 BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)

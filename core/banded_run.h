@@ -32,8 +32,8 @@ struct BandedRunPlan {
 };
 
 // A plan for `threads` threads (at most one a band) whose
-// blocks, of 64 to 1024 generations (a multiple of 64), keep at most 4 MB
-// of rows (unless `keepRows` is false) and 4 MB of what the caller makes
+// blocks, of 64 to 1024 generations (a multiple of 64), keep at most 2 MB
+// of rows (unless `keepRows` is false) and 2 MB of what the caller makes
 // of them (`madeBytesPerRow` a row: a text line, a picture row), and are
 // short enough beside the bands that the cells each band makes twice stay
 // a quarter of its own; and no longer than the `generations` the run
@@ -41,7 +41,7 @@ struct BandedRunPlan {
 // down to one.
 // The most a block keeps of what the caller makes of its rows: the bands'
 // parts of it stay in their threads' caches from block to block.
-inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{4} << 20;
+inline constexpr std::uint64_t MadeRowsRoom = std::uint64_t{2} << 20;
 // The bands are at least `narrowestBandWords` words wide: a band's step
 // costs some tens of nanoseconds beside its words', so a narrower one
 // gains nothing from another thread.
@@ -54,14 +54,18 @@ BandedRunPlan PlanBandedRun(int width, int threads, std::int64_t generations, st
 std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan, std::optional<std::uint64_t> available);
 std::optional<std::string> BandedRunRefusal(const BandedRunPlan& plan);
 
-// The fewest cells (width x generations) a run is worth splitting over
-// threads for: below it, starting them and sharing out the rows takes
-// longer than the run itself.
-inline constexpr std::int64_t ThreadedRunCells = std::int64_t{1} << 24;
+// The fewest cells (width x generations), and the narrowest row, a run is
+// worth splitting over threads for unless threads are asked for: as
+// measured on 8 cores of a shared machine, a PBM of rows up to 131072
+// cells gained nothing from 8 threads, nor did one of fewer than some 2^28
+// cells (starting them and sharing out the rows cost more than they
+// gained).
+inline constexpr std::int64_t ThreadedRunCells = std::int64_t{1} << 28;
+inline constexpr int ThreadedRowCells = 1 << 18;
 // The threads a run of `generations` rows of `width` cells is made on:
 // those `asked` for (above 0), else every core (DefaultThreads) for a run
-// of ThreadedRunCells or more and one for a smaller one; a PlanBandedRun
-// then takes at most one a band.
+// of ThreadedRunCells or more on rows of ThreadedRowCells or more, and one
+// for a smaller one; a PlanBandedRun then takes at most one a band.
 int RunThreads(int width, std::int64_t generations, int asked);
 
 // A run of a row (any edges but open) stepped a block of generations at a

@@ -355,10 +355,11 @@ def run(rule=None, *, width=None, generations=None, start=None, density=None, se
     generation: the first generation returned; those before it are stepped
         (through whole cycles at once once the run repeats), not returned.
     recipe: a recipe line or Recipe; the keywords above override its keys.
-    threads: the threads the run is made on, 1 to 256, at most one a 64
+    threads: the threads the run is made on, 1 to 256, at most one a 4096
         cells of the width (default: every core this program may use, at
-        most 32, for runs of 16,777,216 cells or more, else one; open
-        edges take one). The cells are the same on any.
+        most 32, for runs of 268,435,456 cells or more on rows of 262,144
+        or more, else one; open edges take one). The cells are the same on
+        any.
 
     Returns a Run: a numpy array of shape (generations, width), dtype uint8,
     rows oldest first, with `seed` and `recipe` attributes. A run larger

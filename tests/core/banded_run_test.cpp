@@ -77,12 +77,12 @@ TEST(BandedRunTest, WideBandsOverWholeBlocksMatchBitRing) {
 TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
     const BandedRunPlan wide = PlanBandedRun(1 << 20, 8, Long, (1 << 20) + 2);
     EXPECT_EQ(wide.threads, 8);
-    EXPECT_EQ(wide.blockGenerations, 2);  // 2 lines of a text of 1M cells: 2 MB, not 4 and a bit
-    EXPECT_GE(wide.bytes, std::uint64_t{2} * ((1 << 20) + 2 + (1 << 17)));
+    EXPECT_EQ(wide.blockGenerations, 1);  // a line of a text of 1M cells: 1 MB, not 2 and a bit
+    EXPECT_GE(wide.bytes, std::uint64_t{1} * ((1 << 20) + 2 + (1 << 17)));
     EXPECT_EQ(PlanBandedRun(1 << 20, 8, Long, std::uint64_t{1} << 30).blockGenerations, 1);
     const BandedRunPlan square = PlanBandedRun(1 << 16, 8, Long);
     EXPECT_EQ(square.bands, 16);
-    EXPECT_EQ(square.blockGenerations, 512);  // an eighth of a band of 4096 cells each side
+    EXPECT_EQ(square.blockGenerations, 256);  // 2 MB of rows of 8 kB
     EXPECT_EQ(PlanBandedRun(100, 8, Long, 0, true, 1).threads, 2);  // a band a thread at most
     EXPECT_EQ(PlanBandedRun(100, 8, Long, 0, true, 1).bands, 2);
     EXPECT_EQ(PlanBandedRun(8192, 8, Long).threads, 2);  // bands of 64 words at least
@@ -99,12 +99,14 @@ TEST(BandedRunTest, PlanKeepsBlocksWithinTheirRoomAndCountsItsMemory) {
     EXPECT_NE(refusal->find("1000000 bytes (1.0 MB) are available"), std::string::npos) << *refusal;
 }
 
-// Unless threads are asked for, a run below the threshold takes one and a
-// run above it every core; a row of one word takes one whatever is asked.
+// Unless threads are asked for, a run below the threshold (or of narrow
+// rows) takes one and a run above it every core; a row of one band takes
+// one whatever is asked.
 TEST(BandedRunTest, SmallRunsStayOnOneThreadUnlessAskedOtherwise) {
-    EXPECT_EQ(RunThreads(1 << 20, 15, 0), 1);
-    EXPECT_EQ(RunThreads(1 << 12, 1 << 12, 0), DefaultThreads());
-    EXPECT_EQ(RunThreads(1 << 12, (1 << 12) - 1, 0), 1);
+    EXPECT_EQ(RunThreads(1 << 20, 255, 0), 1);
+    EXPECT_EQ(RunThreads(1 << 20, 256, 0), DefaultThreads());
+    EXPECT_EQ(RunThreads(1 << 18, 1 << 10, 0), DefaultThreads());
+    EXPECT_EQ(RunThreads((1 << 18) - 1, 1 << 24, 0), 1);
     EXPECT_EQ(RunThreads(100, 10, 6), 6);
     EXPECT_EQ(RunThreads(100, 10, 1000), MaxThreads);
     EXPECT_EQ(PlanBandedRun(4096, RunThreads(4096, std::int64_t{1} << 30, 0), Long).threads, 1);

@@ -64,7 +64,7 @@ TEST(RenderThreadsTest, EveryFormatIsByteForByteTheOneThreadsPicture) {
 // output's PBM is the one thread's.
 TEST(RenderThreadsTest, TheDefaultThreadsDrawTheSamePicture) {
     test::TempFolder folder;
-    const std::string run = "110 - --width 4100 --generations 4100 --start random --seed 3 --edges mirror";
+    const std::string run = "110 - --width 262145 --generations 1024 --start random --seed 3 --edges mirror";
     ASSERT_EQ(test::Render(run + " --threads 1 >'" + folder.File("one.pbm") + "'", folder).exitCode, 0);
     ASSERT_EQ(test::Render(run + " >'" + folder.File("all.pbm") + "'", folder).exitCode, 0);
     EXPECT_EQ(test::ReadBytes(folder.File("all.pbm")), test::ReadBytes(folder.File("one.pbm")));
