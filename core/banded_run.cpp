@@ -69,7 +69,7 @@ BandedRunPlan PlanBandedRun(int width, int threads, std::int64_t generations, st
     block = static_cast<int>(std::clamp<std::int64_t>(generations, 1, block));
     plan.blockGenerations = block;
     const std::size_t widestBand = words - BandStart(words, plan.bands, plan.bands - 1);
-    const std::uint64_t bandBytes = 2 * (widestBand + 2 * WordsFor(block) + 1) * sizeof(std::uint64_t);
+    const std::uint64_t bandBytes = 2 * (widestBand + 2 * WordsFor(block + 1) + 8) * sizeof(std::uint64_t);
     plan.bytes = static_cast<std::uint64_t>(block) * (keptRowBytes + madeBytesPerRow) + 2 * rowBytes +
                  static_cast<std::uint64_t>(plan.bands) * bandBytes;
     return plan;
@@ -105,7 +105,9 @@ BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
     if (edges_ == Edges::Open) throw std::invalid_argument("a banded run needs ends to its row");
     if (plan_.width != start.Width()) throw std::invalid_argument("the plan is for another width");
     const int width = plan_.width;
-    const int halo = static_cast<int>(WordsFor(plan_.blockGenerations)) * 64;
+    // One cell more than the block's steps reach: the cells beside a band
+    // stay exact to the block's last row.
+    const int halo = static_cast<int>(WordsFor(plan_.blockGenerations + 1)) * 64;
     bands_.resize(static_cast<std::size_t>(plan_.bands));
     for (int b = 0; b < plan_.bands; ++b) {
         Band& band = bands_[static_cast<std::size_t>(b)];
@@ -124,7 +126,8 @@ BandedRun::BandedRun(const BitRing& start, int rule, const BandedRunPlan& plan)
 
 // The band's cells and those around it from the current row; a ring's
 // outside the row from its other end.
-void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
+void BandedRun::StepBand(int index, int generations, const BandSink& sink) {
+    Band& band = bands_[static_cast<std::size_t>(index)];
     const std::int64_t width = plan_.width;
     const std::int64_t origin = static_cast<std::int64_t>(band.firstWord) * 64 - band.left;
     // Made on the band's own thread, so that no two threads' cells share
@@ -151,6 +154,7 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
     wrap(0, -origin);
     wrap(width - origin, band.cells);
     const std::size_t own = band.endWord - band.firstWord;
+    const int ownCells = std::min(static_cast<int>(band.endWord) * 64, plan_.width) - static_cast<int>(band.firstWord) * 64;
     const std::size_t ownFrom = static_cast<std::size_t>(band.left) / 64;
     const bool last = band.endWord == words_;
     const std::uint64_t lastMask = LastWordMask(plan_.width);
@@ -172,8 +176,11 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
         // while the sink sees the row end there.
         std::uint64_t& lastWord = now[ownFrom + own - 1];
         const std::uint64_t kept = lastWord;
+        const CellsBeyond ends = CellsBeyondEnds(edges_, PackedCell(now, 0), PackedCell(now, band.cells - 1));
+        const bool left = band.leftIsEnd ? ends.left : PackedCell(now, band.left - 1);
+        const bool right = band.rightIsEnd ? ends.right : PackedCell(now, band.left + ownCells);
         if (last) lastWord &= lastMask;
-        sink(k, band.firstWord, band.endWord, now + ownFrom);
+        sink({index, k, band.firstWord, band.endWord, now + ownFrom, left, right});
         lastWord = kept;
     }
     copyOut(ending_.data());
@@ -184,7 +191,7 @@ void BandedRun::StepBand(Band& band, int generations, const BandSink& sink) {
 void BandedRun::StepBlock(int generations, const BandSink& sink) {
     generations = std::clamp(generations, 1, plan_.blockGenerations);
     team_.Share(static_cast<int>(bands_.size()),
-                [&](int band) { StepBand(bands_[static_cast<std::size_t>(band)], generations, sink); });
+                [&](int band) { StepBand(band, generations, sink); });
     current_.swap(ending_);
 }
 

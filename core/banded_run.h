@@ -83,13 +83,22 @@ public:
     int Threads() const { return team_.Size(); }
     int BlockGenerations() const { return plan_.blockGenerations; }
     std::size_t WordsPerRow() const { return words_; }
+    int Bands() const { return static_cast<int>(bands_.size()); }
 
     // Told of each row of a block as a band makes it, on the band's thread:
-    // row k of the block, and the band's words of it, the row's words
+    // the band, row k of the block, and the band's words of it, the row's words
     // firstWord .. endWord - 1 at `words` (the bits past the row's last
-    // cell 0).
-    using BandSink =
-        std::function<void(int k, std::size_t firstWord, std::size_t endWord, const std::uint64_t* words)>;
+    // cell 0), with the cells beside them that a step reads: `before` left
+    // of the band's first cell, `after` right of its last (at the row's
+    // ends, as the edges give them).
+    struct BandRow {
+        int band;  // 0 .. Bands() - 1, left to right
+        int k;
+        std::size_t firstWord, endWord;
+        const std::uint64_t* words;
+        bool before, after;
+    };
+    using BandSink = std::function<void(const BandRow& row)>;
     // The next `generations` generations (1 to BlockGenerations()): row k
     // of the block, 0 first, is the generation k + 1 after the current
     // one, which the block's last row then is.
@@ -121,7 +130,7 @@ private:
         std::uint64_t* now = nullptr;
         std::uint64_t* next = nullptr;
     };
-    void StepBand(Band& band, int generations, const BandSink& sink);
+    void StepBand(int index, int generations, const BandSink& sink);
 
     BandedRunPlan plan_;
     Edges edges_;

@@ -11,6 +11,7 @@
 #include "core/bit_ring.h"
 #include "core/line_engine.h"
 #include "core/measures.h"
+#include "core/pair_counts.h"
 #include "export/measure_csv.h"
 
 namespace brindle {
@@ -40,27 +41,51 @@ void WriteFixed6(BlockOutput& out, double value) {
     out.Text({digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr});
 }
 
+// A band's pair counts of a row, and the row's end cells where the band
+// holds them.
+struct BandPairs {
+    PairCounts pairs;
+    bool first = false, last = false;
+};
+
 // The measures of the rows after `line`, `generations` of them, a block at a
-// time on the threads, handed to `see` in order from generation `first` on
-// until it returns false.
+// time on the threads, each band counting its cells' pairs as it makes
+// them, handed to `see` in order from generation `first` on until it
+// returns false.
 void MeasureBlocks(const MeasureOptions& options, const BitRing& line, std::int64_t first, std::int64_t generations,
                    int threads, const std::function<bool(const MeasurePoint& point)>& see) {
-    BandedRun run(line, options.rule, PlanBandedRun(options.width, threads, options.generations));
+    BandedRun run(line, options.rule, PlanBandedRun(options.width, threads, generations, sizeof(BandPairs), false));
     const EntropyTerms terms(options.width);
-    std::vector<RowMeasures> measures(static_cast<std::size_t>(run.BlockGenerations()));
+    const std::size_t lastWord = run.WordsPerRow();
+    const auto most = static_cast<std::size_t>(run.BlockGenerations());
+    // Band by band, so that no two bands write one cache line but at the
+    // ends of their stretches.
+    std::vector<BandPairs> counted(static_cast<std::size_t>(run.Bands()) * most);
     for (std::int64_t done = 0; done < generations;) {
         const int block = static_cast<int>(std::min<std::int64_t>(generations - done, run.BlockGenerations()));
-        run.StepBlock(block);
-        run.ForRowRanges(block, [&](int from, int end) {
-            for (int k = from; k < end; ++k) {
-                const std::uint64_t* row = run.Row(k);
-                const CellsBeyond beyond = CellsBeyondEnds(options.edges, PackedCell(row, 0), PackedCell(row, options.width - 1));
-                measures[static_cast<std::size_t>(k)] = MeasureRow(row, options.width, beyond.left, beyond.right, &terms);
-            }
+        run.StepBlock(block, [&](const BandedRun::BandRow& part) {
+            const int cells = static_cast<int>(
+                std::min<std::size_t>(64 * part.endWord, static_cast<std::size_t>(options.width)) - 64 * part.firstWord);
+            BandPairs& band = counted[static_cast<std::size_t>(part.band) * most + static_cast<std::size_t>(part.k)];
+            band.pairs = CountPairs(part.words, cells, part.before, part.after);
+            if (part.firstWord == 0) band.first = PackedCell(part.words, 0);
+            if (part.endWord == lastWord) band.last = PackedCell(part.words, cells - 1);
         });
         for (int k = 0; k < block; ++k) {
-            const RowMeasures& row = measures[static_cast<std::size_t>(k)];
-            if (!see({first + done + k, row.live, row.density, row.entropy, std::nullopt})) return;
+            PairCounts pairs;
+            for (int b = 0; b < run.Bands(); ++b) {
+                const PairCounts& part = counted[static_cast<std::size_t>(b) * most + static_cast<std::size_t>(k)].pairs;
+                pairs.c += part.c;
+                pairs.lc += part.lc;
+                pairs.lr += part.lr;
+                pairs.lcr += part.lcr;
+            }
+            const bool firstCell = counted[static_cast<std::size_t>(k)].first;
+            const bool lastCell = counted[static_cast<std::size_t>(run.Bands() - 1) * most + static_cast<std::size_t>(k)].last;
+            const CellsBeyond beyond = CellsBeyondEnds(options.edges, firstCell, lastCell);
+            const RowMeasures measures =
+                MeasureRowFromPairs(pairs, options.width, firstCell, lastCell, beyond.left, beyond.right, &terms);
+            if (!see({first + done + k, measures.live, measures.density, measures.entropy, std::nullopt})) return;
         }
         done += block;
     }

@@ -52,9 +52,9 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
         const int block = static_cast<int>(std::min<std::int64_t>(left, run.BlockGenerations()));
         int cause = 0;
         if (made) {
-            run.StepBlock(block, [&](int k, std::size_t firstWord, std::size_t endWord, const std::uint64_t* words) {
-                MakeRowPartBytes(options.format, options.width, options.zoom, firstWord, endWord, words,
-                                 bytes + static_cast<std::size_t>(k) * *made);
+            run.StepBlock(block, [&](const BandedRun::BandRow& part) {
+                MakeRowPartBytes(options.format, options.width, options.zoom, part.firstWord, part.endWord,
+                                 part.words, bytes + static_cast<std::size_t>(part.k) * *made);
             });
             cause = writer.WriteMadeRows(bytes, static_cast<std::size_t>(block) * *made);
         } else {
