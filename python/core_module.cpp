@@ -83,7 +83,8 @@ MeasureOptions ReadMeasure(const std::vector<std::string>& arguments) {
 // The threads run() makes its rows on: brindle-render's for a picture.
 int RunThreads(const RenderOptions& options) {
     RenderOptions cells = options;
-    cells.format = BitPictureFormat::Png;  // rows kept, none made
+    cells.format = BitPictureFormat::Pbm;  // a row's bytes as many as its cells' words
+    cells.zoom = 1;
     return RenderThreads(cells);
 }
 

@@ -43,7 +43,7 @@ const char* const RenderUsage =
     "                   a 4096 cells of the width (default: every core this\n"
     "                   program may use, at most 32, for 268435456 cells or more\n"
     "                   on rows of 262144 or more, else 1);\n"
-    "                   open edges and .svg take one\n"
+    "                   open edges and .svg take one, .png one unless asked\n"
     "  --recipe LINE    the run a recipe gives: key=value words separated by spaces,\n"
     "                   from rule, width, edges, start, density, seed, generation,\n"
     "                   generations, zoom, e.g. \"rule=110 start=random seed=42\";\n"

@@ -77,6 +77,9 @@ int DrawBand(const RenderOptions& options, const BitRing& drawn, std::int64_t ro
 int RenderThreads(const RenderOptions& options) {
     const int threads = RunThreads(options.width, options.generations, options.threads);
     if (threads == 1 || options.edges == Edges::Open || options.format == BitPictureFormat::Svg) return 1;
+    // A PNG is compressed in one stream on this thread, which the others
+    // only wait for: more of them only when asked for.
+    if (options.format == BitPictureFormat::Png && options.threads == 0) return 1;
     // A row zoomed to more than a block's room is written a pixel row at
     // a time, as one thread writes it.
     const auto made = MadeRowBytes(options.format, options.width, options.zoom);
