@@ -31,8 +31,9 @@ inline constexpr int MaxThreads = 256;
 // share, then any piece left. No member waits for another to start: one
 // held up (by another program on its core) leaves its pieces to the
 // others, and the calling thread alone would do them all. Between shares
-// the members wait a few tenths of a millisecond awake, as the next share
-// of a run comes that soon, then asleep.
+// the members wait two milliseconds awake, as the next share of a run
+// comes that soon (a sleeping core of a virtual machine may take longer
+// than a block to wake), then asleep.
 class ThreadTeam {
 public:
     static constexpr int MaxPieces = 4 * MaxThreads;
