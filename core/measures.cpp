@@ -93,10 +93,17 @@ EntropyTerms::EntropyTerms(int width) : terms_(static_cast<std::size_t>(std::max
 // moved one column on.
 RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right,
                        const EntropyTerms* terms) {
+    return MeasureRow(words.data(), width, left, right, terms);
+}
+
+RowMeasures MeasureRow(const std::uint64_t* words, int width, bool left, bool right, const EntropyTerms* terms) {
+    return MeasureRowFromPairs(CountPairs(words, width, left, right), width, PackedCell(words, 0),
+                               PackedCell(words, width - 1), left, right, terms);
+}
+
+RowMeasures MeasureRowFromPairs(const PairCounts& k, int width, bool first, bool last, bool left, bool right,
+                                const EntropyTerms* terms) {
     if (terms != nullptr && terms->Width() != width) terms = nullptr;
-    const PairCounts k = CountPairs(words.data(), width, left, right);
-    const bool first = PackedCell(words, 0);
-    const bool last = PackedCell(words, width - 1);
     const std::int64_t l = k.c - last + left;
     const std::int64_t r = k.c - first + right;
     const std::int64_t cr = k.lc - (left && first) + (last && right);

@@ -51,6 +51,14 @@ private:
 // with `terms` for its width, its entropy from them.
 RowMeasures MeasureRow(const std::vector<std::uint64_t>& words, int width, bool left, bool right,
                        const EntropyTerms* terms = nullptr);
+RowMeasures MeasureRow(const std::uint64_t* words, int width, bool left, bool right,
+                       const EntropyTerms* terms = nullptr);
+// The same from the row's pair counts (CountPairs's, which add up over
+// stretches of the row, each with the cells beside it), its first and
+// last cells and the cells beyond its ends.
+struct PairCounts;
+RowMeasures MeasureRowFromPairs(const PairCounts& pairs, int width, bool first, bool last, bool left, bool right,
+                                const EntropyTerms* terms = nullptr);
 // The measures of the ring's row, its neighbours beyond the ends as its
 // edges give them.
 RowMeasures MeasureRow(const BitRing& ring, const EntropyTerms* terms = nullptr);

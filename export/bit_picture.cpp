@@ -1,8 +1,11 @@
 #include "export/bit_picture.h"
 
 #include <png.h>
+#include <poll.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -40,30 +43,46 @@ void ReverseWords(const std::uint64_t* words, std::size_t count, std::uint8_t* b
     }
 }
 
-// One pixel row of a generation, 1 for live, first pixel in the highest
-// bit; the padding bits of the last byte are 0.
+std::size_t PixelRowBytes(int width, int zoom) { return (static_cast<std::size_t>(width) * zoom + 7) / 8; }
+
+// The pixels of cells 64 * firstWord on, as far as word endWord - 1 or the
+// row's end, from `words` (the row's words from firstWord on), into the
+// pixel row at `bytes`: its bytes from 8 * zoom * firstWord on, 1 for
+// live, first pixel in the highest bit; the padding bits of the last byte 0.
+void MakePixelPart(const std::uint64_t* words, std::size_t firstWord, std::size_t endWord, int width, int zoom,
+                   std::uint8_t* bytes) {
+    const std::size_t count = PixelRowBytes(width, zoom);
+    const std::size_t from = 8 * static_cast<std::size_t>(zoom) * firstWord;
+    const std::size_t to = std::min(count, 8 * static_cast<std::size_t>(zoom) * endWord);
+    if (zoom == 1) {
+        // A word at a time, its bytes in the cells' order, the last word's
+        // only as far as the row goes.
+        const std::size_t whole = (to - from) / 8;
+        ReverseWords(words, whole, bytes + from);
+        for (std::size_t k = 8 * whole; k < to - from; ++k)
+            bytes[from + k] = static_cast<std::uint8_t>(ReversedInBytes(words[k / 8] >> (8 * (k % 8))));
+        return;
+    }
+    std::memset(bytes + from, 0, to - from);
+    const int firstCell = static_cast<int>(64 * firstWord);
+    const int endCell = static_cast<int>(std::min<std::size_t>(64 * endWord, static_cast<std::size_t>(width)));
+    std::size_t pixel = static_cast<std::size_t>(firstCell) * zoom;
+    for (int x = firstCell; x < endCell; ++x) {
+        const bool live = PackedCell(words, x - firstCell);
+        for (int z = 0; z < zoom; ++z, ++pixel)
+            if (live) bytes[pixel / 8] |= static_cast<std::uint8_t>(0x80u >> (pixel % 8));
+    }
+}
+
+std::size_t WordsOfRow(int width) { return (static_cast<std::size_t>(width) + 63) / 64; }
+
 class PixelRow {
 public:
     PixelRow(int width, int zoom)
         : width_(width), zoom_(zoom), bytes_((static_cast<std::size_t>(width) * zoom + 7) / 8, 0) {}
 
     const std::vector<std::uint8_t>& From(const std::vector<std::uint64_t>& words) {
-        if (zoom_ == 1) {
-            // A word at a time, its bytes in the cells' order, the last
-            // word's only as far as the row goes.
-            const std::size_t whole = bytes_.size() / 8;
-            ReverseWords(words.data(), whole, bytes_.data());
-            for (std::size_t k = 8 * whole; k < bytes_.size(); ++k)
-                bytes_[k] = static_cast<std::uint8_t>(ReversedInBytes(words[k / 8] >> (8 * (k % 8))));
-        } else {
-            std::memset(bytes_.data(), 0, bytes_.size());
-            std::size_t pixel = 0;
-            for (int x = 0; x < width_; ++x) {
-                const bool live = PackedCell(words, x);
-                for (int z = 0; z < zoom_; ++z, ++pixel)
-                    if (live) bytes_[pixel / 8] |= static_cast<std::uint8_t>(0x80u >> (pixel % 8));
-            }
-        }
+        MakePixelPart(words.data(), 0, WordsOfRow(width_), width_, zoom_, bytes_.data());
         return bytes_;
     }
 
@@ -73,6 +92,36 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The characters of eight cells, a byte of a row's word, the first cell in
+// its lowest bit.
+using EightCells = std::array<char, 8>;
+constexpr std::array<EightCells, 256> TextOfBytes = [] {
+    std::array<EightCells, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int bit = 0; bit < 8; ++bit) table[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)] = ((byte >> bit) & 1) != 0 ? '1' : '0';
+    return table;
+}();
+
+// A generation's text line at `line`, a "0" or "1" a cell, then CR LF:
+// its characters for cells 64 * firstWord on, as far as word endWord - 1 or
+// the row's end (and the line's end with it), from `words` (the row's
+// words from firstWord on).
+void MakeTextPart(const std::uint64_t* words, std::size_t firstWord, std::size_t endWord, int width, char* line) {
+    const int firstCell = static_cast<int>(64 * firstWord);
+    const int endCell = static_cast<int>(std::min<std::size_t>(64 * endWord, static_cast<std::size_t>(width)));
+    const auto* cells = reinterpret_cast<const unsigned char*>(words);
+    const int wholeBytes = (endCell - firstCell) / 8;
+    char* at = line + firstCell;
+    for (int k = 0; k < wholeBytes; ++k) {
+        const int byte = std::endian::native == std::endian::little ? k : (k / 8) * 8 + 7 - k % 8;
+        std::memcpy(at + 8 * k, TextOfBytes[cells[byte]].data(), 8);
+    }
+    for (int x = firstCell + 8 * wholeBytes; x < endCell; ++x) line[x] = PackedCell(words, x - firstCell) ? '1' : '0';
+    if (endCell < width) return;
+    line[width] = '\r';
+    line[width + 1] = '\n';
+}
+
 std::string PbmHeader(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
     return "P4\n" + std::to_string(pixelsWide) + " " + std::to_string(pixelsHigh) + "\n";
 }
@@ -80,6 +129,29 @@ std::string PbmHeader(std::int64_t pixelsWide, std::int64_t pixelsHigh) {
 int WriteBytes(std::FILE* file, const void* data, std::size_t length) {
     if (std::fwrite(data, 1, length, file) == length) return 0;
     return errno != 0 ? errno : EIO;
+}
+
+// A block of rows made elsewhere, of a megabyte or more, straight to the
+// file's descriptor after what the file holds: copied through the file's
+// buffer it would be read again on another core. A file without a
+// descriptor (one in memory) takes it through its buffer.
+int WriteBlock(std::FILE* file, const std::uint8_t* data, std::size_t length) {
+    const int fd = fileno(file);
+    if (fd < 0) return WriteBytes(file, data, length);
+    if (std::fflush(file) != 0) return errno != 0 ? errno : EIO;
+    while (length > 0) {
+        const ssize_t written = write(fd, data, length);
+        if (written >= 0) {
+            data += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
 }
 
 class PbmWriter final : public BitPictureWriter {
@@ -95,6 +167,7 @@ public:
             if (const int cause = WriteBytes(file_, bytes.data(), bytes.size()); cause != 0) return cause;
         return 0;
     }
+    int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) override { return WriteBlock(file_, bytes, size); }
     int Finish() override { return 0; }
 
 private:
@@ -107,11 +180,10 @@ class TextWriter final : public BitPictureWriter {
 public:
     TextWriter(std::FILE* file, int width) : file_(file), width_(width), line_(static_cast<std::size_t>(width) + 2) {}
     int WriteRow(const std::vector<std::uint64_t>& words) override {
-        for (int x = 0; x < width_; ++x) line_[static_cast<std::size_t>(x)] = PackedCell(words, x) ? '1' : '0';
-        line_[static_cast<std::size_t>(width_)] = '\r';
-        line_[static_cast<std::size_t>(width_) + 1] = '\n';
+        MakeTextPart(words.data(), 0, WordsOfRow(width_), width_, line_.data());
         return WriteBytes(file_, line_.data(), line_.size());
     }
+    int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) override { return WriteBlock(file_, bytes, size); }
     int Finish() override { return 0; }
 
 private:
@@ -210,6 +282,27 @@ std::optional<std::uint64_t> BitPictureBytes(BitPictureFormat format, int width,
     if (format == BitPictureFormat::Png || format == BitPictureFormat::Svg) return std::nullopt;
     const std::uint64_t rowBytes = (cells * static_cast<std::uint64_t>(zoom) + 7) / 8;
     return PbmHeader(std::int64_t{width} * zoom, rows * zoom).size() + generations * zoom * rowBytes;
+}
+
+std::optional<std::size_t> MadeRowBytes(BitPictureFormat format, int width, int zoom) {
+    if (format == BitPictureFormat::Text) return static_cast<std::size_t>(width) + 2;
+    if (format == BitPictureFormat::Pbm) return (static_cast<std::size_t>(width) * zoom + 7) / 8 * zoom;
+    return std::nullopt;
+}
+
+void MakeRowBytes(BitPictureFormat format, int width, int zoom, const std::uint64_t* words, std::uint8_t* bytes) {
+    MakeRowPartBytes(format, width, zoom, 0, WordsOfRow(width), words, bytes);
+}
+
+void MakeRowPartBytes(BitPictureFormat format, int width, int zoom, std::size_t firstWord, std::size_t endWord,
+                      const std::uint64_t* words, std::uint8_t* bytes) {
+    if (format == BitPictureFormat::Text) return MakeTextPart(words, firstWord, endWord, width, reinterpret_cast<char*>(bytes));
+    if (format != BitPictureFormat::Pbm) return;
+    MakePixelPart(words, firstWord, endWord, width, zoom, bytes);
+    const std::size_t rowBytes = PixelRowBytes(width, zoom);
+    const std::size_t from = 8 * static_cast<std::size_t>(zoom) * firstWord;
+    const std::size_t to = std::min(rowBytes, 8 * static_cast<std::size_t>(zoom) * endWord);
+    for (int z = 1; z < zoom; ++z) std::memcpy(bytes + z * rowBytes + from, bytes + from, to - from);
 }
 
 std::unique_ptr<BitPictureWriter> StartBitPicture(BitPictureFormat format, std::FILE* file, int width,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -36,9 +38,31 @@ class BitPictureWriter {
 public:
     virtual ~BitPictureWriter() = default;
     virtual int WriteRow(const std::vector<std::uint64_t>& words) = 0;
+    // PBM and text: rows made by MakeRowBytes, as many as `bytes` holds,
+    // written as WriteRow writes them; EINVAL for the other formats.
+    virtual int WriteMadeRows(const std::uint8_t* bytes, std::size_t size) {
+        (void)bytes;
+        (void)size;
+        return EINVAL;
+    }
     // After the last row.
     virtual int Finish() = 0;
 };
+
+// The bytes a PBM or a text holds for one generation's row (its zoom rows
+// of pixels in a PBM, its line in a text); none for a PNG, compressed as
+// a whole, and an SVG.
+std::optional<std::size_t> MadeRowBytes(BitPictureFormat format, int width, int zoom);
+// Those bytes for a row packed as BitRing::Words packs it, at `bytes`: the
+// very bytes the format's writer writes for it, so that rows can be made
+// on many threads and written in order by WriteMadeRows.
+void MakeRowBytes(BitPictureFormat format, int width, int zoom, const std::uint64_t* words, std::uint8_t* bytes);
+// The part of them that the row's words firstWord .. endWord - 1 make (at
+// `words`, the row's word firstWord first), written where MakeRowBytes
+// writes them in the row's bytes at `bytes`; parts of other words touch
+// none of these bytes, so bands of a row can be made side by side.
+void MakeRowPartBytes(BitPictureFormat format, int width, int zoom, std::size_t firstWord, std::size_t endWord,
+                      const std::uint64_t* words, std::uint8_t* bytes);
 
 // The largest picture side, in pixels, PNG and this writer take.
 inline constexpr std::int64_t MaxPictureSide = 0x7FFFFFFF;

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "core/shortened_text.h"
+#include "core/thread_team.h"
+#include "core/whole_number.h"
 #include "export/command_line_message.h"
 #include "export/picture_recipe.h"
 
@@ -37,6 +39,13 @@ std::optional<std::string> ReadStart(const std::string& start, FirstRow& row) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadThreadsOption(const std::string& value, int& threads) {
+    const auto count = ParseWholeNumber(value, 1, MaxThreads);
+    if (!count) return OutOfRangeMessage("--threads", "1 to " + std::to_string(MaxThreads), value);
+    threads = *count;
+    return std::nullopt;
+}
 
 std::string OutOfRangeMessage(const std::string& name, const std::string& range, const std::string& value) {
     return name + " must be a whole number from " + range + ", not " + PrintableQuoted(value);

@@ -76,6 +76,10 @@ bool IsRunOption(std::string_view name);
 std::optional<std::string> ReadRunOption(const std::string& name, const std::string& value, int maxWidth, RunFields run,
                                          GivenRunOptions& given);
 
+// Reads --threads, the threads a run is made on (1 to MaxThreads); the
+// message when its value is wrong.
+std::optional<std::string> ReadThreadsOption(const std::string& value, int& threads);
+
 // What the recipe's given keys say of the run.
 void ApplyRecipeToRun(const Recipe& recipe, RunFields run);
 

@@ -35,6 +35,10 @@ int Measure(MeasureOptions options) {
         options.firstRow.seed = FreshSeed();
         Say("seed " + std::to_string(options.firstRow.seed));
     }
+    if (const auto refusal = MeasureMemoryRefusal(options)) {
+        Say(*refusal + ": give fewer --threads");
+        return 1;
+    }
     BlockOutput out(STDOUT_FILENO);
     if (options.recipeComment) out.Text("# " + FormatRecipe(RecipeOf(options)) + "\n");  // the seed drawn in it
     const int cause = options.derrida   ? WriteDerridaPlot(options, out)

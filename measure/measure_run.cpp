@@ -1,14 +1,17 @@
 #include "measure/measure_run.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "core/banded_run.h"
 #include "core/bit_ring.h"
 #include "core/line_engine.h"
 #include "core/measures.h"
+#include "core/pair_counts.h"
 #include "export/measure_csv.h"
 
 namespace brindle {
@@ -38,7 +41,71 @@ void WriteFixed6(BlockOutput& out, double value) {
     out.Text({digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr});
 }
 
+// A band's pair counts of a row, and the row's end cells where the band
+// holds them.
+struct BandPairs {
+    PairCounts pairs;
+    bool first = false, last = false;
+};
+
+// The measures of the rows after `line`, `generations` of them, a block at a
+// time on the threads, each band counting its cells' pairs as it makes
+// them, handed to `see` in order from generation `first` on until it
+// returns false.
+void MeasureBlocks(const MeasureOptions& options, const BitRing& line, std::int64_t first, std::int64_t generations,
+                   int threads, const std::function<bool(const MeasurePoint& point)>& see) {
+    BandedRun run(line, options.rule, PlanBandedRun(options.width, threads, generations, sizeof(BandPairs), false));
+    const EntropyTerms terms(options.width);
+    const std::size_t lastWord = run.WordsPerRow();
+    const auto most = static_cast<std::size_t>(run.BlockGenerations());
+    // Band by band, so that no two bands write one cache line but at the
+    // ends of their stretches.
+    std::vector<BandPairs> counted(static_cast<std::size_t>(run.Bands()) * most);
+    for (std::int64_t done = 0; done < generations;) {
+        const int block = static_cast<int>(std::min<std::int64_t>(generations - done, run.BlockGenerations()));
+        run.StepBlock(block, [&](const BandedRun::BandRow& part) {
+            const int cells = static_cast<int>(
+                std::min<std::size_t>(64 * part.endWord, static_cast<std::size_t>(options.width)) - 64 * part.firstWord);
+            BandPairs& band = counted[static_cast<std::size_t>(part.band) * most + static_cast<std::size_t>(part.k)];
+            band.pairs = CountPairs(part.words, cells, part.before, part.after);
+            if (part.firstWord == 0) band.first = PackedCell(part.words, 0);
+            if (part.endWord == lastWord) band.last = PackedCell(part.words, cells - 1);
+        });
+        for (int k = 0; k < block; ++k) {
+            PairCounts pairs;
+            for (int b = 0; b < run.Bands(); ++b) {
+                const PairCounts& part = counted[static_cast<std::size_t>(b) * most + static_cast<std::size_t>(k)].pairs;
+                pairs.c += part.c;
+                pairs.lc += part.lc;
+                pairs.lr += part.lr;
+                pairs.lcr += part.lcr;
+            }
+            const bool firstCell = counted[static_cast<std::size_t>(k)].first;
+            const bool lastCell = counted[static_cast<std::size_t>(run.Bands() - 1) * most + static_cast<std::size_t>(k)].last;
+            const CellsBeyond beyond = CellsBeyondEnds(options.edges, firstCell, lastCell);
+            const RowMeasures measures =
+                MeasureRowFromPairs(pairs, options.width, firstCell, lastCell, beyond.left, beyond.right, &terms);
+            if (!see({first + done + k, measures.live, measures.density, measures.entropy, std::nullopt})) return;
+        }
+        done += block;
+    }
+}
+
 }  // namespace
+
+int MeasureThreads(const MeasureOptions& options) {
+    const int threads = RunThreads(options.width, options.generations, options.threads);
+    if (threads == 1 || options.edges == Edges::Open || options.flip || options.cycle || options.summary ||
+        options.derrida)
+        return 1;
+    return PlanBandedRun(options.width, threads, options.generations).threads;
+}
+
+std::optional<std::string> MeasureMemoryRefusal(const MeasureOptions& options) {
+    const int threads = MeasureThreads(options);
+    if (threads == 1) return std::nullopt;
+    return BandedRunRefusal(PlanBandedRun(options.width, threads, options.generations));
+}
 
 void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
                 const std::function<void(std::int64_t stepped)>& stepped) {
@@ -46,6 +113,12 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
     run.StepOn(options.generation, {}, stepped);
     const bool difference = options.flip.has_value();
     const EntropyTerms terms(run.Line().Width());
+    if (const int threads = MeasureThreads(options); threads > 1) {
+        const RowMeasures measures = MeasureRow(run.Line(), &terms);
+        if (!see({options.generation, measures.live, measures.density, measures.entropy, std::nullopt})) return;
+        MeasureBlocks(options, run.Line(), options.generation + 1, options.generations - 1, threads, see);
+        return;
+    }
     for (std::int64_t generation = 0; generation < options.generations; ++generation) {
         if (generation > 0) run.Step();
         const RowMeasures measures = MeasureRow(run.Line(), &terms);

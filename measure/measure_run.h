@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "core/measures.h"
 #include "core/time_series.h"
@@ -9,6 +10,15 @@
 #include "measure/options.h"
 
 namespace brindle {
+
+// The threads the table's rows are measured on: RunThreads's for the
+// options', or 1 for open edges (whose line grows at each step), for a
+// flip's difference, and for the cycle, the summary and the Derrida plot,
+// which are not tables.
+int MeasureThreads(const MeasureOptions& options);
+// Why the table's threads would need more memory than is available, with
+// the figures; none when it fits or runs on one thread.
+std::optional<std::string> MeasureMemoryRefusal(const MeasureOptions& options);
 
 // The measures of generations G .. G+N-1 of the run, handed to `see` in
 // order until it returns false (the flip's difference with one). `stepped`

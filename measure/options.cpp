@@ -15,7 +15,7 @@ const char* const MeasureUsage =
     "                       [--density PERCENT] [--seed S] [--flip X[,Y...][@G]]\n"
     "                       [--cycle | --summary]\n"
     "                       [--recipe LINE | --recipe-from PICTURE.png]\n"
-    "                       [--recipe-comment]\n"
+    "                       [--recipe-comment] [--threads N]\n"
     "       brindle-measure RULE --derrida [--width N] [--edges E] [--seed S]\n"
     "                       [--steps T] [--samples N] [--distances LIST | --slope]\n"
     "Steps elementary cellular automaton RULE (0 to 255) on a ring of --width\n"
@@ -81,6 +81,11 @@ const char* const MeasureUsage =
     "  --recipe-from PICTURE.png\n"
     "                   the recipe a PNG picture carries (brindle-render's), as\n"
     "                   --recipe takes it\n"
+    "  --threads N      the threads the table is made on, 1 to 256, at most one a\n"
+    "                   4096 cells of the width (default: every core this\n"
+    "                   program may use, at most 32, for 268435456 cells or more\n"
+    "                   on rows of 262144 or more, else 1);\n"
+    "                   open edges, --flip, --cycle, --summary and --derrida take one\n"
     "  --recipe-comment first writes a line '# ' and the recipe of the run measured\n"
     "                   (the seed drawn included), which --recipe takes again\n"
     "  -h, --help       show this text\n"
@@ -89,7 +94,7 @@ const char* const MeasureUsage =
 namespace {
 
 const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
-                         "--flip", "--recipe", "--recipe-from", "--steps", "--samples", "--distances"},
+                         "--flip", "--recipe", "--recipe-from", "--steps", "--samples", "--distances", "--threads"},
                         {"--cycle", "--summary", "--recipe-comment", "--derrida", "--slope"}};
 
 // What a Derrida plot does not read: it draws its own rows.
@@ -262,7 +267,9 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
     }
     GivenRunOptions given;
     for (const auto& [name, value] : line.options) {
-        if (name == "--generations") {
+        if (name == "--threads") {
+            if (auto error = ReadThreadsOption(value, options.threads)) return MeasureUsageError{std::move(*error)};
+        } else if (name == "--generations") {
             later.generations = value;
         } else if (name == "--flip") {
             later.flip = value;

@@ -60,6 +60,8 @@ struct MeasureOptions {
     std::optional<DerridaRequest> derrida;
     // A comment line "# " and the run's recipe above what is written.
     bool recipeComment = false;
+    // The threads the table is made on (--threads); 0: DefaultThreads().
+    int threads = 0;
 };
 
 // What the command line asks for instead of a measurement.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/available_memory.h"
+#include "core/banded_run.h"
 #include "core/basin_field.h"
 #include "core/big_count.h"
 #include "core/bit_ring.h"
@@ -79,6 +80,14 @@ MeasureOptions ReadMeasure(const std::vector<std::string>& arguments) {
     return TakeOptions<MeasureOptions, MeasureUsageError>(ParseMeasureArguments(arguments));
 }
 
+// The threads run() makes its rows on: brindle-render's for a picture.
+int RunThreads(const RenderOptions& options) {
+    RenderOptions cells = options;
+    cells.format = BitPictureFormat::Pbm;  // a row's bytes as many as its cells' words
+    cells.zoom = 1;
+    return RenderThreads(cells);
+}
+
 // The rows brindle-render draws for the arguments, oldest first, one byte
 // a cell; and the seed of a random first row.
 py::tuple Run(const std::vector<std::string>& arguments) {
@@ -87,6 +96,9 @@ py::tuple Run(const std::vector<std::string>& arguments) {
     const auto width = static_cast<std::uint64_t>(options.width);
     RefuseUnlessItFits(rows * width,
                        "a run of " + std::to_string(rows) + " generations of " + std::to_string(width) + " cells");
+    const int threads = RunThreads(options);
+    const BandedRunPlan plan = PlanBandedRun(options.width, threads, options.generations);
+    if (threads > 1) RefuseUnlessItFits(plan.bytes + rows * width, "a run of " + std::to_string(rows) + " generations of " + std::to_string(width) + " cells on " + std::to_string(threads) + " threads");
     py::array_t<std::uint8_t> cells({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(width)});
     std::uint8_t* out = cells.mutable_data();
     WithoutTheGil([&](InterruptCheck& check) {
@@ -95,6 +107,21 @@ py::tuple Run(const std::vector<std::string>& arguments) {
         ring.SetCells(FirstRowCells(options.firstRow, options.width));
         LineEngine engine(std::move(ring), options.rule);
         engine.StepOn(options.generation, {}, [&](std::int64_t) { check(); });
+        if (threads > 1) {
+            UnpackCells(engine.Line().Words().data(), options.width, out);
+            BandedRun run(engine.Line(), options.rule, plan);
+            for (std::uint64_t row = 1; row < rows;) {
+                const int block = static_cast<int>(std::min<std::uint64_t>(rows - row, run.BlockGenerations()));
+                run.StepBlock(block);
+                run.ForRowRanges(block, [&](int first, int end) {
+                    for (int k = first; k < end; ++k)
+                        UnpackCells(run.Row(k), options.width, out + (row + static_cast<std::uint64_t>(k)) * width);
+                });
+                row += static_cast<std::uint64_t>(block);
+                check();
+            }
+            return;
+        }
         for (std::uint64_t row = 0; row < rows; ++row) {
             if (row > 0) engine.Step();
             UnpackCells(engine.Line().Words().data(), options.width, out + row * width);
@@ -110,6 +137,7 @@ py::tuple Picture(const std::vector<std::string>& arguments) {
     const RenderOptions options = ReadRender(arguments);
     const auto bytes = BitPictureBytes(options.format, options.width, PictureRows(options), options.zoom);
     if (bytes) RefuseUnlessItFits(*bytes, "the picture");
+    if (const auto refusal = RenderMemoryRefusal(options)) throw py::value_error(*refusal);
     char* buffer = nullptr;
     std::size_t size = 0;
     int cause = 0;
@@ -138,6 +166,7 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
     const auto rows = static_cast<py::ssize_t>(options.generations);
     RefuseUnlessItFits(static_cast<std::uint64_t>(rows) * 32,
                        "the measures of " + std::to_string(rows) + " generations");
+    if (const auto refusal = MeasureMemoryRefusal(options)) throw py::value_error(*refusal);
     py::array_t<std::int64_t> generation(rows), live(rows), difference(options.flip ? rows : 0);
     py::array_t<double> density(rows), entropy(rows);
     std::int64_t* g = generation.mutable_data();
@@ -392,6 +421,7 @@ PYBIND11_MODULE(_core, module) {
     bounds["zoom"] = py::make_tuple(1, MaxRunZoom);
     bounds["steps"] = py::make_tuple(0, MaxDerridaSteps);
     bounds["samples"] = py::make_tuple(1, MaxDerridaSamples);
+    bounds["threads"] = py::make_tuple(1, MaxThreads);
     DefineBasins(module, bounds);
     module.attr("BOUNDS") = bounds;
     static_assert(MaxMeasureWidth == MaxRunWidth && MaxMeasureGenerations == MaxRunGenerations,

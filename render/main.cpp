@@ -81,6 +81,10 @@ int Render(RenderOptions options) {
         Say(*problem);
         return 1;
     }
+    if (const auto refusal = RenderMemoryRefusal(options)) {
+        Say(*refusal + ": give fewer --threads");
+        return 1;
+    }
     if (options.firstRow.mode == FirstRow::Mode::Random && !options.seedGiven) {
         options.firstRow.seed = FreshSeed();
         Say("seed " + std::to_string(options.firstRow.seed));

@@ -13,7 +13,7 @@ const char* const RenderUsage =
     "Usage: brindle-render RULE OUTPUT [--width N] [--generations N] [--zoom Z]\n"
     "                      [--start single|random|PATTERN] [--density PERCENT] [--seed S]\n"
     "                      [--edges ring|dead|live|mirror|open]\n"
-    "                      [--generation G] [--grid] [--recipe LINE]\n"
+    "                      [--generation G] [--grid] [--recipe LINE] [--threads N]\n"
     "       brindle-render [RULE] OUTPUT --recipe LINE [options]\n"
     "       brindle-render [RULE] OUTPUT --recipe-from PICTURE.png [options]\n"
     "Draws the generations of elementary cellular automaton RULE (0 to 255) on a\n"
@@ -39,6 +39,11 @@ const char* const RenderUsage =
     "                   mirror: the end cell itself; open: the row is the middle of\n"
     "                   an unbounded line, dead outside at first, stepped like the row\n"
     "  --grid           thin grey lines between the cells of an .svg\n"
+    "  --threads N      the threads the picture is made on, 1 to 256, at most one\n"
+    "                   a 4096 cells of the width (default: every core this\n"
+    "                   program may use, at most 32, for 268435456 cells or more\n"
+    "                   on rows of 262144 or more, else 1);\n"
+    "                   open edges and .svg take one, .png one unless asked\n"
     "  --recipe LINE    the run a recipe gives: key=value words separated by spaces,\n"
     "                   from rule, width, edges, start, density, seed, generation,\n"
     "                   generations, zoom, e.g. \"rule=110 start=random seed=42\";\n"
@@ -68,7 +73,7 @@ std::optional<BitPictureFormat> FormatOf(const std::string& output) {
 }
 
 const OptionNames Names{{"--width", "--generations", "--generation", "--zoom", "--start", "--density", "--seed",
-                         "--edges", "--recipe", "--recipe-from"},
+                         "--edges", "--recipe", "--recipe-from", "--threads"},
                         {"--grid"}};
 
 RunFields Run(RenderOptions& options) { return {options.width, options.firstRow, options.seedGiven, options.edges}; }
@@ -88,6 +93,7 @@ void ApplyRecipe(const Recipe& recipe, RenderOptions& options) {
 std::optional<std::string> ApplyOption(const std::string& name, const std::string& value, RenderOptions& options,
                                        GivenRunOptions& given) {
     if (IsRunOption(name)) return ReadRunOption(name, value, MaxRenderWidth, Run(options), given);
+    if (name == "--threads") return ReadThreadsOption(value, options.threads);
     if (name == "--generations") {
         const auto generations = ParseWholeNumber<std::int64_t>(value, 1, MaxRenderGenerations);
         if (!generations) return OutOfRangeMessage(name, "1 to 16777216", value);

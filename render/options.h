@@ -47,6 +47,9 @@ struct RenderOptions {
     // A recipe's flip, kept for the recipe the picture carries; the
     // picture shows the run itself.
     std::optional<FlipAt> flip;
+    // The threads the picture is made on (--threads); 0: DefaultThreads().
+    // Not the recipe's: the picture is the same on any.
+    int threads = 0;
 };
 
 // The rows of cells the picture has: `wrap`, or one a generation.

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     png_infop info = png_create_info_struct(png);
     if (file == nullptr || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) return 1;
     png_init_io(png, file);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // libpng's own stops at a million pixels a row
     png_set_IHDR(png, info, width, generations, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -341,7 +341,7 @@ def _arguments(rule, output, recipe, width=None, generations=None, start=None, d
 
 
 def run(rule=None, *, width=None, generations=None, start=None, density=None, seed=None, edges=None, generation=None,
-        recipe=None):
+        recipe=None, threads=None):
     """The cells of a run, as brindle-render draws them.
 
     rule: 0 to 255 (optional with a recipe that gives one).
@@ -355,13 +355,19 @@ def run(rule=None, *, width=None, generations=None, start=None, density=None, se
     generation: the first generation returned; those before it are stepped
         (through whole cycles at once once the run repeats), not returned.
     recipe: a recipe line or Recipe; the keywords above override its keys.
+    threads: the threads the run is made on, 1 to 256, at most one a 4096
+        cells of the width (default: every core this program may use, at
+        most 32, for runs of 268,435,456 cells or more on rows of 262,144
+        or more, else one; open edges take one). The cells are the same on
+        any.
 
     Returns a Run: a numpy array of shape (generations, width), dtype uint8,
     rows oldest first, with `seed` and `recipe` attributes. A run larger
     than the memory free is refused (ValueError) before anything is made.
     """
     cells, used, line = _read(
-        _core.run, _arguments(rule, "-", recipe, width, generations, start, density, seed, edges, generation))
+        _core.run,
+        _arguments(rule, "-", recipe, width, generations, start, density, seed, edges, generation, threads=threads))
     result = cells.view(Run)
     result.seed = used
     result.recipe = Recipe.parse(line)
@@ -369,21 +375,22 @@ def run(rule=None, *, width=None, generations=None, start=None, density=None, se
 
 
 def png(rule=None, *, width=None, generations=None, start=None, density=None, seed=None, edges=None, generation=None,
-        zoom=None, recipe=None):
+        zoom=None, recipe=None, threads=None):
     """The PNG picture brindle-render writes for the same arguments (its
     recipe inside it), as bytes: a Picture, with `seed`. zoom: pixels a
-    cell's side (default 1). Other arguments as for run()."""
+    cell's side (default 1). Other arguments, threads among them, as for
+    run()."""
     data, used = _read(
         _core.picture,
         _arguments(rule, "picture.png", recipe, width, generations, start, density, seed, edges, generation,
-                   zoom=zoom))
+                   zoom=zoom, threads=threads))
     picture = Picture(data)
     picture.seed = used
     return picture
 
 
 def measure(rule=None, *, width=None, generations=None, start=None, density=None, seed=None, edges=None,
-            generation=None, flip=None, recipe=None):
+            generation=None, flip=None, recipe=None, threads=None):
     """brindle-measure's table for the same arguments, as columns.
 
     flip: the column X (int) whose cell a second run flips in the first
@@ -396,7 +403,8 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
     keyed generation (int64), live (int64), density (float64), entropy
     (float64, both to the double's precision, where the CSV rounds to six
     places) and, with a flip, difference (int64); `seed` as for run().
-    Other arguments as for run().
+    Other arguments as for run(); threads as there, and a flip's table on
+    one.
     """
     column = None
     if flip is not None and not isinstance(flip, str):
@@ -406,7 +414,8 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
         flip = column = ",".join(str(int(c)) for c in cells)
     columns, used = _read(
         _core.measure,
-        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip),
+        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip,
+                   threads=threads),
         column)
     result = Measures(columns)
     result.seed = used

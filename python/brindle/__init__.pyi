@@ -56,6 +56,7 @@ def run(
     edges: Optional[str] = ...,
     generation: Optional[int] = ...,
     recipe: Optional[RecipeLike] = ...,
+    threads: Optional[int] = ...,
 ) -> Run: ...
 def png(
     rule: Optional[int] = ...,
@@ -69,6 +70,7 @@ def png(
     generation: Optional[int] = ...,
     zoom: Optional[int] = ...,
     recipe: Optional[RecipeLike] = ...,
+    threads: Optional[int] = ...,
 ) -> Picture: ...
 def measure(
     rule: Optional[int] = ...,
@@ -82,6 +84,7 @@ def measure(
     generation: Optional[int] = ...,
     flip: Union[int, Sequence[int], str, None] = ...,
     recipe: Optional[RecipeLike] = ...,
+    threads: Optional[int] = ...,
 ) -> Measures: ...
 def cycle(
     rule: Optional[int] = ...,

@@ -619,3 +619,57 @@ TEST(MeasureCliTest, APicturesRecipeIsMeasured) {
 
 }  // namespace
 }  // namespace brindle
+
+namespace brindle {
+namespace {
+
+// On many threads the table is byte for byte the one thread's: rules with
+// and without a live background, every edges the bands can step, rows of
+// several bands and of one, widths not a multiple of 64 and smaller than
+// the threads, tables that end within a block, and one that starts past
+// generation 0.
+TEST(MeasureThreadsTest, TheTableIsByteForByteTheOneThreads) {
+    const struct {
+        int rule;
+        const char* edges;
+        int width;
+        int generations;
+        std::string more;
+    } cases[] = {
+        {30, "ring", 20031, 300, ""},     {110, "dead", 33000, 150, ""}, {1, "live", 24577, 130, ""},
+        {105, "mirror", 16385, 200, ""},  {90, "ring", 16385, 1100, ""},
+        {30, "ring", 1000, 300, ""},      {110, "dead", 4161, 1000, ""}, {90, "live", 777, 500, ""},
+        {0, "mirror", 2000, 333, ""},     {255, "ring", 130, 200, ""},   {1, "dead", 65, 129, ""},
+        {105, "mirror", 5000, 700, ""},   {105, "live", 3, 50, ""},      {110, "ring", 100, 50, ""},
+        {30, "ring", 9999, 200, "--generation 77 --recipe-comment"},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string run = std::to_string(c.rule) + " --width " + std::to_string(c.width) + " --generations " +
+                                std::to_string(c.generations) + " --edges " + c.edges +
+                                " --start random --seed 11 " + c.more;
+        SCOPED_TRACE(run);
+        const Outcome one = Measure(run + " --threads 1", folder);
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        for (const int threads : {3, 8}) {
+            const Outcome many = Measure(run + " --threads " + std::to_string(threads), folder);
+            ASSERT_EQ(many.exitCode, 0) << many.err;
+            ASSERT_EQ(many.out, one.out) << threads << " threads";
+        }
+    }
+}
+
+TEST(MeasureThreadsTest, BadThreadCountsAreRefused) {
+    for (const std::string value : {"0", "-1", "257", "x", "1.5", "", "99999999999999999999"}) {
+        const ParsedMeasure parsed = ParseMeasureArguments({"30", "--threads", value});
+        ASSERT_TRUE(std::holds_alternative<MeasureUsageError>(parsed)) << value;
+        EXPECT_EQ(std::get<MeasureUsageError>(parsed).message,
+                  "--threads must be a whole number from 1 to 256, not '" + value + "'");
+    }
+    EXPECT_EQ(std::get<MeasureOptions>(ParseMeasureArguments({"30", "--threads", "7"})).threads, 7);
+    // Taken, and left aside, by what is not a table.
+    EXPECT_EQ(std::get<MeasureOptions>(ParseMeasureArguments({"30", "--derrida", "--threads", "7"})).threads, 7);
+}
+
+}  // namespace
+}  // namespace brindle

@@ -293,6 +293,8 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.jump_graph(30, 24),
     lambda: brindle.state_space(30, 24),
     lambda: brindle.basin_of(30, [1] + [0] * 63),
+    lambda: brindle.png(30, width=2**20, generations=2**22, threads=4),
+    lambda: brindle.measure(30, width=2**20, generations=2**22, threads=4),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
@@ -313,6 +315,37 @@ def test_ctrl_c_stops_every_long_call(call):
         sys.setprofile(None)
     timer.join()
     assert ended[-1] == "c_exception"
+
+
+# Widths not a multiple of 64 and smaller than the threads, every edges
+# the bands step, rules with a live background and odd ones.
+@pytest.mark.parametrize("rule,keys", [
+    (30, dict(width=20031, generations=300)),
+    (110, dict(width=16385, generations=777, edges="dead")),
+    (1, dict(width=777, generations=500, edges="live")),
+    (105, dict(width=8193, generations=333, edges="mirror")),
+    (255, dict(width=130, generations=200)),
+    (90, dict(width=3, generations=50, edges="mirror")),
+])
+def test_threads_make_the_same_run_table_and_picture(rule, keys):
+    keys = dict(keys, start="random", seed=5)
+    one = dict(keys, threads=1)
+    for threads in (3, 8):
+        many = dict(keys, threads=threads)
+        assert np.array_equal(brindle.run(rule, **many), brindle.run(rule, **one))
+        assert bytes(brindle.png(rule, **many)) == bytes(brindle.png(rule, **one))
+        table, expected = brindle.measure(rule, **many), brindle.measure(rule, **one)
+        assert table.keys() == expected.keys()
+        for column in expected:
+            assert np.array_equal(table[column], expected[column]), column
+
+
+@pytest.mark.parametrize("threads,error", [(0, ValueError), (-1, ValueError), (257, ValueError), (2**70, ValueError),
+                                           (1.5, TypeError), (True, TypeError)])
+def test_bad_thread_counts_are_refused(threads, error):
+    for call in (brindle.run, brindle.png, brindle.measure):
+        with pytest.raises(error, match=r"^threads must be a whole number from 1 to 256, not "):
+            call(30, threads=threads)
 
 
 def test_ctrl_c_stops_a_long_run():
