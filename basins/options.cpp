@@ -6,6 +6,7 @@
 #include "core/basin_field.h"
 #include "core/first_row.h"
 #include "core/row_basin.h"
+#include "core/thread_team.h"
 #include "core/whole_number.h"
 #include "export/command_line_message.h"
 
@@ -73,7 +74,7 @@ const char* const BasinsUsage =
     "  --predecessors PATTERN\n"
     "                     a row of 0 and 1 (1 live), any width\n"
     "  --limit K          predecessors listed, 0 to 1000000000 (default 16)\n"
-    "  --threads T        threads for the field, --stats and --basin-of, 1 to 1024\n"
+    "  --threads T        threads for the field, --stats and --basin-of, 1 to 256\n"
     "                     (default every core; 1: one thread)\n"
     "  --basin-of ROW     a row of 0 and 1 (1 live), 1 to 64 cells\n"
     "  -h, --help         show this text\n"
@@ -119,8 +120,8 @@ std::optional<std::string> ApplyOption(const std::string& name, const std::strin
         options.row.clear();
         for (const char c : *pattern) options.row.push_back(c == '1');
     } else if (name == "--threads") {
-        const auto threads = ParseWholeNumber(value, 1, MaxBasinThreads);
-        if (!threads) return OutOfRangeMessage(name, "1 to " + std::to_string(MaxBasinThreads), value);
+        const auto threads = ParseWholeNumber(value, 1, MaxThreads);
+        if (!threads) return OutOfRangeMessage(name, "1 to " + std::to_string(MaxThreads), value);
         options.threads = *threads;
     } else {
         const auto limit = ParseWholeNumber<std::size_t>(value, 0, MaxPredecessorsListed);

@@ -13,9 +13,6 @@ namespace brindle {
 // Rows of up to 32 cells packed in a word: cell x in bit x.
 inline constexpr int MaxBasinWidth = 32;
 
-// The most threads a field is given when asked for a count.
-inline constexpr int MaxBasinThreads = 1024;
-
 // One step of a row of `width` cells (1 .. MaxBasinWidth) under one rule,
 // with edges other than open, computed a byte of cells at a time.
 class RowStep {

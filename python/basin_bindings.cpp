@@ -16,6 +16,7 @@
 #include "core/basin_field.h"
 #include "core/row_basin.h"
 #include "core/state_space.h"
+#include "core/thread_team.h"
 #include "python/module_support.h"
 
 namespace brindle {
@@ -234,7 +235,7 @@ void DefineBasins(py::module_& module, py::dict& bounds) {
     module.def("state_space", &StateSpaceArrays);
     bounds["basin_width"] = py::make_tuple(1, MaxBasinWidth);
     bounds["state_space_width"] = py::make_tuple(1, MaxStateSpaceWidth);
-    bounds["threads"] = py::make_tuple(1, MaxBasinThreads);
+    bounds["threads"] = py::make_tuple(1, MaxThreads);
 }
 
 }  // namespace brindle

@@ -528,7 +528,7 @@ def basins(rule, width, *, edges="ring", stats=False, threads=None):
     uint8 row of `width` cells like any other, so that
     basins(...)["attractor"] has one row a kind and run(start=kind["attractor"])
     runs from it. Ctrl+C stops it while its rows are walked. threads: how
-    many threads compute it, 1 to 1024, every core when None; the field is
+    many threads compute it, 1 to 256, every core when None; the field is
     the same whatever the count.
 
     stats=True adds what brindle-basins --stats prints (widths 1 to 32; it

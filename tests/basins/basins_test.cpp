@@ -50,11 +50,11 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
         {{"30", "--basin-of", "01", "--predecessors", "01"}, "--basin-of and --predecessors cannot be used together"},
         {{"30", "--basin-of", "01", "--stats"}, "--stats is not for --basin-of"},
         {{"30", "--basin-of", "01", "a.png"}, "--basin-of writes to standard output: leave out OUTPUT"},
-        {{"30", "--width", "8", "--threads", "0"}, "--threads must be a whole number from 1 to 1024, not '0'"},
-        {{"30", "--width", "8", "--threads", "-2"}, "--threads must be a whole number from 1 to 1024, not '-2'"},
-        {{"30", "--width", "8", "--threads", "1025"}, "--threads must be a whole number from 1 to 1024, not '1025'"},
-        {{"30", "--width", "8", "--threads", "2x"}, "--threads must be a whole number from 1 to 1024, not '2x'"},
-        {{"30", "--width", "8", "--threads", ""}, "--threads must be a whole number from 1 to 1024, not ''"},
+        {{"30", "--width", "8", "--threads", "0"}, "--threads must be a whole number from 1 to 256, not '0'"},
+        {{"30", "--width", "8", "--threads", "-2"}, "--threads must be a whole number from 1 to 256, not '-2'"},
+        {{"30", "--width", "8", "--threads", "257"}, "--threads must be a whole number from 1 to 256, not '257'"},
+        {{"30", "--width", "8", "--threads", "2x"}, "--threads must be a whole number from 1 to 256, not '2x'"},
+        {{"30", "--width", "8", "--threads", ""}, "--threads must be a whole number from 1 to 256, not ''"},
         {{"30", "--predecessors", "01", "--threads", "2"}, "--threads is for the basin field, not --predecessors"},
         {{"30", "--width", "8", "--jumps", "--threads", "2"}, "--threads is not for --jumps"},
         {{"30", "--basin-of", std::string(65, '1')},
@@ -70,7 +70,7 @@ TEST(BasinsArgumentsTest, RefusesWhatCannotBeRunWithItsReason) {
     EXPECT_EQ(options.row, (CellRow{0, 1, 1, 0}));
     EXPECT_EQ(options.limit, 0u);
     EXPECT_EQ(options.threads, 0);  // every core
-    for (const auto& [given, threads] : {std::pair{"1", 1}, std::pair{"15", 15}, std::pair{"1024", 1024}}) {
+    for (const auto& [given, threads] : {std::pair{"1", 1}, std::pair{"15", 15}, std::pair{"256", 256}}) {
         const auto parsed = ParseBasinsArguments({"90", "--width", "8", "--stats", "--threads", given});
         ASSERT_TRUE(std::holds_alternative<BasinsOptions>(parsed)) << given;
         EXPECT_EQ(std::get<BasinsOptions>(parsed).threads, threads);

@@ -158,11 +158,11 @@ def test_rule_193s_dead_ring_of_12_has_29_predecessors():
 
 @pytest.mark.parametrize("call,error,message", [
     (lambda: brindle.basins(110, 33, stats=True), ValueError, "width must be a whole number from 1 to 32, not 33"),
-    (lambda: brindle.basins(110, 8, threads=0), ValueError, "threads must be a whole number from 1 to 1024, not 0"),
-    (lambda: brindle.basins(110, 8, threads=1025), ValueError,
-     "threads must be a whole number from 1 to 1024, not 1025"),
+    (lambda: brindle.basins(110, 8, threads=0), ValueError, "threads must be a whole number from 1 to 256, not 0"),
+    (lambda: brindle.basins(110, 8, threads=257), ValueError,
+     "threads must be a whole number from 1 to 256, not 257"),
     (lambda: brindle.basins(110, 8, stats=True, threads=2.0), TypeError,
-     "threads must be a whole number from 1 to 1024, not 2.0"),
+     "threads must be a whole number from 1 to 256, not 2.0"),
     (lambda: brindle.basins(110, 8, stats=1), TypeError, "stats must be True or False, not 1"),
     (lambda: brindle.in_degrees(110, 0), ValueError, "width must be a whole number from 1 to 31, not 0"),
     (lambda: brindle.in_degrees(110, 8, edges="open"), ValueError,
