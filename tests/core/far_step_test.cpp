@@ -1,0 +1,96 @@
+// Stepped far on open edges, by the memo where it is the better way, the
+// run lands on the line the packed steps make: its row and as much of the
+// outside as its look-ahead keeps, the twin's too.
+#include "core/far_step.h"
+
+#include <gtest/gtest.h>
+
+#include "core/first_row.h"
+#include "core/line_engine.h"
+#include "core/line_measures.h"
+
+namespace brindle {
+namespace {
+
+BitRing OpenLine(int width, FirstRow::Mode mode, std::int64_t lookAhead) {
+    BitRing ring(width, Edges::Open);
+    ring.LookAhead(lookAhead);
+    ring.SetCells(FirstRowCells({mode, 50, 17, ""}, width));
+    return ring;
+}
+
+// Past its look-ahead a line's neighbours are no longer looked at.
+void ExpectSameRows(const BitRing& a, const BitRing& b) {
+    ASSERT_EQ(a.Words(), b.Words());
+    if (b.StepsLookedAhead() == 0) return;
+    ASSERT_EQ(a.LeftNeighbour(), b.LeftNeighbour());
+    ASSERT_EQ(a.RightNeighbour(), b.RightNeighbour());
+}
+
+void ExpectSameSteps(BitRing a, BitRing b, int rule, std::int64_t steps) {
+    for (std::int64_t k = 0; k <= steps; ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        ExpectSameRows(a, b);
+        a.Step(rule);
+        b.Step(rule);
+    }
+}
+
+TEST(FarStepTest, TheMemoLandsWhereThePackedStepsLandForEveryRule) {
+    constexpr std::int64_t Far = 5001, After = 70;
+    for (int rule = 0; rule < 256; ++rule) {
+        for (const auto mode : {FirstRow::Mode::SingleCell, FirstRow::Mode::Random}) {
+            SCOPED_TRACE("rule " + std::to_string(rule) + (mode == FirstRow::Mode::Random ? ", random" : ""));
+            BitRing memo = OpenLine(100, mode, Far + After), packed = OpenLine(100, mode, Far + After);
+            ASSERT_EQ(StepFarByMemo(memo, rule, Far, -1), Far);
+            for (std::int64_t k = 0; k < Far; ++k) packed.Step(rule);
+            ExpectSameSteps(memo, packed, rule, After);
+        }
+    }
+}
+
+TEST(FarStepTest, TheRunLandsWhereThePackedStepsLand) {
+    constexpr std::int64_t Far = 40961, After = 70;
+    for (const int rule : {90, 150, 105, 110, 30, 1, 57, 126, 255, 18, 73}) {
+        for (const auto mode : {FirstRow::Mode::SingleCell, FirstRow::Mode::Random}) {
+            for (const bool flip : {false, true}) {
+                SCOPED_TRACE("rule " + std::to_string(rule) + (mode == FirstRow::Mode::Random ? ", random" : "") +
+                             (flip ? ", flipped" : ""));
+                const int width = mode == FirstRow::Mode::Random ? 200 : 64;
+                LineEngine run(OpenLine(width, mode, Far + After), rule);
+                LineEngine plain(OpenLine(width, mode, Far + After), rule);
+                if (flip) {
+                    run.SetFlip({{3, 40}, 20000});
+                    plain.SetFlip({{3, 40}, 20000});
+                }
+                ASSERT_EQ(run.StepOn(Far), Far);
+                for (std::int64_t k = 0; k < Far; ++k) plain.Step();
+                ASSERT_EQ(run.Generation(), Far);
+                for (std::int64_t k = 0; k <= After; ++k) {
+                    SCOPED_TRACE("step " + std::to_string(k));
+                    ExpectSameRows(run.Line(), plain.Line());
+                    ASSERT_EQ(run.Twin() != nullptr, flip);
+                    if (flip) ExpectSameRows(*run.Twin(), *plain.Twin());
+                    run.Step();
+                    plain.Step();
+                }
+            }
+        }
+    }
+}
+
+// The memo takes a regular pattern far, and leaves an irregular one to the
+// packed line untouched.
+TEST(FarStepTest, TheMemoTakesRegularPatternsOnly) {
+    BitRing one = OpenLine(64, FirstRow::Mode::SingleCell, (std::int64_t{1} << 39) + 100);
+    EXPECT_EQ(StepFarByMemo(one, 90, std::int64_t{1} << 39, MemoWorkShare(one, std::int64_t{1} << 39)),
+              std::int64_t{1} << 39);
+    EXPECT_EQ(WholeLineOf(one).live, 0u);  // its two cells are farther out than it looks
+    BitRing random = OpenLine(65536, FirstRow::Mode::Random, 1 << 16);
+    const std::vector<std::uint64_t> row = random.Words();
+    EXPECT_EQ(StepFarByMemo(random, 30, 1 << 16, MemoWorkShare(random, 1 << 16)), 0);
+    EXPECT_EQ(random.Words(), row);
+}
+
+}  // namespace
+}  // namespace brindle
