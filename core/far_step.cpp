@@ -15,7 +15,12 @@ bool MemoCanLand(const BitRing& ring, std::int64_t steps) {
 }
 
 std::int64_t MemoWorkShare(const BitRing& ring, std::int64_t steps) {
-    if (steps < FarStepChoice::FewestSteps || !MemoCanLand(ring, steps)) return 0;
+    if (!MemoCanLand(ring, steps)) return 0;
+    return MemoShareOfPackedSteps(ring, steps);
+}
+
+std::int64_t MemoShareOfPackedSteps(const BitRing& ring, std::int64_t steps) {
+    if (ring.EdgesKind() != Edges::Open || steps < FarStepChoice::FewestSteps) return 0;
     const std::int64_t lookAhead = ring.StepsLookedAhead();
     const double cells = static_cast<double>(ring.Width()) + ring.OutsideLeft() + ring.OutsideRight() +
                          static_cast<double>(lookAhead < 0 ? steps : std::min(steps, lookAhead));

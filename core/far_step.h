@@ -38,6 +38,8 @@ bool MemoCanLand(const BitRing& ring, std::int64_t steps);
 // The results the memo may work out for `steps` steps of this open line
 // (0: not worth trying, or it cannot land).
 std::int64_t MemoWorkShare(const BitRing& ring, std::int64_t steps);
+// The same share, whether or not the memo could land on the packed line.
+std::int64_t MemoShareOfPackedSteps(const BitRing& ring, std::int64_t steps);
 
 // Up to `steps` generations of an open-edged line by the memo, working out
 // at most `work` results (-1: no bound), the line then as the packed line

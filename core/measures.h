@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/line_measures.h"
+
 #include "core/bit_ring.h"
 #include "core/edges.h"
 
@@ -31,6 +33,8 @@ struct MeasurePoint {
     double density = 0;
     double entropy = 0;
     std::optional<int> difference;
+    // Open edges, when asked for: the whole line's cells unlike its background.
+    std::optional<WholeLine> line;
 };
 
 // The entropy's terms p log2 p, p = n / W, for every count n of a row's W

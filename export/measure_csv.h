@@ -12,9 +12,11 @@ namespace brindle {
 // "generation,live,density,entropy", with ",difference" when a column is
 // flipped, then a line a generation, density and entropy with six digits
 // after the point whatever the locale, every line ending in "\n".
-std::string_view MeasureCsvHeader(bool difference);
+// With `wholeLine`, the columns line_live,line_left,line_right after them.
+std::string MeasureCsvHeader(bool difference, bool wholeLine = false);
 // One generation's line; with the difference column, the point's
-// difference, or an empty field when it has none.
-void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference);
+// difference, or an empty field when it has none; with the whole line's,
+// its measures (empty fields when it has none).
+void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference, bool wholeLine = false);
 
 }  // namespace brindle

@@ -8,7 +8,9 @@
 
 #include "core/bit_ring.h"
 #include "core/line_engine.h"
+#include "core/line_measures.h"
 #include "core/measures.h"
+#include "core/whole_line_run.h"
 #include "export/measure_csv.h"
 
 namespace brindle {
@@ -43,15 +45,25 @@ void WriteFixed6(BlockOutput& out, double value) {
 void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
                 const std::function<void(std::int64_t stepped)>& stepped) {
     LineEngine run = FirstRun(options);
+    // Open edges: the whole line beside the run, stepped on its own.
+    std::optional<WholeLineRun> whole;
+    if (options.wholeLine && options.edges == Edges::Open) {
+        whole.emplace(run.Line(), options.rule);
+        whole->StepOn(options.generation);
+    }
     run.StepOn(options.generation, {}, stepped);
     const bool difference = options.flip.has_value();
     const EntropyTerms terms(run.Line().Width());
     for (std::int64_t generation = 0; generation < options.generations; ++generation) {
-        if (generation > 0) run.Step();
+        if (generation > 0) {
+            run.Step();
+            if (whole) whole->StepOn(1);
+        }
         const RowMeasures measures = MeasureRow(run.Line(), &terms);
         MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
-                           std::nullopt};
+                           std::nullopt, std::nullopt};
         if (difference) point.difference = run.Difference();
+        if (options.wholeLine) point.line = whole ? whole->Measures() : WholeLineOf(run.Line());
         if (!see(point)) return;
     }
 }
@@ -69,11 +81,11 @@ std::optional<Cycle> RunCycle(const MeasureOptions& options, const std::function
 
 int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
     const bool difference = options.flip.has_value();
-    out.Text(MeasureCsvHeader(difference));
+    out.Text(MeasureCsvHeader(difference, options.wholeLine));
     std::string line;
     MeasureRun(options, [&](const MeasurePoint& point) {
         line.clear();
-        AppendMeasureCsvLine(line, point, difference);
+        AppendMeasureCsvLine(line, point, difference, options.wholeLine);
         out.Text(line);
         return out.Failure() == 0;
     });

@@ -60,6 +60,8 @@ struct MeasureOptions {
     std::optional<DerridaRequest> derrida;
     // A comment line "# " and the run's recipe above what is written.
     bool recipeComment = false;
+    // The whole line's columns (WholeLine) after the table's.
+    bool wholeLine = false;
 };
 
 // What the command line asks for instead of a measurement.

@@ -140,6 +140,11 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
                        "the measures of " + std::to_string(rows) + " generations");
     py::array_t<std::int64_t> generation(rows), live(rows), difference(options.flip ? rows : 0);
     py::array_t<double> density(rows), entropy(rows);
+    const py::ssize_t lines = options.wholeLine ? rows : 0;
+    py::array_t<std::int64_t> lineLive(lines), lineLeft(lines), lineRight(lines);
+    std::int64_t* ll = lineLive.mutable_data();
+    std::int64_t* lf = lineLeft.mutable_data();
+    std::int64_t* lr = lineRight.mutable_data();
     std::int64_t* g = generation.mutable_data();
     std::int64_t* l = live.mutable_data();
     std::int64_t* d = difference.mutable_data();
@@ -155,6 +160,11 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
                 de[k] = point.density;
                 en[k] = point.entropy;
                 if (point.difference) d[k] = *point.difference;
+                if (point.line) {
+                    ll[k] = static_cast<std::int64_t>(point.line->live);
+                    lf[k] = point.line->left;
+                    lr[k] = point.line->right;
+                }
                 if (++k % 1024 == 0) check();
                 return true;
             },
@@ -166,6 +176,11 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
     columns["density"] = density;
     columns["entropy"] = entropy;
     if (options.flip) columns["difference"] = difference;
+    if (options.wholeLine) {
+        columns["line_live"] = lineLive;
+        columns["line_left"] = lineLeft;
+        columns["line_right"] = lineRight;
+    }
     return py::make_tuple(columns, SeedOf(options.firstRow));
 }
 
@@ -387,6 +402,7 @@ PYBIND11_MODULE(_core, module) {
     bounds["generations"] = py::make_tuple(1, MaxRunGenerations);
     bounds["cycle_generations"] = py::make_tuple(1, MaxCycleGenerations);
     bounds["generation"] = py::make_tuple(0, MaxStartGeneration);
+    bounds["open_generation"] = py::make_tuple(0, MaxOpenStartGeneration);
     bounds["density"] = py::make_tuple(FirstRow::MinDensity, FirstRow::MaxDensity);
     bounds["seed"] = py::make_tuple(0, UINT64_MAX);
     bounds["zoom"] = py::make_tuple(1, MaxRunZoom);

@@ -326,9 +326,12 @@ def _arguments(rule, output, recipe, width=None, generations=None, start=None, d
         elif width != len(cells):
             raise ValueError(f"start has {len(cells)} cells and width is {width}: give one of them, or both alike")
         start = _core.pattern_of_row(cells)
+    # Open edges reach generation 2^62; a recipe's edges are its reader's to
+    # weigh.
+    first_bound = "open_generation" if edges == "open" or (edges is None and recipe is not None) else "generation"
     for name, value, bound in (("width", width, "width"), ("generations", generations, most_generations),
                                ("density", density, "density"), ("seed", seed, "seed"),
-                               ("generation", generation, "generation")):
+                               ("generation", generation, first_bound)):
         if value is not None:
             words += ["--" + name, str(_whole(name, value, bound))]
     for name, value in (("start", start), ("edges", edges)):
@@ -383,7 +386,7 @@ def png(rule=None, *, width=None, generations=None, start=None, density=None, se
 
 
 def measure(rule=None, *, width=None, generations=None, start=None, density=None, seed=None, edges=None,
-            generation=None, flip=None, recipe=None):
+            generation=None, flip=None, recipe=None, whole_line=False):
     """brindle-measure's table for the same arguments, as columns.
 
     flip: the column X (int) whose cell a second run flips in the first
@@ -396,6 +399,11 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
     keyed generation (int64), live (int64), density (float64), entropy
     (float64, both to the double's precision, where the CSV rounds to six
     places) and, with a flip, difference (int64); `seed` as for run().
+    whole_line=True adds line_live, line_left and line_right (int64), as
+    brindle-measure --whole-line writes them: with edges="open" the cells of
+    the whole unbounded line unlike its far background and the outermost
+    of them from the row's column 0 (0 and -1 when there are none); on
+    other edges those of the row.
     Other arguments as for run().
     """
     column = None
@@ -404,10 +412,10 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
         if not cells or any(isinstance(c, bool) or not isinstance(c, (int, _np.integer)) for c in cells):
             raise TypeError(f"flip must be a column (an int), a list of them or \"X@G\", not {_shown(flip)}")
         flip = column = ",".join(str(int(c)) for c in cells)
-    columns, used = _read(
-        _core.measure,
-        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip),
-        column)
+    if not isinstance(whole_line, bool):
+        raise TypeError(f"whole_line must be True or False, not {_shown(whole_line)}")
+    words = _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip)
+    columns, used = _read(_core.measure, words + (["--whole-line"] if whole_line else []), column)
     result = Measures(columns)
     result.seed = used
     return result

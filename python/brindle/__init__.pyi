@@ -82,6 +82,7 @@ def measure(
     generation: Optional[int] = ...,
     flip: Union[int, Sequence[int], str, None] = ...,
     recipe: Optional[RecipeLike] = ...,
+    whole_line: bool = ...,
 ) -> Measures: ...
 def cycle(
     rule: Optional[int] = ...,
