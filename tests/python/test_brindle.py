@@ -69,6 +69,19 @@ def test_a_flip_of_several_cells_is_the_run_with_each_of_them_flipped():
         assert np.array_equal(brindle.measure(110, flip=flip, **keys)["difference"], expected), flip
 
 
+def test_the_whole_line_is_measured_as_brindle_measure_measures_it():
+    keys = dict(edges="open", width=64, generation=2**62 - 1, generations=3)
+    csv = program("brindle-measure", *command_line(150, **keys), "--whole-line")
+    assert csv.returncode == 0, csv.stderr
+    header, *lines = csv.stdout.split()
+    columns = brindle.measure(150, whole_line=True, **keys)
+    assert list(columns) == header.split(",")
+    for k, name in enumerate(header.split(",")[4:], start=4):
+        assert [int(line.split(",")[k]) for line in lines] == list(columns[name]), name
+    assert list(columns["line_left"]) == [32 - 2**62 + 1, 32 - 2**62, 32 - 2**62 - 1]
+    assert "line_live" not in brindle.measure(150, **keys)
+
+
 @pytest.mark.parametrize("rule,keys", RUNS)
 def test_measure_and_cycle_are_what_measure_writes(rule, keys):
     keys = dict(keys, generation=keys.get("generation", 0) % 100000)
