@@ -8,6 +8,7 @@
 #include "core/first_row.h"
 #include "core/line_engine.h"
 #include "core/line_measures.h"
+#include "core/whole_line_run.h"
 
 namespace brindle {
 namespace {
@@ -90,6 +91,26 @@ TEST(FarStepTest, TheMemoTakesRegularPatternsOnly) {
     const std::vector<std::uint64_t> row = random.Words();
     EXPECT_EQ(StepFarByMemo(random, 30, 1 << 16, MemoWorkShare(random, 1 << 16)), 0);
     EXPECT_EQ(random.Words(), row);
+}
+
+// The whole line's measures, stepped far and then a generation at a time,
+// by the memo (the regular lines of rules 90 and 18) or by the packed line where the
+// memo runs out of its share (rule 30), are the whole packed line's.
+TEST(FarStepTest, TheWholeLineRunMeasuresThePackedWholeLine) {
+    constexpr std::int64_t Far = 40000;
+    for (const auto& [rule, byMemo] : {std::pair(90, true), std::pair(30, false), std::pair(18, true)}) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        BitRing packed = OpenLine(64, FirstRow::Mode::SingleCell, -1);
+        WholeLineRun whole(OpenLine(64, FirstRow::Mode::SingleCell, Far + 10), rule);
+        ASSERT_EQ(whole.StepOn(Far), Far);
+        EXPECT_EQ(whole.ByMemo(), byMemo);
+        for (std::int64_t k = 0; k < Far; ++k) packed.Step(rule);
+        for (int k = 0; k < 10; ++k) {
+            ASSERT_EQ(whole.Measures(), WholeLineOf(packed)) << "step " << k;
+            ASSERT_EQ(whole.StepOn(1), 1);
+            packed.Step(rule);
+        }
+    }
 }
 
 }  // namespace
