@@ -84,18 +84,40 @@ WholeLine FarOneCell(int rule, std::int64_t generation) {
     return memo.Measures();
 }
 
+// Rules 90, 18 and 60 (Lucas): 2^popcount(n). Rule 126: one more than
+// rule 90's, doubled, less one where both sides touch (n + 1 a power of
+// two). Rule 22: rule 90's, and half as many again at odd n.
+std::uint64_t ClosedForm(int rule, std::uint64_t n) {
+    const std::uint64_t lucas = std::uint64_t{1} << std::popcount(n);
+    switch (rule) {
+        case 150:
+        case 105:
+            return Rule150Count(n);
+        case 126:
+            return 2 * lucas - (std::has_single_bit(n + 1) ? 1 : 0);
+        case 22:
+            return n % 2 == 0 ? lucas : lucas / 2 * 3;
+        default:
+            return lucas;
+    }
+}
+
+constexpr int ClosedRules[] = {90, 18, 60, 150, 105, 126, 22};
+
 // The closed forms hold where the packed line reaches, rule 105's cells
-// unlike its background counting as rule 150's live ones.
+// unlike its background counting as rule 150's live ones; one cell of
+// rule 90 spreads a column a step each way, of rule 60 only right.
 TEST(MemoLineTest, ClosedFormsHoldOnThePackedLine) {
-    BitRing r90 = OpenRow({1}), r150 = OpenRow({1}), r105 = OpenRow({1});
-    for (std::uint64_t n = 1; n <= 600; ++n) {
-        r90.Step(90);
-        r150.Step(150);
-        r105.Step(105);
-        ASSERT_EQ(WholeLineOf(r90), (WholeLine{std::uint64_t{1} << std::popcount(n), -std::int64_t(n), std::int64_t(n)}))
-            << n;
-        ASSERT_EQ(WholeLineOf(r150).live, Rule150Count(n)) << n;
-        ASSERT_EQ(WholeLineOf(r105).live, Rule150Count(n)) << n;
+    for (const int rule : ClosedRules) {
+        BitRing line = OpenRow({1});
+        for (std::uint64_t n = 1; n <= 600; ++n) {
+            line.Step(rule);
+            ASSERT_EQ(WholeLineOf(line).live, ClosedForm(rule, n)) << "rule " << rule << ", generation " << n;
+            if (rule == 90 || rule == 60)
+                ASSERT_EQ(WholeLineOf(line), (WholeLine{ClosedForm(rule, n), rule == 60 ? 0 : -std::int64_t(n),
+                                                        std::int64_t(n)}))
+                    << "rule " << rule << ", generation " << n;
+        }
     }
 }
 
@@ -105,8 +127,8 @@ TEST(MemoLineTest, OneCellFarOnFollowsTheClosedForms) {
         SCOPED_TRACE("generation " + std::to_string(n));
         const auto u = static_cast<std::uint64_t>(n);
         EXPECT_EQ(FarOneCell(90, n), (WholeLine{std::uint64_t{1} << std::popcount(u), -n, n}));
-        EXPECT_EQ(FarOneCell(150, n), (WholeLine{Rule150Count(u), -n, n}));
-        EXPECT_EQ(FarOneCell(105, n).live, Rule150Count(u));
+        EXPECT_EQ(FarOneCell(60, n), (WholeLine{std::uint64_t{1} << std::popcount(u), 0, n}));
+        for (const int rule : ClosedRules) EXPECT_EQ(FarOneCell(rule, n).live, ClosedForm(rule, u)) << "rule " << rule;
     }
 }
 
