@@ -19,8 +19,20 @@ std::int64_t MemoWorkShare(const BitRing& ring, std::int64_t steps) {
     return MemoShareOfPackedSteps(ring, steps);
 }
 
+namespace {
+
+bool Irregular(const std::vector<std::uint64_t>& line) {
+    if (line.size() <= FarStepChoice::FewWords) return false;
+    std::vector<std::uint64_t> words = line;
+    std::sort(words.begin(), words.end());
+    const auto distinct = static_cast<std::size_t>(std::unique(words.begin(), words.end()) - words.begin());
+    return distinct * 2 > words.size();
+}
+
+}  // namespace
+
 std::int64_t MemoShareOfPackedSteps(const BitRing& ring, std::int64_t steps) {
-    if (ring.EdgesKind() != Edges::Open || steps < FarStepChoice::FewestSteps) return 0;
+    if (ring.EdgesKind() != Edges::Open || steps < FarStepChoice::FewestSteps || Irregular(ring.LineWords())) return 0;
     const std::int64_t lookAhead = ring.StepsLookedAhead();
     const double cells = static_cast<double>(ring.Width()) + ring.OutsideLeft() + ring.OutsideRight() +
                          static_cast<double>(lookAhead < 0 ? steps : std::min(steps, lookAhead));

@@ -16,9 +16,10 @@ namespace brindle {
 // the results it works out (one costs about as much as a few thousand
 // packed words); a pattern that needs more than its share is irregular,
 // and the packed line takes over from the generation the memo reached. A
-// regular pattern takes a few thousand results to 2^40 generations; a
-// random row of 65,536 cells runs out of its share within the first
-// pass, having cost the packed line a sixty-fourth more.
+// regular pattern takes a few thousand results to 2^40 generations. A line
+// of many words, most of them unlike each other (a random row of 65,536
+// cells), is left to the packed line before the memo starts: its share
+// would be spent within the first pass.
 struct FarStepChoice {
     // Fewer steps than this are always the packed line's.
     static constexpr std::int64_t FewestSteps = 512;
@@ -26,6 +27,9 @@ struct FarStepChoice {
     // packed line's cost the memo may spend (1 / Share).
     static constexpr std::int64_t WordsPerResult = 4096;
     static constexpr std::int64_t Share = 64;
+    // A line of more words than this is irregular when more than half of
+    // them are unlike each other.
+    static constexpr std::size_t FewWords = 256;
     // The most cells the packed line may keep outside its row after a
     // jump (its outside counts in ints).
     static constexpr std::int64_t MostKept = std::int64_t{1} << 28;
