@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/available_memory.h"
 #include "core/bit_ring.h"
 
 namespace brindle {
@@ -43,11 +44,14 @@ bool BackgroundAfter(int rule, bool background, std::int64_t steps) {
 }  // namespace
 
 std::uint64_t MemoLine::StoreBytesFromEnvironment() {
+    std::uint64_t fallback = DefaultStoreBytes;
+    if (const auto available = AvailableMemoryBytes())
+        fallback = std::clamp<std::uint64_t>(*available / 4, std::uint64_t{1} << 20, DefaultStoreBytes);
     const char* text = std::getenv("BRINDLE_MEMO_BYTES");
-    if (text == nullptr) return DefaultStoreBytes;
+    if (text == nullptr) return fallback;
     char* end = nullptr;
     const unsigned long long bytes = std::strtoull(text, &end, 10);
-    if (end == text || *end != '\0') return DefaultStoreBytes;
+    if (end == text || *end != '\0') return fallback;
     return std::max<std::uint64_t>(bytes, std::uint64_t{1} << 20);
 }
 

@@ -24,8 +24,10 @@ class BitRing;
 // 0 of the row the line was set from.
 class MemoLine {
 public:
-    // The store's default bound: 1 GiB, or BRINDLE_MEMO_BYTES (bytes, at
-    // least 1 MiB) when the environment sets it.
+    // The store's default bound: 1 GiB, or a quarter of the memory the
+    // system can still give when that is less; BRINDLE_MEMO_BYTES (bytes,
+    // at least 1 MiB) when the environment sets it. A collection holds a
+    // second copy of the nodes kept for a moment.
     static constexpr std::uint64_t DefaultStoreBytes = std::uint64_t{1} << 30;
     static std::uint64_t StoreBytesFromEnvironment();
     // What one node takes in the store, its share of the hash table

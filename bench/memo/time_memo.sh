@@ -7,20 +7,27 @@
 #   cells of rules 90 and 110 at 2^20, against Golly's bgolly (HashLife,
 #   rules W90 and W110, the whole space-time) (target: time <= 1.0x);
 # - a random row of 65,536 cells of rules 110, 90 and 30 at 2^16 against
-#   the packed line of BASE_BUILD_DIR, a build without the memo (target:
-#   time <= 1.0x);
+#   the packed line of BASE_BUILD_DIR, a build without the memo (default:
+#   brindle-measure built from commit c507377, the last without it, in a
+#   folder of its own) (target: time <= 1.0x);
 # - line_live against the difference of bgolly's populations at G and G - 1.
 # Pairs are run in turn, medians of RUNS runs.
-#   bench/memo/time_memo.sh [BUILD_DIR] BASE_BUILD_DIR [RUNS]
+#   bench/memo/time_memo.sh [BUILD_DIR] [BASE_BUILD_DIR] [RUNS]
 set -euo pipefail
 # shellcheck source=bench/verdicts.sh
 source "$(dirname "$0")/../verdicts.sh"
 build=${1:-build}
-base=${2:?"a build without the memo, for its packed line"}
+base=${2:-}
 runs=${3:-5}
 command -v bgolly >/dev/null || apt-get install -y golly >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ -z "$base" ]; then
+  mkdir "$work/base"
+  git -C "$(dirname "$0")" archive c507377 | tar -x -C "$work/base"
+  BRINDLE_TARGETS=brindle-measure "$work/base/scripts/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  base=$work/base/build
+fi
 
 milliseconds() {  # the wall time of one run of "$@" to the millisecond's tenth, standard output to $work/out
   local start end

@@ -168,5 +168,20 @@ TEST(MemoLineTest, AStopLeavesTheLineExactWhereItStopped) {
     ExpectSameLine(packed, memo);
 }
 
+// The store's bound from the environment, at least 1 MiB; unreadable or
+// unset, the default (1 GiB at most).
+TEST(MemoLineTest, TheStoresBoundIsTheEnvironmentsWhenItGivesOne) {
+    setenv("BRINDLE_MEMO_BYTES", "5000000", 1);
+    EXPECT_EQ(MemoLine::StoreBytesFromEnvironment(), 5000000u);
+    EXPECT_EQ(MemoLine(90).StoreBound(), 5000000 / MemoLine::BytesPerNode() * MemoLine::BytesPerNode());
+    setenv("BRINDLE_MEMO_BYTES", "12", 1);
+    EXPECT_EQ(MemoLine::StoreBytesFromEnvironment(), std::uint64_t{1} << 20);
+    setenv("BRINDLE_MEMO_BYTES", "lots", 1);
+    const std::uint64_t fallback = MemoLine::StoreBytesFromEnvironment();
+    unsetenv("BRINDLE_MEMO_BYTES");
+    EXPECT_EQ(MemoLine::StoreBytesFromEnvironment(), fallback);
+    EXPECT_LE(fallback, MemoLine::DefaultStoreBytes);
+}
+
 }  // namespace
 }  // namespace brindle
