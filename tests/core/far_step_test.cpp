@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/first_row.h"
 #include "core/line_engine.h"
 #include "core/line_measures.h"
@@ -91,6 +94,24 @@ TEST(FarStepTest, TheMemoTakesRegularPatternsOnly) {
     const std::vector<std::uint64_t> row = random.Words();
     EXPECT_EQ(StepFarByMemo(random, 30, 1 << 16, MemoWorkShare(random, 1 << 16)), 0);
     EXPECT_EQ(random.Words(), row);
+}
+
+// A stop asked for while an open run steps far ends it early, at a
+// generation whose line is the packed steps'.
+TEST(FarStepTest, AStopEndsAFarOpenRunWhereItsLineIsExact) {
+    std::stop_source source;
+    LineEngine run(OpenLine(64, FirstRow::Mode::SingleCell, std::int64_t{1} << 40), 30);
+    std::int64_t done = -1;
+    std::thread stepping([&] { done = run.StepOn((std::int64_t{1} << 40) - 1, source.get_token()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it get under way; either way holds
+    source.request_stop();
+    stepping.join();
+    ASSERT_LT(done, std::int64_t{1} << 40);
+    EXPECT_EQ(run.Generation(), done);
+    if (done > 100000) GTEST_SKIP() << "stopped too late to hold to the packed line";
+    BitRing plain = OpenLine(64, FirstRow::Mode::SingleCell, std::int64_t{1} << 40);
+    for (std::int64_t k = 0; k < done; ++k) plain.Step(30);
+    ExpectSameRows(run.Line(), plain);
 }
 
 // The whole line's measures, stepped far and then a generation at a time,

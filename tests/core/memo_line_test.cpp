@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <thread>
 
 #include "core/bit_ring.h"
@@ -157,7 +158,8 @@ TEST(MemoLineTest, AStopLeavesTheLineExactWhereItStopped) {
     const std::uint64_t one = 1;
     memo.SetLine(&one, 1, 0, false);
     std::int64_t done = -1;
-    std::thread stepping([&] { done = memo.Advance(std::int64_t{1} << 40, source.get_token()); });
+    std::thread stepping([&] { done = memo.Advance((std::int64_t{1} << 40) - 1, source.get_token()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it get under way; either way holds
     source.request_stop();
     stepping.join();
     EXPECT_LT(done, std::int64_t{1} << 40);

@@ -80,6 +80,11 @@ def test_the_whole_line_is_measured_as_brindle_measure_measures_it():
         assert [int(line.split(",")[k]) for line in lines] == list(columns[name]), name
     assert list(columns["line_left"]) == [32 - 2**62 + 1, 32 - 2**62, 32 - 2**62 - 1]
     assert "line_live" not in brindle.measure(150, **keys)
+    # Rule 60 takes cell x to x and x + 1: at 2^62 one cell is live again.
+    rows = brindle.run(60, edges="open", width=9, generation=2**62, generations=2)
+    assert [list(row) for row in np.asarray(rows)] == [[0, 0, 0, 0, 1, 0, 0, 0, 0], [0, 0, 0, 0, 1, 1, 0, 0, 0]]
+    with pytest.raises(ValueError, match="generation must be a whole number from 0 to 4611686018427387904"):
+        brindle.run(60, edges="open", generation=2**62 + 1)
 
 
 @pytest.mark.parametrize("rule,keys", RUNS)
