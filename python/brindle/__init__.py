@@ -92,7 +92,10 @@ class Recipe:
         text = str(int(value) if isinstance(value, _np.integer) else value)
         if any(c.isspace() for c in text):
             raise ValueError(f"recipe: {key!r} must be one word, not {_shown(text)}")
-        return _core.parse_recipe(f"{key}={text}")[key]
+        # A generation alone is read as open edges read it; the whole line
+        # is then read against its own edges.
+        context = " edges=open" if key == "generation" else ""
+        return _core.parse_recipe(f"{key}={text}{context}")[key]
 
     @classmethod
     def parse(cls, line):
