@@ -10,6 +10,9 @@
 #   the packed line of BASE_BUILD_DIR, a build without the memo (default:
 #   brindle-measure built from commit c507377, the last without it, in a
 #   folder of its own) (target: time <= 1.0x);
+# - the worst case of the choice, where the memo spends its share and hands
+#   over to the packed line: one cell of rule 30 to 2^19 - 1, against the
+#   packed line alone (target: time <= 1.05x);
 # - line_live against the difference of bgolly's populations at G and G - 1.
 # Pairs are run in turn, medians of RUNS runs.
 #   bench/memo/time_memo.sh [BUILD_DIR] [BASE_BUILD_DIR] [RUNS]
@@ -98,6 +101,11 @@ for rule in 110 90 30; do
   echo "random 65,536 cells of rule $rule to 2^16: $ours ms, the packed line alone $packed ms"
   report "  against the packed line:" "$(ratio "$ours" "$packed")" 1.0
 done
+
+args="30 --edges open --width 64 --generation 524287 --generations 1"
+read -r ours packed < <(pairs "$build/brindle-measure $args" "$base/brindle-measure $args")
+echo "one cell of rule 30 to 2^19 - 1 (the memo hands over): $ours ms, the packed line alone $packed ms"
+report "  against the packed line:" "$(ratio "$ours" "$packed")" 1.05
 
 # line_live against Golly's whole space-time: its population at G less
 # that at G - 1.

@@ -358,8 +358,10 @@ def run(rule=None, *, width=None, generations=None, start=None, density=None, se
     density: percent of live cells in a random row (default 50).
     seed: the random row's seed; a fresh one when not given.
     edges: "ring" (default), "dead", "live", "mirror" or "open".
-    generation: the first generation returned; those before it are stepped
-        (through whole cycles at once once the run repeats), not returned.
+    generation: the first generation returned, up to 2**40 (2**62 with
+        edges="open"); those before it are stepped (through whole cycles at
+        once once the run repeats, far on open edges by the memoising line
+        where the pattern is regular), not returned.
     recipe: a recipe line or Recipe; the keywords above override its keys.
 
     Returns a Run: a numpy array of shape (generations, width), dtype uint8,
