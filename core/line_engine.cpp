@@ -92,6 +92,7 @@ std::int64_t LineEngine::StepOn(std::int64_t generations, const std::stop_token&
             tried = !(toFlip && !FlipPending());
             if (steps > 0 && progress && done < generations) progress(done);
             if (done == generations) break;
+            if (!tried) continue;
         }
         if (period && following != Following::Every) {
             const std::int64_t crossed = (generations - done) / *period * *period;

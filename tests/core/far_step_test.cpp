@@ -83,6 +83,29 @@ TEST(FarStepTest, TheRunLandsWhereThePackedStepsLand) {
     }
 }
 
+// Far enough for the memo's share to take both the line and, after its
+// flip, the twin; each lands where the packed steps land.
+TEST(FarStepTest, TheTwinIsSteppedFarBesideTheLine) {
+    constexpr std::int64_t Far = 120001, After = 20;
+    for (const int rule : {90, 150}) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        LineEngine run(OpenLine(64, FirstRow::Mode::SingleCell, Far + After), rule);
+        LineEngine plain(OpenLine(64, FirstRow::Mode::SingleCell, Far + After), rule);
+        run.SetFlip({{3, 40}, 60000});
+        plain.SetFlip({{3, 40}, 60000});
+        ASSERT_EQ(run.StepOn(Far), Far);
+        for (std::int64_t k = 0; k < Far; ++k) plain.Step();
+        for (std::int64_t k = 0; k <= After; ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            ExpectSameRows(run.Line(), plain.Line());
+            ASSERT_NE(run.Twin(), nullptr);
+            ExpectSameRows(*run.Twin(), *plain.Twin());
+            run.Step();
+            plain.Step();
+        }
+    }
+}
+
 // The memo takes a regular pattern far, and leaves an irregular one to the
 // packed line untouched.
 TEST(FarStepTest, TheMemoTakesRegularPatternsOnly) {
