@@ -53,11 +53,11 @@ BitRing PackedFromMemo(const MemoLine& memo, int width, std::int64_t steps) {
 }
 
 std::int64_t StepFarByMemo(BitRing& ring, int rule, std::int64_t steps, std::int64_t work,
-                           const std::stop_token& stop) {
+                           const std::stop_token& stop, const std::function<void()>& working) {
     if (work == 0 || !MemoCanLand(ring, steps)) return 0;
     MemoLine memo(rule);
     memo.SetLine(ring);
-    const std::int64_t done = memo.Advance(steps, stop, work);
+    const std::int64_t done = memo.Advance(steps, stop, work, working);
     if (done == 0) return 0;
     const std::int64_t lookAhead = ring.StepsLookedAhead();
     ring = PackedFromMemo(memo, ring.Width(), lookAhead < 0 ? -1 : lookAhead - done);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 
 #include "core/bit_ring.h"
@@ -49,9 +50,11 @@ std::int64_t MemoShareOfPackedSteps(const BitRing& ring, std::int64_t steps);
 // at most `work` results (-1: no bound), the line then as the packed line
 // would have it: its row, and every cell outside that its look-ahead
 // keeps, exact. The steps made: fewer when the work ran out or a stop was
-// asked for, 0 when it cannot land (the line as it was).
+// asked for, 0 when it cannot land (the line as it was). `working` is
+// called now and then (MemoLine::Advance); a throw leaves the line as it
+// was.
 std::int64_t StepFarByMemo(BitRing& ring, int rule, std::int64_t steps, std::int64_t work,
-                           const std::stop_token& stop = {});
+                           const std::stop_token& stop = {}, const std::function<void()>& working = {});
 
 // The packed open line as the memo's line has it: `width` cells of row
 // from position 0, and as many outside each side as `steps` steps of

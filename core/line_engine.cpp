@@ -55,11 +55,12 @@ void LineEngine::Step() {
 
 // The line by the memo when that is the better way, then the twin as far
 // (by the memo or the packed line).
-std::int64_t LineEngine::JumpOpen(std::int64_t steps, const std::stop_token& stop) {
+std::int64_t LineEngine::JumpOpen(std::int64_t steps, const std::stop_token& stop,
+                                  const std::function<void()>& working) {
     if (line_.EdgesKind() != Edges::Open) return 0;
-    const std::int64_t done = StepFarByMemo(line_, rule_, steps, MemoWorkShare(line_, steps), stop);
+    const std::int64_t done = StepFarByMemo(line_, rule_, steps, MemoWorkShare(line_, steps), stop, working);
     if (twin_ && done > 0) {
-        const std::int64_t twinDone = StepFarByMemo(*twin_, rule_, done, MemoWorkShare(*twin_, done), stop);
+        const std::int64_t twinDone = StepFarByMemo(*twin_, rule_, done, MemoWorkShare(*twin_, done), stop, working);
         for (std::int64_t k = twinDone; k < done; ++k) twin_->Step(rule_);
     }
     generation_ += done;
@@ -86,7 +87,9 @@ std::int64_t LineEngine::StepOn(std::int64_t generations, const std::stop_token&
             const bool toFlip = FlipPending();
             const std::int64_t until =
                 toFlip ? std::min(generations, done + flip_->generation - generation_) : generations;
-            const std::int64_t steps = JumpOpen(until - done, stop);
+            const std::int64_t steps = JumpOpen(until - done, stop, [&] {
+                if (progress) progress(done);
+            });
             done += steps;
             FlipWhenDue();
             tried = !(toFlip && !FlipPending());

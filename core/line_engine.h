@@ -80,7 +80,8 @@ public:
     // its twin together are crossed at once. Open edges, while the observer
     // follows none of the generations, step far by the memoising line when
     // it is the better way (see FarStepChoice), landing on the line the
-    // packed steps would make.
+    // packed steps would make; `progress` then hears now and then of the
+    // steps taken before the jump.
     std::int64_t StepOn(std::int64_t generations, const std::stop_token& stop = {},
                         const std::function<void(std::int64_t done)>& progress = {}, RunObserver* observer = nullptr);
 
@@ -88,7 +89,7 @@ private:
     bool FlipPending() const { return flip_.has_value(); }
     // Open edges: up to `steps` generations far by the memo (StepFarByMemo)
     // when it is the better way; the steps made.
-    std::int64_t JumpOpen(std::int64_t steps, const std::stop_token& stop);
+    std::int64_t JumpOpen(std::int64_t steps, const std::stop_token& stop, const std::function<void()>& working);
     void FlipWhenDue();
 
     BitRing line_;

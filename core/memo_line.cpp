@@ -129,6 +129,7 @@ void MemoLine::Spend(const std::stop_token* stop) {
     ++work_;
     if (workBound_ >= 0 && work_ > workBound_) throw PassStopped{Stopped::Work};
     if ((work_ & 1023) == 0 && stop != nullptr && stop->stop_requested()) throw PassStopped{Stopped::Asked};
+    if ((work_ & 4095) == 0 && working_ != nullptr && *working_) (*working_)();
 }
 
 // A node of two or four leaves stepped a word at a time: each step leaves
@@ -287,15 +288,17 @@ bool MemoLine::Pass(int j, const std::stop_token& stop) {
     Expand();
     const int level = nodes_[root_].level;
     stop_ = &stop;
+    struct Unset {
+        const std::stop_token*& stop;
+        ~Unset() { stop = nullptr; }
+    } unset{stop_};
     try {
         const std::uint32_t result = Step(root_, j);
-        stop_ = nullptr;
         root_ = result;
         origin_ += static_cast<__int128>(1) << (level - 2);
         background_ = BackgroundAfter(rule_, background_, std::int64_t{1} << j);
         return true;
     } catch (const PassStopped& stopped) {
-        stop_ = nullptr;
         lastStop_ = stopped.why;
         return false;
     }
@@ -333,11 +336,14 @@ void MemoLine::Collect() {
     ++collections_;
 }
 
-std::int64_t MemoLine::Advance(std::int64_t steps, const std::stop_token& stop, std::int64_t work) {
+std::int64_t MemoLine::Advance(std::int64_t steps, const std::stop_token& stop, std::int64_t work,
+                               const std::function<void()>& working) {
     workBound_ = work;
     work_ = 0;
     lastStop_ = Stopped::No;
-    std::int64_t done = 0;
+    working_ = &working;
+    made_ = 0;
+    std::int64_t& done = made_;
     // 2^j steps, halved again and again while the store cannot hold them.
     const auto run = [&](auto& self, int j) -> bool {
         if (Pass(j, stop)) {
@@ -364,6 +370,7 @@ std::int64_t MemoLine::Advance(std::int64_t steps, const std::stop_token& stop, 
         if (!run(run, j)) break;
     }
     workBound_ = -1;
+    working_ = nullptr;
     Shrink();
     if (nodes_.size() > maxNodes_ / 2) Collect();
     return done;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <vector>
 
@@ -43,10 +44,14 @@ public:
     void SetLine(const BitRing& ring);
 
     // `steps` generations on, exactly, or fewer: when `stop` is asked for,
-    // when more than `work` nodes would be made (none: no bound), or when
-    // the line does not fit in the store. The steps made; the line is
-    // exact at each generation it reports.
-    std::int64_t Advance(std::int64_t steps, const std::stop_token& stop = {}, std::int64_t work = -1);
+    // when more than `work` results would be worked out (-1: no bound), or
+    // when the line does not fit in the store. The steps made; the line is
+    // exact at each generation it reports. `working` is called every few
+    // thousand results and may throw to stop: the line is then as exact,
+    // StepsMade() steps on.
+    std::int64_t Advance(std::int64_t steps, const std::stop_token& stop = {}, std::int64_t work = -1,
+                         const std::function<void()>& working = {});
+    std::int64_t StepsMade() const { return made_; }
     // Why the last Advance made fewer steps than asked.
     enum class Stopped { No, Asked, Work, Memory };
     Stopped LastStop() const { return lastStop_; }
@@ -113,6 +118,8 @@ private:
     std::int64_t work_ = 0;
     std::int64_t workBound_ = -1;
     const std::stop_token* stop_ = nullptr;
+    const std::function<void()>* working_ = nullptr;
+    std::int64_t made_ = 0;
     Stopped lastStop_ = Stopped::No;
 };
 

@@ -8,14 +8,15 @@ WholeLineRun::WholeLineRun(const BitRing& first, int rule) : rule_(rule), width_
     packed_->LookAhead(-1);
 }
 
-std::int64_t WholeLineRun::StepOn(std::int64_t steps, const std::stop_token& stop) {
-    if (memo_) return memo_->Advance(steps, stop);
+std::int64_t WholeLineRun::StepOn(std::int64_t steps, const std::stop_token& stop,
+                                  const std::function<void()>& working) {
+    if (memo_) return memo_->Advance(steps, stop, -1, working);
     std::int64_t done = 0;
     if (!tried_ && steps >= FarStepChoice::FewestSteps) {
         tried_ = true;
         MemoLine memo(rule_);
         memo.SetLine(*packed_);
-        done = memo.Advance(steps, stop, MemoShareOfPackedSteps(*packed_, steps));
+        done = memo.Advance(steps, stop, MemoShareOfPackedSteps(*packed_, steps), working);
         if (done == steps || memo.LastStop() == MemoLine::Stopped::Asked) {
             memo_.emplace(std::move(memo));
             packed_.reset();
@@ -25,6 +26,7 @@ std::int64_t WholeLineRun::StepOn(std::int64_t steps, const std::stop_token& sto
     }
     for (; done < steps; ++done) {
         if (done % 1024 == 0 && stop.stop_requested()) break;
+        if (done % 1024 == 0 && working) working();
         packed_->Step(rule_);
     }
     return done;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -22,8 +23,9 @@ public:
     WholeLineRun(const BitRing& first, int rule);
 
     // `steps` generations on, or fewer when `stop` is asked for; the steps
-    // made.
-    std::int64_t StepOn(std::int64_t steps, const std::stop_token& stop = {});
+    // made. `working` is called now and then and may throw to stop.
+    std::int64_t StepOn(std::int64_t steps, const std::stop_token& stop = {},
+                        const std::function<void()>& working = {});
     WholeLine Measures() const;
     // Whether the memo steps the line.
     bool ByMemo() const { return memo_.has_value(); }

@@ -49,7 +49,9 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
     std::optional<WholeLineRun> whole;
     if (options.wholeLine && options.edges == Edges::Open) {
         whole.emplace(run.Line(), options.rule);
-        whole->StepOn(options.generation);
+        whole->StepOn(options.generation, {}, [&] {
+            if (stepped) stepped(0);
+        });
     }
     run.StepOn(options.generation, {}, stepped);
     const bool difference = options.flip.has_value();

@@ -170,6 +170,29 @@ TEST(MemoLineTest, AStopLeavesTheLineExactWhereItStopped) {
     ExpectSameLine(packed, memo);
 }
 
+// What the memo is told as it works may throw to stop it; the line is then
+// exact as many steps on as it says.
+TEST(MemoLineTest, AThrowWhileItWorksLeavesTheLineExact) {
+    MemoLine memo(30, 64 << 20);
+    const std::uint64_t one = 1;
+    memo.SetLine(&one, 1, 0, false);
+    int calls = 0;
+    struct Enough {};
+    EXPECT_THROW(memo.Advance((std::int64_t{1} << 40) - 1, {}, -1,
+                              [&] {
+                                  if (++calls == 3) throw Enough{};
+                              }),
+                 Enough);
+    const std::int64_t made = memo.StepsMade();
+    ASSERT_LT(made, 200000);
+    BitRing packed = OpenRow({1});
+    for (std::int64_t k = 0; k < made; ++k) packed.Step(30);
+    ExpectSameLine(packed, memo);
+    ASSERT_EQ(memo.Advance(1000), 1000);
+    for (int k = 0; k < 1000; ++k) packed.Step(30);
+    ExpectSameLine(packed, memo);
+}
+
 // The store's bound from the environment, at least 1 MiB; unreadable or
 // unset, the default (1 GiB at most).
 TEST(MemoLineTest, TheStoresBoundIsTheEnvironmentsWhenItGivesOne) {

@@ -311,6 +311,10 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.jump_graph(30, 24),
     lambda: brindle.state_space(30, 24),
     lambda: brindle.basin_of(30, [1] + [0] * 63),
+    # Open edges far: the memoising line, given all the time the packed
+    # line would take.
+    lambda: brindle.run(30, edges="open", width=64, generation=2**40 - 1, generations=1),
+    lambda: brindle.measure(30, edges="open", width=64, generation=2**40 - 1, generations=1, whole_line=True),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),
