@@ -32,15 +32,15 @@ inline void SetPackedCell(std::uint64_t* words, int x, bool live) {
 class BitRing {
 public:
     explicit BitRing(int width, Edges edges = Edges::Ring);
-    // Copies take the line's cells, not the room its steps work in; a copy
-    // into a line of less room makes some to spare, as lines kept of a
-    // growing open line grow again at the next copy.
     // An open line from its kept cells: `left` cells left of column 0, the
     // row, `right` cells right of it, packed as Words() packs them, and
     // the background beyond; with `steps` to be looked at, as LookAhead
     // takes them.
     BitRing(int width, const std::vector<std::uint64_t>& line, int left, int right, bool background,
             std::int64_t steps);
+    // Copies take the line's cells, not the room its steps work in; a copy
+    // into a line of less room makes some to spare, as lines kept of a
+    // growing open line grow again at the next copy.
     BitRing(const BitRing& other);
     BitRing& operator=(const BitRing& other);
     BitRing(BitRing&&) noexcept = default;

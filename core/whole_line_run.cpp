@@ -12,14 +12,20 @@ std::int64_t WholeLineRun::StepOn(std::int64_t steps, const std::stop_token& sto
                                   const std::function<void()>& working) {
     if (memo_) return memo_->Advance(steps, stop, -1, working);
     std::int64_t done = 0;
-    if (!tried_ && steps >= FarStepChoice::FewestSteps) {
-        tried_ = true;
+    const std::int64_t share = tried_ ? 0 : MemoShareOfPackedSteps(*packed_, steps);
+    tried_ = true;
+    if (share > 0) {
         MemoLine memo(rule_);
         memo.SetLine(*packed_);
-        done = memo.Advance(steps, stop, MemoShareOfPackedSteps(*packed_, steps), working);
-        if (done == steps || memo.LastStop() == MemoLine::Stopped::Asked) {
+        done = memo.Advance(steps, stop, share, working);
+        // A line too wide for the packed line to keep stays the memo's.
+        const WholeLine line = memo.Measures();
+        const bool fits = line.live == 0 || line.right - line.left < FarStepChoice::MostKept;
+        if (done == steps || memo.LastStop() == MemoLine::Stopped::Asked || !fits) {
             memo_.emplace(std::move(memo));
             packed_.reset();
+            if (done < steps && memo_->LastStop() != MemoLine::Stopped::Asked)
+                done += memo_->Advance(steps - done, stop, -1, working);
             return done;
         }
         if (done > 0) packed_ = PackedFromMemo(memo, width_, -1);
