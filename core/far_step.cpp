@@ -21,9 +21,11 @@ std::int64_t MemoWorkShare(const BitRing& ring, std::int64_t steps) {
 
 namespace {
 
+// Judged by the first 2 * FewWords words.
 bool Irregular(const std::vector<std::uint64_t>& line) {
     if (line.size() <= FarStepChoice::FewWords) return false;
-    std::vector<std::uint64_t> words = line;
+    std::vector<std::uint64_t> words(
+        line.begin(), line.begin() + static_cast<std::ptrdiff_t>(std::min(line.size(), 2 * FarStepChoice::FewWords)));
     std::sort(words.begin(), words.end());
     const auto distinct = static_cast<std::size_t>(std::unique(words.begin(), words.end()) - words.begin());
     return distinct * 2 > words.size();
@@ -52,8 +54,8 @@ BitRing PackedFromMemo(const MemoLine& memo, int width, std::int64_t steps) {
     return BitRing(width, words, static_cast<int>(left), static_cast<int>(right), memo.Background(), steps);
 }
 
-std::int64_t StepFarByMemo(BitRing& ring, int rule, std::int64_t steps, std::int64_t work,
-                           const std::stop_token& stop, const std::function<void()>& working) {
+std::int64_t StepFarByMemo(BitRing& ring, int rule, std::int64_t steps, std::int64_t work, const std::stop_token& stop,
+                           const std::function<void()>& working) {
     if (work == 0 || !MemoCanLand(ring, steps)) return 0;
     MemoLine memo(rule);
     memo.SetLine(ring);

@@ -29,7 +29,7 @@ struct FarStepChoice {
     static constexpr std::int64_t WordsPerResult = 4096;
     static constexpr std::int64_t Share = 64;
     // A line of more words than this is irregular when more than half of
-    // them are unlike each other.
+    // them (of its first twice as many) are unlike each other.
     static constexpr std::size_t FewWords = 256;
     // The most cells the packed line may keep outside its row after a
     // jump (its outside counts in ints).

@@ -5,10 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/line_measures.h"
-
 #include "core/bit_ring.h"
 #include "core/edges.h"
+#include "core/line_measures.h"
 
 namespace brindle {
 

@@ -119,8 +119,8 @@ std::uint32_t MemoLine::Join(std::uint32_t a, std::uint32_t b) {
 std::uint32_t MemoLine::Uniform(bool live, int level) {
     std::uint32_t& known = uniform_[live ? 1 : 0][static_cast<std::size_t>(level)];
     if (known != 0) return known;
-    const std::uint32_t made =
-        level == LeafLevel ? Leaf(live ? ~std::uint64_t{0} : 0) : Join(Uniform(live, level - 1), Uniform(live, level - 1));
+    const std::uint32_t made = level == LeafLevel ? Leaf(live ? ~std::uint64_t{0} : 0)
+                                                  : Join(Uniform(live, level - 1), Uniform(live, level - 1));
     uniform_[live ? 1 : 0][static_cast<std::size_t>(level)] = made;
     return made;
 }
@@ -436,7 +436,8 @@ WholeLine MemoLine::Measures() const {
         if (last)
             return self(self, nodes_[node].b, start + half, true, found) ||
                    self(self, nodes_[node].a, start, true, found);
-        return self(self, nodes_[node].a, start, false, found) || self(self, nodes_[node].b, start + half, false, found);
+        return self(self, nodes_[node].a, start, false, found) ||
+               self(self, nodes_[node].b, start + half, false, found);
     };
     __int128 left = 0, right = -1;
     if (!outermost(outermost, root_, origin_, false, left)) return WholeLine{};

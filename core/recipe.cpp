@@ -130,7 +130,8 @@ std::optional<RecipeError> CheckTogether(Reading& reading) {
     Recipe& recipe = reading.recipe;
     if (recipe.Gives(RecipeKey::Generation)) {
         const std::int64_t most = recipe.edges == Edges::Open ? MaxOpenStartGeneration : MaxStartGeneration;
-        if (auto error = ReadNumber<std::int64_t>(RecipeKey::Generation, reading.generation, 0, most, recipe.generation))
+        if (auto error =
+                ReadNumber<std::int64_t>(RecipeKey::Generation, reading.generation, 0, most, recipe.generation))
             return error;
     }
     if (reading.flip) {

@@ -62,8 +62,12 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
             if (whole) whole->StepOn(1);
         }
         const RowMeasures measures = MeasureRow(run.Line(), &terms);
-        MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
-                           std::nullopt, std::nullopt};
+        MeasurePoint point{options.generation + generation,
+                           measures.live,
+                           measures.density,
+                           measures.entropy,
+                           std::nullopt,
+                           std::nullopt};
         if (difference) point.difference = run.Difference();
         if (options.wholeLine) point.line = whole ? whole->Measures() : WholeLineOf(run.Line());
         if (!see(point)) return;

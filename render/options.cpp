@@ -174,7 +174,8 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
     if (generation) {
         const std::int64_t most = options.edges == Edges::Open ? MaxOpenStartGeneration : MaxStartGeneration;
         const auto parsed = ParseGeneration(*generation, 0, most);
-        if (!parsed) return RenderUsageError{OutOfRangeMessage("--generation", "0 to " + std::to_string(most), *generation)};
+        if (!parsed)
+            return RenderUsageError{OutOfRangeMessage("--generation", "0 to " + std::to_string(most), *generation)};
         options.generation = *parsed;
     }
     options.grid = line.switches.count("--grid") != 0;

@@ -115,8 +115,8 @@ TEST(MemoLineTest, ClosedFormsHoldOnThePackedLine) {
             line.Step(rule);
             ASSERT_EQ(WholeLineOf(line).live, ClosedForm(rule, n)) << "rule " << rule << ", generation " << n;
             if (rule == 90 || rule == 60)
-                ASSERT_EQ(WholeLineOf(line), (WholeLine{ClosedForm(rule, n), rule == 60 ? 0 : -std::int64_t(n),
-                                                        std::int64_t(n)}))
+                ASSERT_EQ(WholeLineOf(line),
+                          (WholeLine{ClosedForm(rule, n), rule == 60 ? 0 : -std::int64_t(n), std::int64_t(n)}))
                     << "rule " << rule << ", generation " << n;
         }
     }

@@ -370,7 +370,8 @@ TEST(MeasureCliTest, TheWholeLineReachesGeneration2To62) {
               "generation,live,density,entropy,line_live,line_left,line_right\n"
               "0,2,0.222222,2.058814,2,3,5\n1,2,0.222222,1.974938,2,2,6\n");
     const Outcome none = Measure("0 --edges open --width 9 --generation 3 --generations 1 --whole-line", folder);
-    EXPECT_EQ(none.out, "generation,live,density,entropy,line_live,line_left,line_right\n3,0,0.000000,0.000000,0,0,-1\n");
+    EXPECT_EQ(none.out,
+              "generation,live,density,entropy,line_live,line_left,line_right\n3,0,0.000000,0.000000,0,0,-1\n");
 }
 
 // Brute force keeps every row. The line is the same among ample
