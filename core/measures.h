@@ -7,7 +7,6 @@
 
 #include "core/bit_ring.h"
 #include "core/edges.h"
-#include "core/line_measures.h"
 
 namespace brindle {
 
@@ -32,8 +31,6 @@ struct MeasurePoint {
     double density = 0;
     double entropy = 0;
     std::optional<int> difference;
-    // Open edges, when asked for: the whole line's cells unlike its background.
-    std::optional<WholeLine> line;
 };
 
 // The entropy's terms p log2 p, p = n / W, for every count n of a row's W

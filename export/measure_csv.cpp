@@ -26,7 +26,7 @@ std::string MeasureCsvHeader(bool difference, bool wholeLine) {
     return header + "\n";
 }
 
-void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference, bool wholeLine) {
+void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference, const WholeLine* line) {
     AppendWhole(text, point.generation);
     text += ',';
     AppendWhole(text, point.live);
@@ -38,13 +38,13 @@ void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool dif
         text += ',';
         if (point.difference) AppendWhole(text, *point.difference);
     }
-    if (wholeLine) {
+    if (line) {
         text += ',';
-        if (point.line) AppendWhole(text, point.line->live);
+        AppendWhole(text, line->live);
         text += ',';
-        if (point.line) AppendWhole(text, point.line->left);
+        AppendWhole(text, line->left);
         text += ',';
-        if (point.line) AppendWhole(text, point.line->right);
+        AppendWhole(text, line->right);
     }
     text += '\n';
 }

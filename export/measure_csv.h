@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_measures.h"
 #include "core/measures.h"
 
 namespace brindle {
@@ -15,8 +16,9 @@ namespace brindle {
 // With `wholeLine`, the columns line_live,line_left,line_right after them.
 std::string MeasureCsvHeader(bool difference, bool wholeLine = false);
 // One generation's line; with the difference column, the point's
-// difference, or an empty field when it has none; with the whole line's,
-// its measures (empty fields when it has none).
-void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference, bool wholeLine = false);
+// difference, or an empty field when it has none; with a whole line's
+// measures, those columns.
+void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference,
+                          const WholeLine* line = nullptr);
 
 }  // namespace brindle

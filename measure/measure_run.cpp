@@ -42,7 +42,8 @@ void WriteFixed6(BlockOutput& out, double value) {
 
 }  // namespace
 
-void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
+void MeasureRun(const MeasureOptions& options,
+                const std::function<bool(const MeasurePoint& point, const WholeLine* line)>& see,
                 const std::function<void(std::int64_t stepped)>& stepped) {
     LineEngine run = FirstRun(options);
     // Open edges: the whole line beside the run, stepped on its own.
@@ -62,15 +63,12 @@ void MeasureRun(const MeasureOptions& options, const std::function<bool(const Me
             if (whole) whole->StepOn(1);
         }
         const RowMeasures measures = MeasureRow(run.Line(), &terms);
-        MeasurePoint point{options.generation + generation,
-                           measures.live,
-                           measures.density,
-                           measures.entropy,
-                           std::nullopt,
+        MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
                            std::nullopt};
         if (difference) point.difference = run.Difference();
-        if (options.wholeLine) point.line = whole ? whole->Measures() : WholeLineOf(run.Line());
-        if (!see(point)) return;
+        std::optional<WholeLine> line;
+        if (options.wholeLine) line = whole ? whole->Measures() : WholeLineOf(run.Line());
+        if (!see(point, line ? &*line : nullptr)) return;
     }
 }
 
@@ -89,9 +87,9 @@ int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
     const bool difference = options.flip.has_value();
     out.Text(MeasureCsvHeader(difference, options.wholeLine));
     std::string line;
-    MeasureRun(options, [&](const MeasurePoint& point) {
+    MeasureRun(options, [&](const MeasurePoint& point, const WholeLine* whole) {
         line.clear();
-        AppendMeasureCsvLine(line, point, difference, options.wholeLine);
+        AppendMeasureCsvLine(line, point, difference, whole);
         out.Text(line);
         return out.Failure() == 0;
     });

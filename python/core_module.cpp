@@ -154,16 +154,16 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
         std::size_t k = 0;
         MeasureRun(
             options,
-            [&](const MeasurePoint& point) {
+            [&](const MeasurePoint& point, const WholeLine* line) {
                 g[k] = point.generation;
                 l[k] = point.live;
                 de[k] = point.density;
                 en[k] = point.entropy;
                 if (point.difference) d[k] = *point.difference;
-                if (point.line) {
-                    ll[k] = static_cast<std::int64_t>(point.line->live);
-                    lf[k] = point.line->left;
-                    lr[k] = point.line->right;
+                if (line) {
+                    ll[k] = static_cast<std::int64_t>(line->live);
+                    lf[k] = line->left;
+                    lr[k] = line->right;
                 }
                 if (++k % 1024 == 0) check();
                 return true;
