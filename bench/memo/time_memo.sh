@@ -27,8 +27,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ -z "$base" ]; then
   mkdir "$work/base"
-  git -C "$(dirname "$0")" archive c507377 | tar -x -C "$work/base"
-  BRINDLE_TARGETS=brindle-measure "$work/base/scripts/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  git -C "$(git -C "$(dirname "$0")" rev-parse --show-toplevel)" archive c507377 | tar -x -C "$work/base"
+  BRINDLE_TARGETS=brindle-measure "$work/base/scripts/build" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
   base=$work/base/build
 fi
 
