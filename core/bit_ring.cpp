@@ -23,6 +23,19 @@ std::int64_t ReachOf(std::int64_t stepsLeft, bool deferring) {
 BitRing::BitRing(int width, Edges edges)
     : width_(width < 1 ? 1 : width), edges_(edges), words_(WordsFor(width_), 0), next_(words_.size(), 0) {}
 
+BitRing::BitRing(int width, const std::vector<std::uint64_t>& line, int left, int right, bool background,
+                 std::int64_t steps)
+    : width_(width < 1 ? 1 : width),
+      edges_(Edges::Open),
+      words_(line),
+      left_(left),
+      right_(right),
+      background_(background),
+      stepsLeft_(steps) {
+    words_.resize(WordsFor(left_ + width_ + right_), 0);
+    TrimEnds();
+}
+
 BitRing::BitRing(const BitRing& other)
     : width_(other.width_),
       edges_(other.edges_),

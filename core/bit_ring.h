@@ -32,6 +32,12 @@ inline void SetPackedCell(std::uint64_t* words, int x, bool live) {
 class BitRing {
 public:
     explicit BitRing(int width, Edges edges = Edges::Ring);
+    // An open line from its kept cells: `left` cells left of column 0, the
+    // row, `right` cells right of it, packed as Words() packs them, and
+    // the background beyond; with `steps` to be looked at, as LookAhead
+    // takes them.
+    BitRing(int width, const std::vector<std::uint64_t>& line, int left, int right, bool background,
+            std::int64_t steps);
     // Copies take the line's cells, not the room its steps work in; a copy
     // into a line of less room makes some to spare, as lines kept of a
     // growing open line grow again at the next copy.
@@ -86,6 +92,17 @@ public:
     void MakeOutsideSteps(std::int64_t steps);
     // Whether the next step makes the outside it deferred.
     bool MakesOutsideAtNextStep() const { return owed_.has_value() && stepsLeft_ == 0; }
+    // Open edges: the cells kept left and right of the row, the whole line
+    // kept (the first of them cell 0, then the row, then those right of
+    // it), and the state of every cell beyond.
+    int OutsideLeft() const { return left_; }
+    int OutsideRight() const { return right_; }
+    const std::vector<std::uint64_t>& LineWords() const { return words_; }
+    bool Background() const { return background_; }
+    // The steps LookAhead or DeferOutside were last told of, less those
+    // made since (-1: every step); whether the line defers its outside.
+    std::int64_t StepsLookedAhead() const { return stepsLeft_; }
+    bool DefersOutside() const { return owed_.has_value(); }
     // The memory the line's cells take.
     std::size_t Bytes() const {
         return (words_.capacity() + next_.capacity() + shown_.capacity()) * sizeof(std::uint64_t) +

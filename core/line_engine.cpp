@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "core/far_step.h"
 #include "core/measures.h"
 #include "core/period_search.h"
 
@@ -52,6 +53,20 @@ void LineEngine::Step() {
     FlipWhenDue();
 }
 
+// The line by the memo when that is the better way, then the twin as far
+// (by the memo or the packed line).
+std::int64_t LineEngine::JumpOpen(std::int64_t steps, const std::stop_token& stop,
+                                  const std::function<void()>& working) {
+    if (line_.EdgesKind() != Edges::Open) return 0;
+    const std::int64_t done = StepFarByMemo(line_, rule_, steps, MemoWorkShare(line_, steps), stop, working);
+    if (twin_ && done > 0) {
+        const std::int64_t twinDone = StepFarByMemo(*twin_, rule_, done, MemoWorkShare(*twin_, done), stop, working);
+        for (std::int64_t k = twinDone; k < done; ++k) twin_->Step(rule_);
+    }
+    generation_ += done;
+    return done;
+}
+
 std::int64_t LineEngine::StepOn(std::int64_t generations, const std::stop_token& stop,
                                 const std::function<void(std::int64_t done)>& progress, RunObserver* observer) {
     using Following = RunObserver::Following;
@@ -63,8 +78,25 @@ std::int64_t LineEngine::StepOn(std::int64_t generations, const std::stop_token&
     bool searching = false;
     std::optional<std::int64_t> period;
     std::int64_t done = 0;
+    bool tried = false;
     while (done < generations && !stop.stop_requested()) {
         const Following following = observer ? observer->Follows(generation_) : Following::None;
+        if (following == Following::None && !tried) {
+            // Far on an open line, to the flip when one is due, and once
+            // the flip is made, on with the twin.
+            const bool toFlip = FlipPending();
+            const std::int64_t until =
+                toFlip ? std::min(generations, done + flip_->generation - generation_) : generations;
+            const std::int64_t steps = JumpOpen(until - done, stop, [&] {
+                if (progress) progress(done);
+            });
+            done += steps;
+            FlipWhenDue();
+            tried = !(toFlip && !FlipPending());
+            if (steps > 0 && progress && done < generations) progress(done);
+            if (done == generations) break;
+            if (!tried) continue;
+        }
         if (period && following != Following::Every) {
             const std::int64_t crossed = (generations - done) / *period * *period;
             done += crossed;

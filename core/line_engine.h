@@ -77,12 +77,19 @@ public:
     // steps taken. Told of: `progress` with the steps taken, every Block
     // and at the end (none for none); `observer` as it asks. Once the flip is made (or
     // with none), on any edges but open, whole periods of the line and
-    // its twin together are crossed at once.
+    // its twin together are crossed at once. Open edges, while the observer
+    // follows none of the generations, step far by the memoising line when
+    // it is the better way (see FarStepChoice), landing on the line the
+    // packed steps would make; `progress` then hears now and then of the
+    // steps taken before the jump.
     std::int64_t StepOn(std::int64_t generations, const std::stop_token& stop = {},
                         const std::function<void(std::int64_t done)>& progress = {}, RunObserver* observer = nullptr);
 
 private:
     bool FlipPending() const { return flip_.has_value(); }
+    // Open edges: up to `steps` generations far by the memo (StepFarByMemo)
+    // when it is the better way; the steps made.
+    std::int64_t JumpOpen(std::int64_t steps, const std::stop_token& stop, const std::function<void()>& working);
     void FlipWhenDue();
 
     BitRing line_;

@@ -57,6 +57,7 @@ struct Reading {
     Recipe recipe;
     std::int64_t mostGenerations;
     std::optional<std::string_view> flip;  // as written: its column's bound is the line's width
+    std::string_view generation;           // as written: open edges reach further
 };
 
 // Sets the key's value in recipe, or says why it cannot be.
@@ -80,7 +81,8 @@ std::optional<RecipeError> ReadValue(RecipeKey key, std::string_view value, Read
         case RecipeKey::Seed:
             return ReadNumber<std::uint64_t>(key, value, 0, UINT64_MAX, recipe.firstRow.seed);
         case RecipeKey::Generation:
-            return ReadNumber<std::int64_t>(key, value, 0, MaxStartGeneration, recipe.generation);
+            reading.generation = value;
+            return std::nullopt;
         case RecipeKey::Generations:
             return ReadNumber<std::int64_t>(key, value, 1, reading.mostGenerations, recipe.generations);
         case RecipeKey::Zoom:
@@ -123,9 +125,15 @@ std::optional<RecipeError> ReadWord(std::string_view word, Reading& reading) {
 }
 
 // What only the whole line tells: the flip's column against the width, the
-// generations against the wrap.
+// generations against the wrap, the generation against the edges.
 std::optional<RecipeError> CheckTogether(Reading& reading) {
     Recipe& recipe = reading.recipe;
+    if (recipe.Gives(RecipeKey::Generation)) {
+        const std::int64_t most = recipe.edges == Edges::Open ? MaxOpenStartGeneration : MaxStartGeneration;
+        if (auto error =
+                ReadNumber<std::int64_t>(RecipeKey::Generation, reading.generation, 0, most, recipe.generation))
+            return error;
+    }
     if (reading.flip) {
         const int width = recipe.Gives(RecipeKey::Width) ? recipe.width : MaxRunWidth;
         recipe.flip = ParseFlip(*reading.flip, width);

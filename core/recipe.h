@@ -19,6 +19,9 @@ namespace brindle {
 inline constexpr int MaxRunWidth = 1 << 20;
 inline constexpr std::int64_t MaxRunGenerations = std::int64_t{1} << 24;
 inline constexpr std::int64_t MaxStartGeneration = std::int64_t{1} << 40;
+// The first generation on open edges, which the memoising line reaches:
+// a recipe's, brindle-render's, brindle-measure's and the Python module's.
+inline constexpr std::int64_t MaxOpenStartGeneration = std::int64_t{1} << 62;
 inline constexpr int MaxRunZoom = 1024;
 inline constexpr int DefaultRunWidth = WindowWidth;
 inline constexpr std::int64_t DefaultRunGenerations = 297;

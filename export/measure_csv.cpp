@@ -19,11 +19,14 @@ void AppendFixed6(std::string& text, double value) {
 
 }  // namespace
 
-std::string_view MeasureCsvHeader(bool difference) {
-    return difference ? "generation,live,density,entropy,difference\n" : "generation,live,density,entropy\n";
+std::string MeasureCsvHeader(bool difference, bool wholeLine) {
+    std::string header = "generation,live,density,entropy";
+    if (difference) header += ",difference";
+    if (wholeLine) header += ",line_live,line_left,line_right";
+    return header + "\n";
 }
 
-void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference) {
+void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference, const WholeLine* line) {
     AppendWhole(text, point.generation);
     text += ',';
     AppendWhole(text, point.live);
@@ -34,6 +37,14 @@ void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool dif
     if (difference) {
         text += ',';
         if (point.difference) AppendWhole(text, *point.difference);
+    }
+    if (line) {
+        text += ',';
+        AppendWhole(text, line->live);
+        text += ',';
+        AppendWhole(text, line->left);
+        text += ',';
+        AppendWhole(text, line->right);
     }
     text += '\n';
 }

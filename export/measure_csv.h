@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_measures.h"
 #include "core/measures.h"
 
 namespace brindle {
@@ -12,9 +13,12 @@ namespace brindle {
 // "generation,live,density,entropy", with ",difference" when a column is
 // flipped, then a line a generation, density and entropy with six digits
 // after the point whatever the locale, every line ending in "\n".
-std::string_view MeasureCsvHeader(bool difference);
+// With `wholeLine`, the columns line_live,line_left,line_right after them.
+std::string MeasureCsvHeader(bool difference, bool wholeLine = false);
 // One generation's line; with the difference column, the point's
-// difference, or an empty field when it has none.
-void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference);
+// difference, or an empty field when it has none; with a whole line's
+// measures, those columns.
+void AppendMeasureCsvLine(std::string& text, const MeasurePoint& point, bool difference,
+                          const WholeLine* line = nullptr);
 
 }  // namespace brindle

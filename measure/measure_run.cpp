@@ -10,8 +10,10 @@
 #include "core/banded_run.h"
 #include "core/bit_ring.h"
 #include "core/line_engine.h"
+#include "core/line_measures.h"
 #include "core/measures.h"
 #include "core/pair_counts.h"
+#include "core/whole_line_run.h"
 #include "export/measure_csv.h"
 
 namespace brindle {
@@ -96,7 +98,7 @@ void MeasureBlocks(const MeasureOptions& options, const BitRing& line, std::int6
 int MeasureThreads(const MeasureOptions& options) {
     const int threads = RunThreads(options.width, options.generations, options.threads);
     if (threads == 1 || options.edges == Edges::Open || options.flip || options.cycle || options.summary ||
-        options.derrida)
+        options.derrida || options.wholeLine)
         return 1;
     return PlanBandedRun(options.width, threads, options.generations).threads;
 }
@@ -107,25 +109,41 @@ std::optional<std::string> MeasureMemoryRefusal(const MeasureOptions& options) {
     return BandedRunRefusal(PlanBandedRun(options.width, threads, options.generations));
 }
 
-void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
+void MeasureRun(const MeasureOptions& options,
+                const std::function<bool(const MeasurePoint& point, const WholeLine* line)>& see,
                 const std::function<void(std::int64_t stepped)>& stepped) {
     LineEngine run = FirstRun(options);
+    // Open edges: the whole line beside the run, stepped on its own.
+    std::optional<WholeLineRun> whole;
+    if (options.wholeLine && options.edges == Edges::Open) {
+        whole.emplace(run.Line(), options.rule);
+        whole->StepOn(options.generation, {}, [&] {
+            if (stepped) stepped(0);
+        });
+    }
     run.StepOn(options.generation, {}, stepped);
     const bool difference = options.flip.has_value();
     const EntropyTerms terms(run.Line().Width());
     if (const int threads = MeasureThreads(options); threads > 1) {
         const RowMeasures measures = MeasureRow(run.Line(), &terms);
-        if (!see({options.generation, measures.live, measures.density, measures.entropy, std::nullopt})) return;
-        MeasureBlocks(options, run.Line(), options.generation + 1, options.generations - 1, threads, see);
+        if (!see({options.generation, measures.live, measures.density, measures.entropy, std::nullopt}, nullptr))
+            return;
+        MeasureBlocks(options, run.Line(), options.generation + 1, options.generations - 1, threads,
+                      [&](const MeasurePoint& point) { return see(point, nullptr); });
         return;
     }
     for (std::int64_t generation = 0; generation < options.generations; ++generation) {
-        if (generation > 0) run.Step();
+        if (generation > 0) {
+            run.Step();
+            if (whole) whole->StepOn(1);
+        }
         const RowMeasures measures = MeasureRow(run.Line(), &terms);
         MeasurePoint point{options.generation + generation, measures.live, measures.density, measures.entropy,
                            std::nullopt};
         if (difference) point.difference = run.Difference();
-        if (!see(point)) return;
+        std::optional<WholeLine> line;
+        if (options.wholeLine) line = whole ? whole->Measures() : WholeLineOf(run.Line());
+        if (!see(point, line ? &*line : nullptr)) return;
     }
 }
 
@@ -142,11 +160,11 @@ std::optional<Cycle> RunCycle(const MeasureOptions& options, const std::function
 
 int WriteMeasureTable(const MeasureOptions& options, BlockOutput& out) {
     const bool difference = options.flip.has_value();
-    out.Text(MeasureCsvHeader(difference));
+    out.Text(MeasureCsvHeader(difference, options.wholeLine));
     std::string line;
-    MeasureRun(options, [&](const MeasurePoint& point) {
+    MeasureRun(options, [&](const MeasurePoint& point, const WholeLine* whole) {
         line.clear();
-        AppendMeasureCsvLine(line, point, difference);
+        AppendMeasureCsvLine(line, point, difference, whole);
         out.Text(line);
         return out.Failure() == 0;
     });

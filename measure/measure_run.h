@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/line_measures.h"
 #include "core/measures.h"
 #include "core/time_series.h"
 #include "measure/block_output.h"
@@ -24,7 +25,9 @@ std::optional<std::string> MeasureMemoryRefusal(const MeasureOptions& options);
 // order until it returns false (the flip's difference with one). `stepped`
 // is told now and then how many of the G generations before them are
 // behind; it may throw to stop.
-void MeasureRun(const MeasureOptions& options, const std::function<bool(const MeasurePoint& point)>& see,
+// With --whole-line, `line` is the whole line's measures (null otherwise).
+void MeasureRun(const MeasureOptions& options,
+                const std::function<bool(const MeasurePoint& point, const WholeLine* line)>& see,
                 const std::function<void(std::int64_t stepped)>& stepped = {});
 
 // The run's cycle from generation G on, its transient counted from

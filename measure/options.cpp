@@ -13,7 +13,7 @@ const char* const MeasureUsage =
     "Usage: brindle-measure RULE [--width N] [--generations N] [--generation G]\n"
     "                       [--edges E] [--start single|random|PATTERN]\n"
     "                       [--density PERCENT] [--seed S] [--flip X[,Y...][@G]]\n"
-    "                       [--cycle | --summary]\n"
+    "                       [--cycle | --summary] [--whole-line]\n"
     "                       [--recipe LINE | --recipe-from PICTURE.png]\n"
     "                       [--recipe-comment] [--threads N]\n"
     "       brindle-measure RULE --derrida [--width N] [--edges E] [--seed S]\n"
@@ -28,7 +28,8 @@ const char* const MeasureUsage =
     "  --generations N  generations, 1 to 16777216 (default 297); with --cycle\n"
     "                   1 to 1099511627776 (default 1000000)\n"
     "  --generation G   the generation the table (or the cycle's search) starts\n"
-    "                   at, 0 to 1099511627776 or 2^N up to 2^40 (default 0):\n"
+    "                   at, 0 to 1099511627776 or 2^N up to 2^40 (default 0),\n"
+    "                   with --edges open up to 4611686018427387904 (2^62):\n"
     "                   those before it are stepped, not written\n"
     "  --start single   one live cell: column 190 at width 372, else the middle\n"
     "  --start random   random cells, --density percent of them live (1 to 99,\n"
@@ -58,6 +59,12 @@ const char* const MeasureUsage =
     "                   bits between a column's state and its next, each averaged\n"
     "                   over the columns, six decimals; not with --flip (a\n"
     "                   recipe's flip is left aside)\n"
+    "  --whole-line     adds the columns line_live,line_left,line_right: with\n"
+    "                   --edges open the cells of the whole unbounded line that\n"
+    "                   differ from its far background (its live cells where the\n"
+    "                   background is dead), and the columns of the outermost of\n"
+    "                   them, counted from the row's column 0 (0,-1 when there\n"
+    "                   are none); on other edges the row is the whole line\n"
     "  --derrida        writes instead a Derrida plot as CSV, distance,after: for\n"
     "                   each distance d, --samples pairs of a random row and its\n"
     "                   copy with round(d * width) cells flipped, both stepped T\n"
@@ -95,11 +102,11 @@ namespace {
 
 const OptionNames Names{{"--width", "--generations", "--generation", "--start", "--density", "--seed", "--edges",
                          "--flip", "--recipe", "--recipe-from", "--steps", "--samples", "--distances", "--threads"},
-                        {"--cycle", "--summary", "--recipe-comment", "--derrida", "--slope"}};
+                        {"--cycle", "--summary", "--recipe-comment", "--derrida", "--slope", "--whole-line"}};
 
 // What a Derrida plot does not read: it draws its own rows.
 constexpr std::string_view NotWithDerrida[] = {"--generations", "--generation", "--start", "--density", "--flip"};
-constexpr std::string_view NotWithDerridaSwitches[] = {"--cycle", "--summary", "--recipe-comment"};
+constexpr std::string_view NotWithDerridaSwitches[] = {"--cycle", "--summary", "--recipe-comment", "--whole-line"};
 // What only a Derrida plot reads.
 constexpr std::string_view DerridaOnly[] = {"--steps", "--samples", "--distances"};
 
@@ -108,6 +115,7 @@ RunFields Run(MeasureOptions& options) { return {options.width, options.firstRow
 // The values whose ranges depend on other options (--cycle, --width),
 // read once every option is known.
 struct Later {
+    std::optional<std::string> generation;
     std::optional<std::string> generations;
     std::optional<std::string> flip;
 };
@@ -146,6 +154,12 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
         if (!rule) return OutOfRangeMessage("RULE", "0 to 255", positional[0]);
         options.rule = *rule;
     }
+    if (later.generation) {
+        const std::int64_t most = options.edges == Edges::Open ? MaxOpenStartGeneration : MaxStartGeneration;
+        const auto generation = ParseGeneration(*later.generation, 0, most);
+        if (!generation) return OutOfRangeMessage("--generation", "0 to " + std::to_string(most), *later.generation);
+        options.generation = *generation;
+    }
     if (later.generations) {
         const std::int64_t most = MostGenerations(options);
         const auto generations = ParseWholeNumber<std::int64_t>(*later.generations, 1, most);
@@ -173,6 +187,9 @@ std::optional<std::string> Finish(MeasureOptions& options, const std::vector<std
     if (options.summary && options.generations < 2)
         return "--summary needs 2 generations or more: the mutual information pairs each with the next";
     if (options.summary) options.flip.reset();
+    if (options.wholeLine && (options.cycle || options.summary))
+        return std::string("--whole-line cannot be used with ") + (options.cycle ? "--cycle" : "--summary") +
+               ": its columns are the table's";
     return std::nullopt;
 }
 
@@ -258,6 +275,7 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
         options.derrida->slopeOnly = line.switches.count("--slope") != 0;
     }
     options.recipeComment = line.switches.count("--recipe-comment") != 0;
+    options.wholeLine = line.switches.count("--whole-line") != 0;
     Later later;
     bool ruleGiven = false, generationsGiven = false;
     // The recipe first, whatever its place: every option overrides it.
@@ -276,10 +294,7 @@ ParsedMeasure ParseMeasureArguments(const std::vector<std::string>& arguments) {
         } else if (options.derrida && !IsRunOption(name)) {
             if (auto error = ReadDerridaOption(name, value, *options.derrida)) return MeasureUsageError{*error};
         } else if (name == "--generation") {
-            const auto generation = ParseGeneration(value, 0, MaxStartGeneration);
-            if (!generation)
-                return MeasureUsageError{OutOfRangeMessage(name, "0 to " + std::to_string(MaxStartGeneration), value)};
-            options.generation = *generation;
+            later.generation = value;
         } else if (auto error = ReadRunOption(name, value, MaxMeasureWidth, Run(options), given)) {
             return MeasureUsageError{std::move(*error)};
         }

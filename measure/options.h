@@ -62,6 +62,8 @@ struct MeasureOptions {
     bool recipeComment = false;
     // The threads the table is made on (--threads); 0: DefaultThreads().
     int threads = 0;
+    // The whole line's columns (WholeLine) after the table's.
+    bool wholeLine = false;
 };
 
 // What the command line asks for instead of a measurement.

@@ -169,6 +169,11 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
     if (const auto refusal = MeasureMemoryRefusal(options)) throw py::value_error(*refusal);
     py::array_t<std::int64_t> generation(rows), live(rows), difference(options.flip ? rows : 0);
     py::array_t<double> density(rows), entropy(rows);
+    const py::ssize_t lines = options.wholeLine ? rows : 0;
+    py::array_t<std::int64_t> lineLive(lines), lineLeft(lines), lineRight(lines);
+    std::int64_t* ll = lineLive.mutable_data();
+    std::int64_t* lf = lineLeft.mutable_data();
+    std::int64_t* lr = lineRight.mutable_data();
     std::int64_t* g = generation.mutable_data();
     std::int64_t* l = live.mutable_data();
     std::int64_t* d = difference.mutable_data();
@@ -178,12 +183,17 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
         std::size_t k = 0;
         MeasureRun(
             options,
-            [&](const MeasurePoint& point) {
+            [&](const MeasurePoint& point, const WholeLine* line) {
                 g[k] = point.generation;
                 l[k] = point.live;
                 de[k] = point.density;
                 en[k] = point.entropy;
                 if (point.difference) d[k] = *point.difference;
+                if (line) {
+                    ll[k] = static_cast<std::int64_t>(line->live);
+                    lf[k] = line->left;
+                    lr[k] = line->right;
+                }
                 if (++k % 1024 == 0) check();
                 return true;
             },
@@ -195,6 +205,11 @@ py::tuple Measure(const std::vector<std::string>& arguments) {
     columns["density"] = density;
     columns["entropy"] = entropy;
     if (options.flip) columns["difference"] = difference;
+    if (options.wholeLine) {
+        columns["line_live"] = lineLive;
+        columns["line_left"] = lineLeft;
+        columns["line_right"] = lineRight;
+    }
     return py::make_tuple(columns, SeedOf(options.firstRow));
 }
 
@@ -416,6 +431,7 @@ PYBIND11_MODULE(_core, module) {
     bounds["generations"] = py::make_tuple(1, MaxRunGenerations);
     bounds["cycle_generations"] = py::make_tuple(1, MaxCycleGenerations);
     bounds["generation"] = py::make_tuple(0, MaxStartGeneration);
+    bounds["open_generation"] = py::make_tuple(0, MaxOpenStartGeneration);
     bounds["density"] = py::make_tuple(FirstRow::MinDensity, FirstRow::MaxDensity);
     bounds["seed"] = py::make_tuple(0, UINT64_MAX);
     bounds["zoom"] = py::make_tuple(1, MaxRunZoom);

@@ -26,7 +26,8 @@ const char* const RenderUsage =
     "  --width N        cells in the ring, 1 to 1048576 (default 372)\n"
     "  --generations N  rows, 1 to 16777216 (default 297)\n"
     "  --generation G   the generation the picture starts at, 0 to 1099511627776\n"
-    "                   or 2^N up to 2^40 (default 0): those before it are\n"
+    "                   or 2^N up to 2^40 (default 0), with --edges open up to\n"
+    "                   4611686018427387904 (2^62): those before it are\n"
     "                   computed, not drawn\n"
     "  --zoom Z         pixels a cell in pictures, 1 to 1024 (default 1)\n"
     "  --start single   one live cell: column 190 at width 372, else the middle\n"
@@ -98,10 +99,6 @@ std::optional<std::string> ApplyOption(const std::string& name, const std::strin
         const auto generations = ParseWholeNumber<std::int64_t>(value, 1, MaxRenderGenerations);
         if (!generations) return OutOfRangeMessage(name, "1 to 16777216", value);
         options.generations = *generations;
-    } else if (name == "--generation") {
-        const auto generation = ParseGeneration(value, 0, MaxStartGeneration);
-        if (!generation) return OutOfRangeMessage(name, "0 to " + std::to_string(MaxStartGeneration), value);
-        options.generation = *generation;
     } else {
         const auto zoom = ParseWholeNumber(value, 1, MaxRenderZoom);
         if (!zoom) return OutOfRangeMessage(name, "1 to 1024", value);
@@ -171,8 +168,22 @@ ParsedRender ParseRenderArguments(const std::vector<std::string>& arguments) {
         ruleGiven = std::get<Recipe>(recipe).Gives(RecipeKey::Rule);
     }
     GivenRunOptions given;
-    for (const auto& [name, value] : line.options)
-        if (auto error = ApplyOption(name, value, options, given)) return RenderUsageError{std::move(*error)};
+    // The generation once the edges are known: open ones reach further.
+    std::optional<std::string> generation;
+    for (const auto& [name, value] : line.options) {
+        if (name == "--generation") {
+            generation = value;
+        } else if (auto error = ApplyOption(name, value, options, given)) {
+            return RenderUsageError{std::move(*error)};
+        }
+    }
+    if (generation) {
+        const std::int64_t most = options.edges == Edges::Open ? MaxOpenStartGeneration : MaxStartGeneration;
+        const auto parsed = ParseGeneration(*generation, 0, most);
+        if (!parsed)
+            return RenderUsageError{OutOfRangeMessage("--generation", "0 to " + std::to_string(most), *generation)};
+        options.generation = *parsed;
+    }
     options.grid = line.switches.count("--grid") != 0;
     if (auto error = ApplyPositional(line.positional, ruleGiven, options)) return RenderUsageError{std::move(*error)};
     if (auto error = CheckTogether(options, given)) return RenderUsageError{std::move(*error)};

@@ -92,7 +92,10 @@ class Recipe:
         text = str(int(value) if isinstance(value, _np.integer) else value)
         if any(c.isspace() for c in text):
             raise ValueError(f"recipe: {key!r} must be one word, not {_shown(text)}")
-        return _core.parse_recipe(f"{key}={text}")[key]
+        # A generation alone is read as open edges read it; the whole line
+        # is then read against its own edges.
+        context = " edges=open" if key == "generation" else ""
+        return _core.parse_recipe(f"{key}={text}{context}")[key]
 
     @classmethod
     def parse(cls, line):
@@ -326,9 +329,12 @@ def _arguments(rule, output, recipe, width=None, generations=None, start=None, d
         elif width != len(cells):
             raise ValueError(f"start has {len(cells)} cells and width is {width}: give one of them, or both alike")
         start = _core.pattern_of_row(cells)
+    # Open edges reach generation 2^62; a recipe's edges are its reader's to
+    # weigh.
+    first_bound = "open_generation" if edges == "open" or (edges is None and recipe is not None) else "generation"
     for name, value, bound in (("width", width, "width"), ("generations", generations, most_generations),
                                ("density", density, "density"), ("seed", seed, "seed"),
-                               ("generation", generation, "generation")):
+                               ("generation", generation, first_bound)):
         if value is not None:
             words += ["--" + name, str(_whole(name, value, bound))]
     for name, value in (("start", start), ("edges", edges)):
@@ -352,8 +358,10 @@ def run(rule=None, *, width=None, generations=None, start=None, density=None, se
     density: percent of live cells in a random row (default 50).
     seed: the random row's seed; a fresh one when not given.
     edges: "ring" (default), "dead", "live", "mirror" or "open".
-    generation: the first generation returned; those before it are stepped
-        (through whole cycles at once once the run repeats), not returned.
+    generation: the first generation returned, up to 2**40 (2**62 with
+        edges="open"); those before it are stepped (through whole cycles at
+        once once the run repeats, far on open edges by the memoising line
+        where the pattern is regular), not returned.
     recipe: a recipe line or Recipe; the keywords above override its keys.
     threads: the threads the run is made on, 1 to 256, at most one a 4096
         cells of the width (default: every core this program may use, at
@@ -390,7 +398,7 @@ def png(rule=None, *, width=None, generations=None, start=None, density=None, se
 
 
 def measure(rule=None, *, width=None, generations=None, start=None, density=None, seed=None, edges=None,
-            generation=None, flip=None, recipe=None, threads=None):
+            generation=None, flip=None, recipe=None, threads=None, whole_line=False):
     """brindle-measure's table for the same arguments, as columns.
 
     flip: the column X (int) whose cell a second run flips in the first
@@ -403,6 +411,11 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
     keyed generation (int64), live (int64), density (float64), entropy
     (float64, both to the double's precision, where the CSV rounds to six
     places) and, with a flip, difference (int64); `seed` as for run().
+    whole_line=True adds line_live, line_left and line_right (int64), as
+    brindle-measure --whole-line writes them: with edges="open" the cells of
+    the whole unbounded line unlike its far background and the outermost
+    of them from the row's column 0 (0 and -1 when there are none); on
+    other edges those of the row (on one thread).
     Other arguments as for run(); threads as there, and a flip's table on
     one.
     """
@@ -412,11 +425,11 @@ def measure(rule=None, *, width=None, generations=None, start=None, density=None
         if not cells or any(isinstance(c, bool) or not isinstance(c, (int, _np.integer)) for c in cells):
             raise TypeError(f"flip must be a column (an int), a list of them or \"X@G\", not {_shown(flip)}")
         flip = column = ",".join(str(int(c)) for c in cells)
-    columns, used = _read(
-        _core.measure,
-        _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip,
-                   threads=threads),
-        column)
+    if not isinstance(whole_line, bool):
+        raise TypeError(f"whole_line must be True or False, not {_shown(whole_line)}")
+    words = _arguments(rule, None, recipe, width, generations, start, density, seed, edges, generation, flip=flip,
+                       threads=threads)
+    columns, used = _read(_core.measure, words + (["--whole-line"] if whole_line else []), column)
     result = Measures(columns)
     result.seed = used
     return result

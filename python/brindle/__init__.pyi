@@ -85,6 +85,7 @@ def measure(
     flip: Union[int, Sequence[int], str, None] = ...,
     recipe: Optional[RecipeLike] = ...,
     threads: Optional[int] = ...,
+    whole_line: bool = ...,
 ) -> Measures: ...
 def cycle(
     rule: Optional[int] = ...,

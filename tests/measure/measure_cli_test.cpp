@@ -228,6 +228,13 @@ TEST(MeasureCliTest, BadInputIsRefusedWithItsReason) {
          "--distances cannot be used with --slope, which writes the slope alone"},
         {"--derrida", "RULE is needed"},
         {"30 --derrida --summary", "--summary cannot be used with --derrida"},
+        {"30 --generation 2^41", "--generation must be a whole number from 0 to 1099511627776, not '2^41'"},
+        {"30 --generation 2^41 --edges mirror",
+         "--generation must be a whole number from 0 to 1099511627776, not '2^41'"},
+        {"30 --generation 2^63 --edges open",
+         "--generation must be a whole number from 0 to 4611686018427387904, not '2^63'"},
+        {"30 --whole-line --summary", "--whole-line cannot be used with --summary: its columns are the table's"},
+        {"30 --derrida --whole-line", "--whole-line cannot be used with --derrida"},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
@@ -344,6 +351,27 @@ TEST(MeasureCliTest, AFlipInsideAFarJumpLeavesItsDifference) {
     EXPECT_EQ(run.out,
               "generation,live,density,entropy,difference\n100000,21,0.567568,2.864368,15\n"
               "100001,19,0.513514,2.816769,23\n100002,16,0.432432,2.824620,20\n");
+}
+
+// One cell of rule 90 at generation n has 2^popcount(n) live cells, the
+// outermost n columns either side of it; the row itself, far from them, is
+// dead. Other edges: the row is the whole line.
+TEST(MeasureCliTest, TheWholeLineReachesGeneration2To62) {
+    test::TempFolder folder;
+    const Outcome far = Measure("90 --edges open --width 64 --generation 2^62 --generations 2 --whole-line", folder);
+    ASSERT_EQ(far.exitCode, 0) << far.err;
+    EXPECT_EQ(far.out,
+              "generation,live,density,entropy,line_live,line_left,line_right\n"
+              "4611686018427387904,0,0.000000,0.000000,2,-4611686018427387872,4611686018427387936\n"
+              "4611686018427387905,0,0.000000,0.000000,4,-4611686018427387873,4611686018427387937\n");
+    const Outcome ring = Measure("90 --width 9 --start 000101000 --generations 2 --whole-line", folder);
+    ASSERT_EQ(ring.exitCode, 0) << ring.err;
+    EXPECT_EQ(ring.out,
+              "generation,live,density,entropy,line_live,line_left,line_right\n"
+              "0,2,0.222222,2.058814,2,3,5\n1,2,0.222222,1.974938,2,2,6\n");
+    const Outcome none = Measure("0 --edges open --width 9 --generation 3 --generations 1 --whole-line", folder);
+    EXPECT_EQ(none.out,
+              "generation,live,density,entropy,line_live,line_left,line_right\n3,0,0.000000,0.000000,0,0,-1\n");
 }
 
 // Brute force keeps every row. The line is the same among ample

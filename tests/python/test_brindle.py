@@ -69,6 +69,24 @@ def test_a_flip_of_several_cells_is_the_run_with_each_of_them_flipped():
         assert np.array_equal(brindle.measure(110, flip=flip, **keys)["difference"], expected), flip
 
 
+def test_the_whole_line_is_measured_as_brindle_measure_measures_it():
+    keys = dict(edges="open", width=64, generation=2**62 - 1, generations=3)
+    csv = program("brindle-measure", *command_line(150, **keys), "--whole-line")
+    assert csv.returncode == 0, csv.stderr
+    header, *lines = csv.stdout.split()
+    columns = brindle.measure(150, whole_line=True, **keys)
+    assert list(columns) == header.split(",")
+    for k, name in enumerate(header.split(",")[4:], start=4):
+        assert [int(line.split(",")[k]) for line in lines] == list(columns[name]), name
+    assert list(columns["line_left"]) == [32 - 2**62 + 1, 32 - 2**62, 32 - 2**62 - 1]
+    assert "line_live" not in brindle.measure(150, **keys)
+    # Rule 60 takes cell x to x and x + 1: at 2^62 one cell is live again.
+    rows = brindle.run(60, edges="open", width=9, generation=2**62, generations=2)
+    assert [list(row) for row in np.asarray(rows)] == [[0, 0, 0, 0, 1, 0, 0, 0, 0], [0, 0, 0, 0, 1, 1, 0, 0, 0]]
+    with pytest.raises(ValueError, match="generation must be a whole number from 0 to 4611686018427387904"):
+        brindle.run(60, edges="open", generation=2**62 + 1)
+
+
 @pytest.mark.parametrize("rule,keys", RUNS)
 def test_measure_and_cycle_are_what_measure_writes(rule, keys):
     keys = dict(keys, generation=keys.get("generation", 0) % 100000)
@@ -295,6 +313,10 @@ def test_a_run_larger_than_memory_is_refused_before_anything_is_made():
     lambda: brindle.basin_of(30, [1] + [0] * 63),
     lambda: brindle.png(30, width=2**20, generations=2**22, threads=4),
     lambda: brindle.measure(30, width=2**20, generations=2**22, threads=4),
+    # Open edges far: the memoising line, given all the time the packed
+    # line would take.
+    lambda: brindle.run(30, edges="open", width=64, generation=2**40 - 1, generations=1),
+    lambda: brindle.measure(30, edges="open", width=64, generation=2**40 - 1, generations=1, whole_line=True),
 ])
 def test_ctrl_c_stops_every_long_call(call):
     # How each call into the engine ended: stopped inside ("c_exception"),

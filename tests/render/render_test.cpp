@@ -97,6 +97,10 @@ TEST(RenderOptionsTest, BadInputIsRefusedWithItsReason) {
         {{"30", "a.png", "--start", "random", "--seed", "7", "--start", "single"}, "--seed needs --start random"},
         {{"30", "a.png", "--generation", "2^63"},
          "--generation must be a whole number from 0 to 1099511627776, not '2^63'"},
+        {{"30", "a.png", "--generation", "2^41", "--edges", "dead"},
+         "--generation must be a whole number from 0 to 1099511627776, not '2^41'"},
+        {{"30", "a.png", "--generation", "2^63", "--edges", "open"},
+         "--generation must be a whole number from 0 to 4611686018427387904, not '2^63'"},
         {{"30", "a.png", "--width", "12", "--start", "1010101010101"}, "the pattern is 13 cells wide, the ring 12"},
         {{"30", "a.png", "--recipe", "width=12 start=1010101010101"}, "the pattern is 13 cells wide, the ring 12"},
         {{"30", "a.png", "--start", "1010101010101", "--width", "12"}, "the pattern is 13 cells wide, the ring 12"},
@@ -340,6 +344,16 @@ TEST(RenderTest, APatternAsWideAsTheRingIsThatRowCellForCell) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(test::ReadBytes(file), c.pattern + "\r\n" + c.nextRow + "\r\n");
     }
+}
+
+// Rule 60 takes cell x to x and x + 1: one cell at generation n is live
+// at the offsets k for which n choose k is odd, 0 and 2^62 at 2^62.
+TEST(RenderTest, AnOpenLineIsDrawnAtGeneration2To62) {
+    test::TempFolder folder;
+    const std::string file = folder.File("far.txt");
+    const Outcome run = Render("60 '" + file + "' --width 9 --generations 3 --edges open --generation 2^62", folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(file), "000010000\r\n000011000\r\n000010100\r\n");
 }
 
 TEST(RenderTest, EveryEdgeDrawsWhatItsDefinitionComputes) {
