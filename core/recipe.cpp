@@ -252,7 +252,7 @@ std::variant<Recipe, RecipeError> ParseRecipe(std::string_view line, std::int64_
     const std::size_t first = line.find_first_not_of(Around);
     if (first == std::string_view::npos) return RecipeError{"recipe: the line has no keys"};
     line = line.substr(first, line.find_last_not_of(Around) - first + 1);
-    Reading reading{.recipe = {}, .mostGenerations = mostGenerations, .flip = std::nullopt};
+    Reading reading{.recipe = {}, .mostGenerations = mostGenerations, .flip = std::nullopt, .generation = {}};
     while (!line.empty()) {
         const std::size_t space = line.find(' ');
         if (auto error = ReadWord(line.substr(0, space), reading)) return std::move(*error);

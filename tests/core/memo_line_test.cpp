@@ -114,10 +114,11 @@ TEST(MemoLineTest, ClosedFormsHoldOnThePackedLine) {
         for (std::uint64_t n = 1; n <= 600; ++n) {
             line.Step(rule);
             ASSERT_EQ(WholeLineOf(line).live, ClosedForm(rule, n)) << "rule " << rule << ", generation " << n;
-            if (rule == 90 || rule == 60)
+            if (rule == 90 || rule == 60) {
                 ASSERT_EQ(WholeLineOf(line),
                           (WholeLine{ClosedForm(rule, n), rule == 60 ? 0 : -std::int64_t(n), std::int64_t(n)}))
                     << "rule " << rule << ", generation " << n;
+            }
         }
     }
 }
