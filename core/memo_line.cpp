@@ -244,6 +244,41 @@ void MemoLine::SetLine(const std::uint64_t* words, std::int64_t count, std::int6
     Shrink();
 }
 
+void MemoLine::SetCells(std::int64_t first, std::int64_t count, const std::uint64_t* words) {
+    if (count <= 0) return;
+    const __int128 end = static_cast<__int128>(first) + count;
+    while (origin_ > first || origin_ + (static_cast<__int128>(1) << nodes_[root_].level) < end) Expand();
+    root_ = WithCells(root_, origin_, first, count, words);
+    Shrink();
+}
+
+std::uint32_t MemoLine::WithCells(std::uint32_t node, __int128 at, std::int64_t first, std::int64_t count,
+                                  const std::uint64_t* words) {
+    const int level = nodes_[node].level;
+    const __int128 end = static_cast<__int128>(first) + count;
+    if (at + (static_cast<__int128>(1) << level) <= first || at >= end) return node;
+    if (level == LeafLevel) {
+        std::uint64_t cells = LeafCells(node);
+        for (int i = 0; i < 64; ++i) {
+            if (at + i < first || at + i >= end) continue;
+            const auto k = static_cast<std::uint64_t>(at + i - first);
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            cells = ((words[k / 64] >> (k % 64)) & 1) != 0 ? cells | bit : cells & ~bit;
+        }
+        return Leaf(cells);
+    }
+    const std::uint32_t a = nodes_[node].a, b = nodes_[node].b;
+    const std::uint32_t left = WithCells(a, at, first, count, words);
+    const std::uint32_t right = WithCells(b, at + (static_cast<__int128>(1) << (level - 1)), first, count, words);
+    return Join(left, right);
+}
+
+void MemoLine::SetRule(int rule) {
+    rule_ = rule & 255;
+    for (int k = 0; k < 8; ++k) masks_[static_cast<std::size_t>(k)] = ((rule_ >> k) & 1) ? ~std::uint64_t{0} : 0;
+    for (Node& node : nodes_) node.full = node.part = 0;
+}
+
 void MemoLine::SetLine(const BitRing& ring) {
     const std::int64_t count = ring.OutsideLeft() + ring.Width() + ring.OutsideRight();
     SetLine(ring.LineWords().data(), count, -ring.OutsideLeft(), ring.Background());

@@ -43,6 +43,13 @@ public:
     // An open-edged ring's whole line as it keeps it (its row from 0).
     void SetLine(const BitRing& ring);
 
+    // Cells `first` to first + count - 1 from `words` (packed as SetLine
+    // takes them), every other cell as it was.
+    void SetCells(std::int64_t first, std::int64_t count, const std::uint64_t* words);
+    // Steps from now on under `rule`; what the old rule worked out is
+    // forgotten.
+    void SetRule(int rule);
+
     // `steps` generations on, exactly, or fewer: when `stop` is asked for,
     // when more than `work` results would be worked out (-1: no bound), or
     // when the line does not fit in the store. The steps made; the line is
@@ -95,6 +102,9 @@ private:
     std::uint32_t Part(std::uint32_t node, int j);
     std::uint32_t StepWords(std::uint32_t node, int steps);
     void Gather(std::uint32_t node, std::uint64_t* words, int& count) const;
+    // `node`, whose first cell is at `at`, with the cells SetCells gives.
+    std::uint32_t WithCells(std::uint32_t node, __int128 at, std::int64_t first, std::int64_t count,
+                            const std::uint64_t* words);
 
     // One pass of 2^j generations; false when the store or the work ran out
     // or a stop was asked for, the line as it was.

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "core/bit_ring.h"
+#include "core/memo_line.h"
+
+namespace brindle {
+
+// An open-edged run stepped on far out: the packed line steps the row and
+// keeps Reach() cells each side, Reach() steps looked ahead, and the memo
+// (MemoLine) keeps the whole unbounded line beside it, as it was when the
+// packed line last took cells from it. Before the packed line's look-ahead
+// falls to half, Extended() brings the memo to the packed line's generation
+// (by the rules the steps used), gives it the cells the packed line keeps
+// (painted cells and all they reached are among them: none reaches farther
+// than a step a generation) and takes Reach() cells each side again. The
+// line so stays the unbounded one's, however long it goes on.
+//
+// A step back (SteppedBackTo) may go before the memo's generation: the
+// memo as it was before it last went on is kept for that, and a step back
+// goes no further than a step history of fewer than Reach() / 4 steps.
+class FarLine {
+public:
+    static constexpr std::int64_t DefaultReach = std::int64_t{1} << 16;
+
+    // `line` (open edges, its whole line kept: no look-ahead, nothing
+    // deferred) `steps` on from generation `generation` by the memo, within
+    // its share of the packed line's work; none when the memo cannot take
+    // it there (an irregular line), or a stop was asked for.
+    static std::optional<FarLine> Jump(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps,
+                                       const std::stop_token& stop = {}, const std::function<void()>& working = {},
+                                       std::int64_t reach = DefaultReach);
+
+    std::int64_t Generation() const { return now_.generation; }
+    std::int64_t Reach() const { return reach_; }
+    // The packed line at Generation(): `width` cells of row, Reach() each
+    // side, Reach() steps looked ahead.
+    BitRing Packed(int width) const;
+    // Whether `line`, stepped on from Packed() or Extended(), is to be
+    // extended before its next step.
+    bool Due(const BitRing& line) const {
+        return line.StepsLookedAhead() >= 0 && line.StepsLookedAhead() <= reach_ / 2;
+    }
+    // Before the step from `generation`: the rule it uses.
+    void Stepping(std::int64_t generation, int rule);
+    // `line`, the packed line at `generation` with its row as the grid has
+    // it, given Reach() cells each side again from the memo; none when the
+    // memo could not go on (its store full).
+    std::optional<BitRing> Extended(const BitRing& line, std::int64_t generation);
+    // After a step back to `generation`: the steps undone forgotten; false
+    // when the memo went on from a later generation than any it kept.
+    bool SteppedBackTo(std::int64_t generation);
+
+private:
+    struct Rules {
+        std::int64_t generation;
+        int rule;  // for the steps from `generation` to the next one's
+    };
+    struct State {
+        MemoLine memo;
+        std::int64_t generation;
+        std::vector<Rules> rules;  // since `generation`
+    };
+    FarLine(State now, std::int64_t reach) : now_(std::move(now)), reach_(reach) {}
+
+    State now_;
+    std::optional<State> before_;
+    std::int64_t reach_;
+};
+
+}  // namespace brindle
