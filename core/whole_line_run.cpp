@@ -20,7 +20,7 @@ std::int64_t WholeLineRun::StepOn(std::int64_t steps, const std::stop_token& sto
         done = memo.Advance(steps, stop, share, working);
         // A line too wide for the packed line to keep stays the memo's.
         const WholeLine line = memo.Measures();
-        const bool fits = line.live == 0 || line.right - line.left < FarStepChoice::MostKept;
+        const bool fits = line.live == 0 || line.right < line.left + FarStepChoice::MostKept;
         if (done == steps || memo.LastStop() == MemoLine::Stopped::Asked || !fits) {
             memo_.emplace(std::move(memo));
             packed_.reset();
