@@ -9,7 +9,7 @@ namespace brindle {
 std::optional<FarLine> FarLine::Jump(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps,
                                      const std::stop_token& stop, const std::function<void()>& working,
                                      std::int64_t reach) {
-    const std::int64_t work = MemoWorkShare(line, steps);
+    const std::int64_t work = MemoShareOfPackedSteps(line, steps);
     if (work == 0) return std::nullopt;
     MemoLine memo(rule);
     memo.SetLine(line);
@@ -40,6 +40,16 @@ std::optional<BitRing> FarLine::Extended(const BitRing& line, std::int64_t gener
     next.rules.clear();
     before_ = std::exchange(now_, std::move(next));
     return Packed(line.Width());
+}
+
+std::int64_t FarLine::GoOn(const BitRing& line, std::int64_t generation, int rule, std::int64_t steps,
+                           const std::stop_token& stop, const std::function<void()>& working) {
+    if (!Extended(line, generation)) return -1;
+    before_.reset();
+    now_.memo.SetRule(rule);
+    const std::int64_t made = now_.memo.Advance(steps, stop, -1, working);
+    now_.generation += made;
+    return made;
 }
 
 bool FarLine::SteppedBackTo(std::int64_t generation) {

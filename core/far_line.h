@@ -52,6 +52,12 @@ public:
     // it, given Reach() cells each side again from the memo; none when the
     // memo could not go on (its store full).
     std::optional<BitRing> Extended(const BitRing& line, std::int64_t generation);
+    // `line` at `generation` as Extended takes it, then `steps` on under
+    // `rule` by the memo (a Go to further): the steps made, fewer when a
+    // stop was asked for or the store ran out (the memo exact where it
+    // stopped), -1 when it could not take the line; no step back before.
+    std::int64_t GoOn(const BitRing& line, std::int64_t generation, int rule, std::int64_t steps,
+                      const std::stop_token& stop = {}, const std::function<void()>& working = {});
     // After a step back to `generation`: the steps undone forgotten; false
     // when the memo went on from a later generation than any it kept.
     bool SteppedBackTo(std::int64_t generation);

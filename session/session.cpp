@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/available_memory.h"
+#include "core/far_step.h"
 #include "core/first_row.h"
 #include "core/line_engine.h"
 #include "core/predecessors.h"
@@ -62,6 +64,7 @@ void Session::Reset(ProgressSink& sink) {
 
 void Session::StartRun(FirstRow row, ProgressSink& sink) {
     history_.Clear();
+    far_.reset();
     const FirstRow next = std::exchange(automaton_.firstRow, row);
     automaton_.ResetGrid(sink);
     measures_.Reset(automaton_);
@@ -79,6 +82,7 @@ void Session::Advance(ProgressSink& sink) { AdvanceKeeping(sink, true); }
 // A stroke held across steps is kept as a stroke of each row it painted.
 void Session::AdvanceKeeping(ProgressSink& sink, bool keep) {
     history_.EndStroke(automaton_);
+    FollowFarLine();
     if (keep) {
         const StepHistory::StepSlot slot = history_.BeforeStep(automaton_);
         measures_.KeepBeforeStep(automaton_, slot.flipped);
@@ -112,6 +116,7 @@ Session::SteppedBack Session::StepBack(ProgressSink& sink) {
     SteppedBack done;
     if (const auto undone = history_.Undo(automaton_)) {
         done.kind = SteppedBack::Kind::Undone;
+        if (far_ && !far_->SteppedBackTo(automaton_.generation)) far_.reset();
         if (undone->step)
             measures_.SteppedBack(automaton_, *undone->step);
         else
@@ -195,6 +200,13 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
 }
 
 std::uint64_t Session::GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference) {
+    const std::uint64_t packed = PackedGoToBytes(edges, width, from, target, difference);
+    if (edges != Edges::Open || difference || target - from < FarStepChoice::FewestSteps) return packed;
+    return std::min(packed, MemoLine::StoreBytesFromEnvironment());
+}
+
+std::uint64_t Session::PackedGoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target,
+                                       bool difference) {
     if (edges != Edges::Open) return 0;
     const auto steps = static_cast<std::uint64_t>(target >= from ? target - from : target);
     // The notes, the two bands they make (a bit a cell), and the whole
@@ -222,10 +234,62 @@ bool Session::MakeDeferredOutside(bool all, const std::stop_token& stop, Progres
     return true;
 }
 
+// The memo jumps while the line's pattern repeats; the packed line goes on
+// where it does not, as far as its memory allows.
+std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_token& stop) {
+    if (automaton_.EdgesKind() != Edges::Open || measures_.Flip()) return std::nullopt;
+    const std::int64_t from = automaton_.generation;
+    const BitRing line = automaton_.PackedRow();
+    std::int64_t reached = from;
+    if (far_) {
+        const std::int64_t made = far_->GoOn(line, from, Rule(), to - from, stop);
+        if (made < 0) {
+            far_.reset();
+            return from;
+        }
+        reached += made;
+    } else if (line.StepsLookedAhead() < 0 && !line.DefersOutside()) {
+        far_ = FarLine::Jump(line, Rule(), from, to - from, stop);
+        if (!far_) return std::nullopt;
+        reached = to;
+    } else {
+        return std::nullopt;
+    }
+    origin_.Stepped(Rule(), automaton_.EdgesKind(), from + 1);
+    history_.Clear();
+    automaton_.TakePackedRow(far_->Packed(automaton_.cellsWide), reached);
+    measures_.Jumped(automaton_, std::nullopt);
+    if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
+    return reached;
+}
+
+void Session::FollowFarLine() {
+    if (!far_) return;
+    const auto& line = automaton_.OpenLine();
+    if (automaton_.EdgesKind() != Edges::Open || !line || line->Width() != automaton_.cellsWide) {
+        far_.reset();
+        return;
+    }
+    if (far_->Due(*line)) {
+        auto extended = far_->Extended(automaton_.PackedRow(), automaton_.generation);
+        if (!extended) {
+            far_.reset();
+            return;
+        }
+        automaton_.RestoreOpenLine(std::move(*extended));
+    }
+    far_->Stepping(automaton_.generation, automaton_.Rule());
+}
+
 std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total) {
     constexpr int Thousandths = 1000;
     sink.SetRange(0, Thousandths);
+    if (const auto reached = JumpFar(to, stop)) return *reached;
     const std::int64_t from = automaton_.generation;
+    if (const auto available = AvailableMemoryBytes();
+        available && PackedGoToBytes(automaton_.EdgesKind(), automaton_.cellsWide, from, to,
+                                     measures_.Flip().has_value()) > *available)
+        return from;
     LineEngine engine(automaton_.PackedRow(), Rule(), from);
     origin_.Stepped(engine.Rule(), automaton_.EdgesKind(), from + 1);
     measures_.JumpStarts(engine);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/automaton.h"
+#include "core/far_line.h"
 #include "core/progress_sink.h"
 #include "core/recipe.h"
 #include "session/measure_track.h"
@@ -162,6 +163,11 @@ public:
     // cells it leaves out need, for the flipped run too with the
     // difference on; on other edges nothing grows.
     static std::uint64_t GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference);
+    // As GoToBytes, for the packed line alone: the most a far jump on open
+    // edges takes when the memo cannot take the line (GoToBytes is at most
+    // the memo's store then).
+    static std::uint64_t PackedGoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target,
+                                         bool difference);
     // The cells of the unbounded line (and the flipped run's) that a jump
     // on open edges left out, made a part at a time, with progress: those
     // the next step needs, or with `all` every one. False when a stop came
@@ -232,6 +238,13 @@ private:
     // The grid from generation `from` onwards stepped as packed rows up to
     // `to` (or a stop); returns the generation reached.
     std::int64_t JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total);
+    // Open edges without a flip: the jump to `to` by the memo (FarLine),
+    // when the line's pattern lets it, or on from where an earlier one
+    // landed; the generation reached, none when the memo did not take it.
+    std::optional<std::int64_t> JumpFar(std::int64_t to, const std::stop_token& stop);
+    // Before a step on open edges after such a jump: the open line given
+    // cells from the memo when due, the step's rule noted.
+    void FollowFarLine();
 
     Automaton automaton_;
     View view_{automaton_};
@@ -248,6 +261,9 @@ private:
     // Measures of the run as it goes; told of every change of the grid.
     MeasureTrack measures_;
     StepHistory history_;
+    // After a far jump on open edges that the memo took: the whole line far
+    // out, beside the automaton's open line.
+    std::optional<FarLine> far_;
     // The run the picture shows, as its recipe gives it.
     RunOrigin origin_;
 

@@ -495,22 +495,26 @@ TEST_F(ExplorerTest, GoToAsksAgainUntilItCanGoThenJumps) {
 }
 
 // A jump on open edges that would not fit in memory is refused before it
-// starts, with the figures, and asked for again; nothing changes.
+// starts, with the figures, and asked for again; nothing changes. (With
+// the difference on: a jump of the run alone the memo may take, within its
+// store.)
 TEST_F(ExplorerTest, AnOpenJumpThatWouldNotFitIsRefusedWithTheFigure) {
     explorer.Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
+    WaitIdle();
+    explorer.Invoke(CommandId::Difference, 0, true);
     WaitIdle();
     display.answers = {"2^40", std::nullopt};
     explorer.Invoke(CommandId::GoTo);
     ASSERT_EQ(display.messages.size(), 1u);
     EXPECT_EQ(display.messages[0].rfind(
-                  "Going to generation 1099511627776 on open edges needs up to 1.9 TB of memory, and ", 0),
+                  "Going to generation 1099511627776 on open edges needs up to 3.8 TB of memory, and ", 0),
               0u)
         << display.messages[0];
     EXPECT_NE(display.messages[0].find(" are free: go less far, or choose other edges."), std::string::npos);
     EXPECT_EQ(display.asked.size(), 2u);
     EXPECT_EQ(explorer.activity(), Activity::Idle);
 
-    display.clipboard = "rule=30 edges=open generation=1099511627776";
+    display.clipboard = "rule=30 edges=open generation=1099511627776 flip=5@0";
     explorer.Invoke(CommandId::PasteRecipe);
     EXPECT_EQ(display.messages.size(), 2u);
     EXPECT_EQ(explorer.activity(), Activity::Idle);

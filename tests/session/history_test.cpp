@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/first_row.h"
+#include "core/memo_line.h"
 #include "core/predecessors.h"
 #include "resources/dialog_templates.h"
 #include "session/session.h"
@@ -319,6 +320,46 @@ TEST_F(HistoryTest, AFarOpenRunStepsBackThroughLinesItDidNotKeep) {
         session.Step(progress);
         ASSERT_EQ(session.automaton().Colours(), painted[k]) << k << " steps after painting";
     }
+}
+
+// Far out on open edges a pattern that repeats is taken by the memo: Go to
+// 2^40 lands on the unbounded line's rows, and the steps after, past the
+// cells the landing kept and back again, stay the unbounded line's.
+TEST_F(HistoryTest, AFarOpenJumpOfARegularPatternLandsAndStepsOnExactly) {
+    session.settings().SetRule(90);
+    session.settings().SetEdges(Edges::Open);
+    session.settings().ChooseFirstRow(FirstRow::Mode::SingleCell);
+    session.Reset(progress);
+    const int width = session.automaton().cellsWide;
+    const BitRing first = session.automaton().PackedRow();
+    const auto expectTheUnboundedRow = [&](const char* when) {
+        MemoLine truth(90);
+        truth.SetLine(first);
+        const std::int64_t generation = session.automaton().generation;
+        ASSERT_EQ(truth.Advance(generation), generation);
+        std::vector<std::uint64_t> row((static_cast<std::size_t>(width) + 63) / 64);
+        truth.Cells(0, width, row.data());
+        ASSERT_EQ(session.automaton().PackedRow().Words(), row) << when << " at " << generation;
+    };
+    const std::int64_t target = std::int64_t{1} << 40;
+    ASSERT_LE(Session::GoToBytes(Edges::Open, width, 0, target, false), MemoLine::StoreBytesFromEnvironment());
+    session.GoTo(target, std::stop_token{}, progress);
+    ASSERT_EQ(session.automaton().generation, target);
+    expectTheUnboundedRow("landed");
+    // The jump landed 2(H-1) short of the target, the line's look-ahead
+    // the memo's reach: the memo goes on when half of it is left. Ten
+    // steps past that, twenty back.
+    const std::int64_t goesOn = target - 2 * (H() - 1) + FarLine::DefaultReach / 2;
+    while (session.automaton().generation < goesOn + 10) {
+        session.Step(progress);
+        if (session.automaton().generation % 4096 == 0) expectTheUnboundedRow("stepped on");
+    }
+    for (int k = 0; k < 20; ++k) ASSERT_TRUE(Undid(session.StepBack(progress)));
+    expectTheUnboundedRow("stepped back");
+    for (std::int64_t k = 1; k <= FarLine::DefaultReach / 2 + 100; ++k) session.Step(progress);
+    expectTheUnboundedRow("stepped on again");
+    session.GoTo(session.automaton().generation + (std::int64_t{1} << 30), std::stop_token{}, progress);
+    expectTheUnboundedRow("gone on from there");
 }
 
 // The first step after a jump on open edges makes the cells the jump left
