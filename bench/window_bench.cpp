@@ -267,6 +267,33 @@ HistoryFigures HistoryMemory(Size size) {
     return figures;
 }
 
+// Go to 2^40 on open edges from one cell in the start-up window, and the
+// Step after it, in milliseconds each.
+std::pair<double, double> FarOpenGoToMilliseconds(int rule) {
+    Prompts quiet;
+    quiet.message = [](QWidget*, QMessageBox::Icon, const QString&) {};
+    quiet.askText = [](QWidget*, const QString&, const QString&, const QString&) {
+        return std::optional<QString>("2^40");
+    };
+    AutomatonDialog dialog(quiet);
+    auto* autoButton = static_cast<QAbstractButton*>(dialog.Control(IdAuto));
+    const auto idle = [&] { return !dialog.Controller().Active() && autoButton->isEnabled(); };
+    ShowAtSize(dialog, {372, 297}, idle);
+    dialog.Controller().SetRule(rule);
+    dialog.Controller().Invoke(CommandId::Edges, static_cast<int>(Edges::Open));
+    while (!idle()) QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    dialog.Controller().Invoke(CommandId::GoTo);
+    while (!idle()) QCoreApplication::processEvents();
+    const double goTo = timer.nsecsElapsed() / 1e6;
+    if (dialog.Controller().IdleSession().automaton().generation != std::int64_t{1} << 40) return {-1, -1};
+    timer.restart();
+    dialog.Controller().Invoke(CommandId::Step);
+    while (!idle()) QCoreApplication::processEvents();
+    return {goTo, timer.nsecsElapsed() / 1e6};
+}
+
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[static_cast<std::size_t>(p * (values.size() - 1))];
@@ -425,6 +452,13 @@ int main(int argc, char** argv) {
             size.width, size.height, h.ringHistory, h.openHistory, most, h.picture,
             verdict(std::max(h.ringHistory, h.openHistory) <= most), h.idle, h.ring - h.idle,
             MeasureHistory::Capacity * 16 / 1e6, h.open - h.idle);
+    }
+    for (const int rule : {90, 150, 105, 126, 22, 60, 18, 110}) {
+        const auto [goTo, step] = FarOpenGoToMilliseconds(rule);
+        std::printf(
+            "Go to 2^40 on open edges from one cell of rule %d: %.0f ms (target < 1000), the Step after it "
+            "%.1f ms (target < 100) %s\n",
+            rule, goTo, step, verdict(goTo >= 0 && goTo < 1000 && step < 100));
     }
     if (historyOnly) return met ? 0 : 1;
     const double startUp = GenerateMilliseconds({372, 297});
