@@ -214,7 +214,9 @@ void Explorer::Files::PasteRecipe() {
     std::int64_t target = recipe.generation;
     if (recipe.Gives(RecipeKey::Generations)) target += recipe.generations - 1;
     target = std::min(target, Session::MaxGeneration);
-    const std::uint64_t bytes = Session::GoToBytes(recipe.edges, width, 0, target, recipe.flip.has_value());
+    BitRing first(width, recipe.edges);
+    first.SetCells(FirstRowCells(recipe.firstRow, width));
+    const std::uint64_t bytes = Session::GoToBytes(recipe.edges, width, 0, target, recipe.flip.has_value(), &first);
     if (const auto problem = JumpMemoryProblem(bytes, target))
         return explorer_.display_.Message(Tone::Warning, *problem);
     // The recipe's width becomes the ring's; one as wide as the picture

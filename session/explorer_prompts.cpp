@@ -183,8 +183,9 @@ void Explorer::Prompts::AskGoTo() {
             continue;
         }
         const Automaton& a = explorer_.session_.automaton();
+        const BitRing line = a.PackedRow();
         const std::uint64_t bytes = Session::GoToBytes(a.EdgesKind(), a.cellsWide, current, *generation,
-                                                       explorer_.session_.measures().Flip().has_value());
+                                                       explorer_.session_.measures().Flip().has_value(), &line);
         if (const auto problem = JumpMemoryProblem(bytes, *generation)) {
             explorer_.display_.Message(Tone::Warning, *problem);
             generation.reset();

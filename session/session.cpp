@@ -199,9 +199,12 @@ void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSin
     sink.SetPosition(0);
 }
 
-std::uint64_t Session::GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference) {
+std::uint64_t Session::GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference,
+                                 const BitRing* line) {
     const std::uint64_t packed = PackedGoToBytes(edges, width, from, target, difference);
-    if (edges != Edges::Open || difference || target - from < FarStepChoice::FewestSteps) return packed;
+    if (edges != Edges::Open || difference || line == nullptr || target <= from ||
+        MemoShareOfPackedSteps(*line, target - from) == 0)
+        return packed;
     return std::min(packed, MemoLine::StoreBytesFromEnvironment());
 }
 

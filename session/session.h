@@ -162,10 +162,12 @@ public:
     // each side a step, and a far jump notes a byte a step of what the
     // cells it leaves out need, for the flipped run too with the
     // difference on; on other edges nothing grows.
-    static std::uint64_t GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference);
-    // As GoToBytes, for the packed line alone: the most a far jump on open
-    // edges takes when the memo cannot take the line (GoToBytes is at most
-    // the memo's store then).
+    // With the line the jump starts from, on open edges without the
+    // difference: at most the memo's store when the memo may take the line
+    // (a pattern that repeats, far enough to be worth it).
+    static std::uint64_t GoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target, bool difference,
+                                   const BitRing* line = nullptr);
+    // As GoToBytes, for the packed line alone.
     static std::uint64_t PackedGoToBytes(Edges edges, int width, std::int64_t from, std::int64_t target,
                                          bool difference);
     // The cells of the unbounded line (and the flipped run's) that a jump

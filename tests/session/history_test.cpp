@@ -342,7 +342,7 @@ TEST_F(HistoryTest, AFarOpenJumpOfARegularPatternLandsAndStepsOnExactly) {
         ASSERT_EQ(session.automaton().PackedRow().Words(), row) << when << " at " << generation;
     };
     const std::int64_t target = std::int64_t{1} << 40;
-    ASSERT_LE(Session::GoToBytes(Edges::Open, width, 0, target, false), MemoLine::StoreBytesFromEnvironment());
+    ASSERT_LE(Session::GoToBytes(Edges::Open, width, 0, target, false, &first), MemoLine::StoreBytesFromEnvironment());
     session.GoTo(target, std::stop_token{}, progress);
     ASSERT_EQ(session.automaton().generation, target);
     expectTheUnboundedRow("landed");
