@@ -52,6 +52,9 @@ public:
     // it, given Reach() cells each side again from the memo; none when the
     // memo could not go on (its store full).
     std::optional<BitRing> Extended(const BitRing& line, std::int64_t generation);
+    // The whole line's measures at `generation`, `line` as Extended takes
+    // it (the memo brought on in a copy); none as for Extended.
+    std::optional<WholeLine> WholeLineAt(const BitRing& line, std::int64_t generation) const;
     // `line` at `generation` as Extended takes it, then `steps` on under
     // `rule` by the memo (a Go to further): the steps made, fewer when a
     // stop was asked for or the store ran out (the memo exact where it
@@ -73,6 +76,9 @@ private:
         std::vector<Rules> rules;  // since `generation`
     };
     FarLine(State now, std::int64_t reach) : now_(std::move(now)), reach_(reach) {}
+    // The memo brought to `generation` by the rules noted, given `line`'s
+    // cells.
+    std::optional<State> BroughtTo(const BitRing& line, std::int64_t generation) const;
 
     State now_;
     std::optional<State> before_;

@@ -6,6 +6,7 @@
 
 #include "core/automaton.h"
 #include "core/line_engine.h"
+#include "core/line_measures.h"
 #include "core/measures.h"
 #include "core/recipe.h"
 #include "session/measure_fold.h"
@@ -27,6 +28,9 @@ struct RunFindings {
     std::int64_t stepsToCycle = 0;
     std::optional<int> difference;
     bool garden = false;  // whether the current row is a Garden of Eden
+    // Open edges, where it is known: the whole unbounded line's cells unlike
+    // its background.
+    std::optional<WholeLine> wholeLine;
     bool operator==(const RunFindings&) const = default;
 };
 

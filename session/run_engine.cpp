@@ -198,7 +198,7 @@ void RunEngine::PublishNow() {
         published_.pointerReadout = session.pointerReadout();
         session.TakePointsInto(published_.points);
         session.TakeFoldsInto(published_.folds);
-        published_.findings = session.Findings();
+        published_.findings = session.Findings(false);
         published_.commandsApplied = applied_;
         fresh_ = true;
     }

@@ -165,8 +165,17 @@ bool Session::CurrentRowIsGarden() const {
     return IsGardenOfEden(Rule(), words.data(), width, automaton_.EdgesKind());
 }
 
-RunFindings Session::Findings() const {
-    return {measures_.FoundCycle(), measures_.StepsToCycle(), measures_.Difference(), CurrentRowIsGarden()};
+RunFindings Session::Findings(bool farOut) const {
+    RunFindings findings{measures_.FoundCycle(), measures_.StepsToCycle(), measures_.Difference(), CurrentRowIsGarden(),
+                         std::nullopt};
+    if (automaton_.EdgesKind() != Edges::Open) return findings;
+    const BitRing line = automaton_.PackedRow();
+    if (far_) {
+        if (farOut) findings.wholeLine = far_->WholeLineAt(line, automaton_.generation);
+    } else if (line.StepsLookedAhead() < 0 && !line.DefersOutside()) {
+        findings.wholeLine = WholeLineOf(line);
+    }
+    return findings;
 }
 
 void Session::GoTo(std::int64_t target, const std::stop_token& stop, ProgressSink& sink) {

@@ -144,8 +144,11 @@ public:
     // Whether no row steps to the current row under the rule (never on
     // open edges).
     bool CurrentRowIsGarden() const;
-    // The cycle found, how far ahead it is, the difference, the garden.
-    RunFindings Findings() const;
+    // The cycle found, how far ahead it is, the difference, the garden; on
+    // open edges the whole line's measures where they are known (with
+    // `farOut`, also after a far jump the memo took, which brings a copy of
+    // the memo on: between runs, not every frame).
+    RunFindings Findings(bool farOut = true) const;
 
     // The largest generation Go to reaches.
     static constexpr std::int64_t MaxGeneration = std::int64_t{1} << 40;

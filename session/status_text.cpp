@@ -59,6 +59,14 @@ std::string MeasuresText(const RunFindings& findings, const std::optional<FlipAt
             text += ", " + std::to_string(ahead) + (ahead == 1 ? " step" : " steps") + " ahead";
         text += ".";
     }
+    if (const auto& line = findings.wholeLine) {
+        if (line->live == 0)
+            text += "\nwhole line: as its background.";
+        else
+            text += "\nwhole line: " + std::to_string(line->live) + (line->live == 1 ? " cell" : " cells") +
+                    " unlike its background, " + std::to_string(line->left) + " to " + std::to_string(line->right) +
+                    ".";
+    }
     if (flip) {
         const auto& difference = findings.difference;
         text += "\ndifference from flip=" + FlipText(*flip);

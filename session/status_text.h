@@ -23,7 +23,9 @@ std::string StatusText(const SessionFields& fields);
 // has found them: "cycle: period P from generation T." (", N steps ahead."
 // while the current row is before it) and, with a flip, "difference from
 // flip=X@G: N cells." (flip=X for the first row's cell; no count before
-// generation G); empty for none of them.
+// generation G); on open edges where known "whole line: N cells unlike
+// its background, L to R." (columns from the row's 0); empty for none of
+// them.
 std::string MeasuresText(const RunFindings& findings, const std::optional<FlipAt>& flip);
 
 // The status line's row about the current row, after a line end: what a

@@ -340,6 +340,7 @@ TEST_F(HistoryTest, AFarOpenJumpOfARegularPatternLandsAndStepsOnExactly) {
         std::vector<std::uint64_t> row((static_cast<std::size_t>(width) + 63) / 64);
         truth.Cells(0, width, row.data());
         ASSERT_EQ(session.automaton().PackedRow().Words(), row) << when << " at " << generation;
+        EXPECT_EQ(session.Findings().wholeLine, std::optional(truth.Measures())) << when << " at " << generation;
     };
     const std::int64_t target = std::int64_t{1} << 40;
     ASSERT_LE(Session::GoToBytes(Edges::Open, width, 0, target, false, &first), MemoLine::StoreBytesFromEnvironment());

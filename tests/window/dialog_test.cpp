@@ -562,6 +562,9 @@ TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
     QStringList rows = QString::fromStdString(StatusText(fields) + RowText(false, StepBackNote(back)) +
                                               MeasuresText({cycle, ahead, WindowWidth}, flip))
                            .split('\n');
+    // On open edges, the whole line after a Go to 2^40: two cells 2^40 apart.
+    const std::int64_t far = std::int64_t{1} << 40;
+    rows += QString::fromStdString(MeasuresText({.wholeLine = WholeLine{3, -far, far}}, std::nullopt)).split('\n');
     back.kind = Session::SteppedBack::Kind::GardenOfEden;
     rows += QString::fromStdString(RowText(true, StepBackNote(back)));
     fields.firstRow = {FirstRow::Mode::Pattern, 50, 0, std::string(100, '1')};
