@@ -23,12 +23,15 @@ std::vector<std::uint64_t> CellsFrom(const std::vector<std::uint64_t>& words, st
 }  // namespace
 
 std::optional<FarLine> FarLine::Jump(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps,
-                                     const std::stop_token& stop, const std::function<void()>& working,
+                                     const std::stop_token& stop, const std::function<void(double spent)>& spent,
                                      std::int64_t reach) {
     const std::int64_t work = MemoShareOfPackedSteps(line, steps);
     if (work == 0) return std::nullopt;
     MemoLine memo(rule);
     memo.SetLine(line);
+    const auto working = [&] {
+        if (spent) spent(static_cast<double>(memo.WorkDone()) / static_cast<double>(work));
+    };
     if (memo.Advance(steps, stop, work, working) != steps) return std::nullopt;
     return FarLine(State{std::move(memo), generation + steps, {}}, reach);
 }

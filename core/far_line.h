@@ -31,9 +31,11 @@ public:
     // `line` (open edges, its whole line kept: no look-ahead, nothing
     // deferred) `steps` on from generation `generation` by the memo, within
     // its share of the packed line's work; none when the memo cannot take
-    // it there (an irregular line), or a stop was asked for.
+    // it there (an irregular line), or a stop was asked for. `spent` is
+    // told now and then how much of the memo's share is spent (0 to 1).
     static std::optional<FarLine> Jump(const BitRing& line, int rule, std::int64_t generation, std::int64_t steps,
-                                       const std::stop_token& stop = {}, const std::function<void()>& working = {},
+                                       const std::stop_token& stop = {},
+                                       const std::function<void(double spent)>& spent = {},
                                        std::int64_t reach = DefaultReach);
 
     std::int64_t Generation() const { return now_.generation; }

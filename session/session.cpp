@@ -248,7 +248,8 @@ bool Session::MakeDeferredOutside(bool all, const std::stop_token& stop, Progres
 
 // The memo jumps while the line's pattern repeats; the packed line goes on
 // where it does not, as far as its memory allows.
-std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_token& stop) {
+// Progress: the share of the memo's work spent, in thousandths.
+std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_token& stop, ProgressSink& sink) {
     if (automaton_.EdgesKind() != Edges::Open || measures_.Flip()) return std::nullopt;
     const std::int64_t from = automaton_.generation;
     const BitRing line = automaton_.PackedRow();
@@ -261,7 +262,8 @@ std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_to
         }
         reached += made;
     } else if (line.StepsLookedAhead() < 0 && !line.DefersOutside()) {
-        far_ = FarLine::Jump(line, Rule(), from, to - from, stop);
+        far_ = FarLine::Jump(line, Rule(), from, to - from, stop,
+                             [&](double spent) { sink.SetPosition(static_cast<std::int32_t>(1000 * spent)); });
         if (!far_) return std::nullopt;
         reached = to;
     } else {
@@ -296,7 +298,7 @@ void Session::FollowFarLine() {
 std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total) {
     constexpr int Thousandths = 1000;
     sink.SetRange(0, Thousandths);
-    if (const auto reached = JumpFar(to, stop)) return *reached;
+    if (const auto reached = JumpFar(to, stop, sink)) return *reached;
     const std::int64_t from = automaton_.generation;
     if (const auto available = AvailableMemoryBytes();
         available && PackedGoToBytes(automaton_.EdgesKind(), automaton_.cellsWide, from, to,

@@ -246,7 +246,7 @@ private:
     // Open edges without a flip: the jump to `to` by the memo (FarLine),
     // when the line's pattern lets it, or on from where an earlier one
     // landed; the generation reached, none when the memo did not take it.
-    std::optional<std::int64_t> JumpFar(std::int64_t to, const std::stop_token& stop);
+    std::optional<std::int64_t> JumpFar(std::int64_t to, const std::stop_token& stop, ProgressSink& sink);
     // Before a step on open edges after such a jump: the open line given
     // cells from the memo when due, the step's rule noted.
     void FollowFarLine();

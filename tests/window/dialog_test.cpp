@@ -559,12 +559,18 @@ TEST_F(DialogTest, TheStatusLinesLongestRowsFitTheStartUpWindow) {
     const Cycle cycle{std::int64_t{1} << 40, std::int64_t{1} << 40};
     const std::int64_t ahead = DefaultRunGenerations - 1;  // as far back as the start-up grid's history goes
     Session::SteppedBack back{Session::SteppedBack::Kind::Predecessor, WindowWidth - 1};
-    QStringList rows = QString::fromStdString(StatusText(fields) + RowText(false, StepBackNote(back)) +
-                                              MeasuresText({cycle, ahead, WindowWidth}, flip))
-                           .split('\n');
-    // On open edges, the whole line after a Go to 2^40: two cells 2^40 apart.
+    RunFindings found;
+    found.cycle = cycle;
+    found.stepsToCycle = ahead;
+    found.difference = WindowWidth;
+    QStringList rows =
+        QString::fromStdString(StatusText(fields) + RowText(false, StepBackNote(back)) + MeasuresText(found, flip))
+            .split('\n');
+    // On open edges, the whole line after a Go to 2^40: cells 2^40 apart.
     const std::int64_t far = std::int64_t{1} << 40;
-    rows += QString::fromStdString(MeasuresText({.wholeLine = WholeLine{3, -far, far}}, std::nullopt)).split('\n');
+    RunFindings open;
+    open.wholeLine = WholeLine{3, -far, far};
+    rows += QString::fromStdString(MeasuresText(open, std::nullopt)).split('\n');
     back.kind = Session::SteppedBack::Kind::GardenOfEden;
     rows += QString::fromStdString(RowText(true, StepBackNote(back)));
     fields.firstRow = {FirstRow::Mode::Pattern, 50, 0, std::string(100, '1')};
