@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -85,11 +87,17 @@ TEST(ParallelChunksTest, EveryChunkIsWorkedOnceAndAThrowingChunkStopsTheRest) {
         ForEachChunk(threads, worked.size(), [&](std::uint64_t chunk) { ++worked[chunk]; }, {});
         EXPECT_TRUE(std::all_of(worked.begin(), worked.end(), [](const std::atomic<int>& n) { return n == 1; }))
             << threads;
+        // The chunks after the throwing one take a tenth of a millisecond
+        // each: all of them would take seconds, and the stop comes at the
+        // next chunk each thread takes.
         std::atomic<int> after{0};
         EXPECT_THROW(ForEachChunk(threads, 100000,
                                   [&](std::uint64_t chunk) {
                                       if (chunk == 10) throw std::runtime_error("chunk 10");
-                                      if (chunk > 10) ++after;
+                                      if (chunk > 10) {
+                                          ++after;
+                                          std::this_thread::sleep_for(std::chrono::microseconds(100));
+                                      }
                                   },
                                   {}),
                      std::runtime_error);
