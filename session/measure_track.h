@@ -124,6 +124,12 @@ public:
     void MakeFlippedOutside(std::int64_t steps) {
         if (flipped_) flipped_->MakeOutsideSteps(steps);
     }
+    // The flipped run's line, once the flip is made; and another for it,
+    // the same line's cells far out (FarLine::Extended).
+    const BitRing* FlippedLine() const { return flipped_ ? &*flipped_ : nullptr; }
+    void ExtendFlippedLine(BitRing line) {
+        if (flipped_) flipped_ = std::move(line);
+    }
     // After a far jump landed on the automaton's current row: the cycle's
     // search goes on from where the jump left it, the flipped run from the
     // engine's twin.

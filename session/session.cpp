@@ -65,6 +65,7 @@ void Session::Reset(ProgressSink& sink) {
 void Session::StartRun(FirstRow row, ProgressSink& sink) {
     history_.Clear();
     far_.reset();
+    farTwin_.reset();
     const FirstRow next = std::exchange(automaton_.firstRow, row);
     automaton_.ResetGrid(sink);
     measures_.Reset(automaton_);
@@ -117,6 +118,7 @@ Session::SteppedBack Session::StepBack(ProgressSink& sink) {
     if (const auto undone = history_.Undo(automaton_)) {
         done.kind = SteppedBack::Kind::Undone;
         if (far_ && !far_->SteppedBackTo(automaton_.generation)) far_.reset();
+        if (farTwin_ && (!far_ || !farTwin_->SteppedBackTo(automaton_.generation))) farTwin_.reset();
         if (undone->step)
             measures_.SteppedBack(automaton_, *undone->step);
         else
@@ -250,7 +252,10 @@ bool Session::MakeDeferredOutside(bool all, const std::stop_token& stop, Progres
 // where it does not, as far as its memory allows.
 // Progress: the share of the memo's work spent, in thousandths.
 std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_token& stop, ProgressSink& sink) {
-    if (automaton_.EdgesKind() != Edges::Open || measures_.Flip()) return std::nullopt;
+    if (automaton_.EdgesKind() != Edges::Open) return std::nullopt;
+    // A line far out with a flipped run beside it: neither way takes both.
+    if (far_ && measures_.Flip()) return automaton_.generation;
+    if (measures_.Flip()) return std::nullopt;
     const std::int64_t from = automaton_.generation;
     const BitRing line = automaton_.PackedRow();
     std::int64_t reached = from;
@@ -282,8 +287,10 @@ void Session::FollowFarLine() {
     const auto& line = automaton_.OpenLine();
     if (automaton_.EdgesKind() != Edges::Open || !line || line->Width() != automaton_.cellsWide) {
         far_.reset();
+        farTwin_.reset();
         return;
     }
+    FollowFarTwin();
     if (far_->Due(*line)) {
         auto extended = far_->Extended(automaton_.PackedRow(), automaton_.generation);
         if (!extended) {
@@ -293,6 +300,26 @@ void Session::FollowFarLine() {
         automaton_.RestoreOpenLine(std::move(*extended));
     }
     far_->Stepping(automaton_.generation, automaton_.Rule());
+}
+
+// The flipped run differs from the run only as far from its row as the
+// steps since the flip reach, within its own look-ahead when it is first
+// due: the run's memo, given its cells then, is its whole line.
+void Session::FollowFarTwin() {
+    const BitRing* twin = measures_.FlippedLine();
+    if (twin == nullptr || twin->EdgesKind() != Edges::Open || twin->Width() != automaton_.cellsWide) {
+        farTwin_.reset();
+        return;
+    }
+    if (far_->Due(*twin)) {
+        if (!farTwin_) farTwin_ = *far_;
+        auto extended = farTwin_->Extended(*twin, automaton_.generation);
+        if (extended)
+            measures_.ExtendFlippedLine(std::move(*extended));
+        else
+            farTwin_.reset();
+    }
+    if (farTwin_) farTwin_->Stepping(automaton_.generation, automaton_.Rule());
 }
 
 std::int64_t Session::JumpPacked(std::int64_t to, const std::stop_token& stop, ProgressSink& sink, std::int64_t total) {

@@ -250,6 +250,8 @@ private:
     // Before a step on open edges after such a jump: the open line given
     // cells from the memo when due, the step's rule noted.
     void FollowFarLine();
+    // The same for the flipped run's line, when there is one.
+    void FollowFarTwin();
 
     Automaton automaton_;
     View view_{automaton_};
@@ -269,6 +271,9 @@ private:
     // After a far jump on open edges that the memo took: the whole line far
     // out, beside the automaton's open line.
     std::optional<FarLine> far_;
+    // The flipped run's, from the first time its line is to be extended
+    // after such a jump: far_ as it was then, given the flipped run's cells.
+    std::optional<FarLine> farTwin_;
     // The run the picture shows, as its recipe gives it.
     RunOrigin origin_;
 

@@ -2,6 +2,7 @@
 // grow when browsed, on a session alone.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <stop_token>
 #include <vector>
 
@@ -361,6 +362,43 @@ TEST_F(HistoryTest, AFarOpenJumpOfARegularPatternLandsAndStepsOnExactly) {
     expectTheUnboundedRow("stepped on again");
     session.GoTo(session.automaton().generation + (std::int64_t{1} << 30), std::stop_token{}, progress);
     expectTheUnboundedRow("gone on from there");
+}
+
+// A cell flipped after such a jump: the flipped run's line is given cells
+// from the run's memo as the run's is, and its difference from the run
+// stays the unbounded lines' however far the steps go (rule 110, whose
+// background from afar meets what the flip made).
+TEST_F(HistoryTest, AFlipAfterAFarOpenJumpKeepsTheUnboundedDifference) {
+    session.settings().SetRule(110);
+    session.settings().SetEdges(Edges::Open);
+    session.settings().ChooseFirstRow(FirstRow::Mode::SingleCell);
+    session.Reset(progress);
+    const int width = session.automaton().cellsWide;
+    const std::int64_t target = std::int64_t{1} << 40;
+    MemoLine run(110);
+    run.SetLine(session.automaton().PackedRow());
+    session.GoTo(target, std::stop_token{}, progress);
+    ASSERT_EQ(session.automaton().generation, target);
+    session.SetFlip(7);
+    ASSERT_EQ(run.Advance(target), target);
+    MemoLine flipped = run;
+    const std::uint64_t cell = run.Cell(7) ? 0 : 1;
+    flipped.SetCells(7, 1, &cell);
+    std::int64_t at = target;
+    for (std::int64_t k = 1; k <= 2 * FarLine::DefaultReach; ++k) {
+        session.Step(progress);
+        if (k % 8192 != 0) continue;
+        const std::int64_t steps = session.automaton().generation - at;
+        ASSERT_EQ(run.Advance(steps), steps);
+        ASSERT_EQ(flipped.Advance(steps), steps);
+        at += steps;
+        std::vector<std::uint64_t> a((static_cast<std::size_t>(width) + 63) / 64), b(a.size());
+        run.Cells(0, width, a.data());
+        flipped.Cells(0, width, b.data());
+        int differ = 0;
+        for (std::size_t w = 0; w < a.size(); ++w) differ += std::popcount(a[w] ^ b[w]);
+        ASSERT_EQ(session.measures().Difference(), differ) << "at " << at;
+    }
 }
 
 // The first step after a jump on open edges makes the cells the jump left
