@@ -189,6 +189,33 @@ int WriteJumps(const BasinsOptions& options) {
     return 0;
 }
 
+// The field as a table, a CSV or a picture; 1 when it would not fit.
+int WriteField(const BasinsOptions& options) {
+    if (const auto refusal = BasinFieldRefusal(options.width, options.edges)) {
+        Say(*refusal);
+        return 1;
+    }
+    BasinField field;
+    try {
+        Progress progress("row class slots");
+        field = ComputeBasinField(
+            options.rule, options.width, options.edges,
+            [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); }, options.threads);
+    } catch (const std::length_error&) {
+        Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Say("not enough memory for the basins of " + std::to_string(options.width) + " cells");
+        return 1;
+    }
+    if (!options.output.empty()) return Draw(options, field);
+    if (options.csv)
+        WriteBasinCsv(stdout, field);
+    else
+        WriteBasinTable(stdout, field);
+    return 0;
+}
+
 int Run(const BasinsOptions& options) {
     BufferStandardOutput();
     if (options.predecessors) {
@@ -200,28 +227,7 @@ int Run(const BasinsOptions& options) {
     } else if (options.stats) {
         if (const int failed = WriteStats(options)) return failed;
     } else {
-        if (const auto refusal = BasinFieldRefusal(options.width, options.edges)) {
-            Say(*refusal);
-            return 1;
-        }
-        BasinField field;
-        try {
-            Progress progress("row class slots");
-            field = ComputeBasinField(
-                options.rule, options.width, options.edges,
-                [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); }, options.threads);
-        } catch (const std::length_error&) {
-            Say("rule " + std::to_string(options.rule) + " has more kinds of basin at this width than can be counted");
-            return 1;
-        } catch (const std::bad_alloc&) {
-            Say("not enough memory for the basins of " + std::to_string(options.width) + " cells");
-            return 1;
-        }
-        if (!options.output.empty()) return Draw(options, field);
-        if (options.csv)
-            WriteBasinCsv(stdout, field);
-        else
-            WriteBasinTable(stdout, field);
+        if (const int failed = WriteField(options)) return failed;
     }
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     Say("cannot write to standard output: " + CauseInWords(errno != 0 ? errno : EIO));

@@ -406,6 +406,13 @@ void ChainWalk::SettleTrees(int threads) {
 struct CycleTally {
     std::uint64_t classes = 0, cycleRows = 0, attractor = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t treeRows = 0, gardens = 0, height = 0, heights = 0, most = 1, rootRows = 0, largestTree = 1;
+    // A class of the cycle.
+    template <class Node>
+    void Take(const Node& on) {
+        ++classes;
+        cycleRows += on.rows;
+        attractor = std::min(attractor, on.least);
+    }
 };
 
 void ChainWalk::GatherCycles(ChainedKinds& found, const std::function<void(std::uint64_t done)>& tick) {
@@ -431,9 +438,7 @@ void ChainWalk::GatherCycles(ChainedKinds& found, const std::function<void(std::
         CycleTally t;
         Node on = start;
         do {
-            ++t.classes;
-            t.cycleRows += on.rows;
-            t.attractor = std::min(t.attractor, on.least);
+            t.Take(on);
             if (joinBits_.Test(on.slot)) {
                 const std::uint64_t r = joinBits_.Rank(on.slot);
                 j.remaining[r] = Settled;
@@ -458,9 +463,7 @@ void ChainWalk::GatherCycles(ChainedKinds& found, const std::function<void(std::
         CycleTally t;
         Node on = start;
         do {
-            ++t.classes;
-            t.cycleRows += on.rows;
-            t.attractor = std::min(t.attractor, on.least);
+            t.Take(on);
             marked_.SetAlone(on.slot);
             on = graph_.Next(on);
             if (on.slot != start.slot && (marked_.Test(on.slot) || joinBits_.Test(on.slot))) return;

@@ -173,7 +173,7 @@ RunFindings Session::Findings(bool farOut) const {
     if (automaton_.EdgesKind() != Edges::Open) return findings;
     const BitRing line = automaton_.PackedRow();
     if (far_) {
-        if (farOut) findings.wholeLine = far_->WholeLineAt(line, automaton_.generation);
+        if (farOut) findings.wholeLine = FarWholeLine(line);
     } else if (line.StepsLookedAhead() < 0 && !line.DefersOutside()) {
         findings.wholeLine = WholeLineOf(line);
     }
@@ -267,6 +267,7 @@ std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_to
         }
         reached += made;
     } else if (line.StepsLookedAhead() < 0 && !line.DefersOutside()) {
+        farMeasures_ = {};
         far_ = FarLine::Jump(line, Rule(), from, to - from, stop,
                              [&](double spent) { sink.SetPosition(static_cast<std::int32_t>(1000 * spent)); });
         if (!far_) return std::nullopt;
@@ -280,6 +281,16 @@ std::optional<std::int64_t> Session::JumpFar(std::int64_t to, const std::stop_to
     measures_.Jumped(automaton_, std::nullopt);
     if (follow_) view_.KeepRowInView(automaton_.CurrentRow());
     return reached;
+}
+
+std::optional<WholeLine> Session::FarWholeLine(const BitRing& line) const {
+    FarMeasures& known = farMeasures_;
+    if (known.generation != automaton_.generation || known.left != line.OutsideLeft() ||
+        known.words != line.LineWords()) {
+        known = {automaton_.generation, line.OutsideLeft(), line.LineWords(),
+                 far_->WholeLineAt(line, automaton_.generation)};
+    }
+    return known.measures;
 }
 
 void Session::FollowFarLine() {

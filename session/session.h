@@ -274,6 +274,17 @@ private:
     // The flipped run's, from the first time its line is to be extended
     // after such a jump: far_ as it was then, given the flipped run's cells.
     std::optional<FarLine> farTwin_;
+    // The whole line's measures Findings last brought a copy of far_'s memo
+    // on for, and the line they were for: the window asks for them at every
+    // pointer move.
+    struct FarMeasures {
+        std::int64_t generation = -1;
+        int left = 0;
+        std::vector<std::uint64_t> words;
+        std::optional<WholeLine> measures;
+    };
+    mutable FarMeasures farMeasures_;
+    std::optional<WholeLine> FarWholeLine(const BitRing& line) const;
     // The run the picture shows, as its recipe gives it.
     RunOrigin origin_;
 
